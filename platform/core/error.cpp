@@ -1,0 +1,34 @@
+#include "platform/core/error.h"
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+thread_local uint32_t t_lastError = 0;
+}
+
+uint32_t lastError() { return t_lastError; }
+void setLastError(uint32_t error) { t_lastError = error; }
+
+uint32_t fromErrno(int err) {
+    switch (err) {
+    case 0: return kErrorSuccess;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kErrorAccessDenied;
+    case EBADF: return kErrorInvalidHandle;
+    case ENOMEM: return kErrorNotEnoughMemory;
+    case EEXIST: return kErrorAlreadyExists;
+    case EINVAL: return kErrorInvalidParameter;
+    case ETIMEDOUT: return kErrorTimeout;
+    case ELOOP: return kErrorAccessDenied;
+    case ENOSPC:
+    case EIO: return kErrorWriteFault;
+    default: return kErrorInvalidParameter;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// Error numbers of the host, as the system's results and logs know them.
+#include <cstdint>
+
+#include "platform/core/export.h"
+
+namespace platform {
+
+enum : uint32_t {
+    kErrorSuccess = 0,
+    kErrorFileNotFound = 2,
+    kErrorPathNotFound = 3,
+    kErrorAccessDenied = 5,
+    kErrorInvalidHandle = 6,
+    kErrorNotEnoughMemory = 8,
+    kErrorInvalidData = 13,
+    kErrorNotReady = 21,
+    kErrorWriteFault = 29,
+    kErrorReadFault = 30,
+    kErrorInvalidParameter = 87,
+    kErrorInsufficientBuffer = 122,
+    kErrorModNotFound = 126,
+    kErrorProcNotFound = 127,
+    kErrorAlreadyExists = 183,
+    kErrorBadExeFormat = 193,
+    kErrorMoreData = 234,
+    kErrorWaitTimeout = 258,
+    kErrorNoMoreItems = 259,
+    kErrorNotOwner = 288,
+    kErrorKeyDeleted = 1018,
+    kErrorServiceNotActive = 1062,
+    kErrorTimeout = 1460,
+};
+
+// The calling thread's last error, as the host keeps it beside a failed call.
+VDPLATFORM_API uint32_t lastError();
+VDPLATFORM_API void setLastError(uint32_t error);
+
+// The host error that best names a POSIX errno.
+VDPLATFORM_API uint32_t fromErrno(int err);
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+#pragma once
+// Symbols of the portable layer that its users may call.
+#define VDPLATFORM_API __attribute__((visibility("default")))
