@@ -1,0 +1,138 @@
+#pragma once
+// The registry: hives of keys with typed values, kept in one SQLite database per hive
+// below $VERADYN_MACHINE/registry/ (HKLM.db; users/<SID>.db per user).
+//
+// What must stay true:
+// - Names of keys and values keep their case but compare without it; enumeration runs
+//   in case-insensitive name order.
+// - Values are stored byte-exact with the size they were written with.
+// - Every change of a key's values or subkeys moves its last-write time, taken from
+//   platform::clock().
+// - A handle whose key was deleted (by this or another process) fails with
+//   kErrorKeyDeleted and never brings the key back.
+// - The machine hive opens for writing only in a process that may write its file.
+//   A user hive is the user's own file (0600), created on first use.
+// - Key paths and names reach SQL only as bound parameters.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/export.h"
+#include "platform/time/clock.h"
+
+namespace platform::registry {
+
+enum class Hive {
+    LocalMachine,  // HKEY_LOCAL_MACHINE
+    CurrentUser,   // HKEY_CURRENT_USER: the calling user's hive
+    Users,         // HKEY_USERS: its subkeys are the SIDs that have a hive
+};
+
+enum class Access {
+    Read,  // KEY_READ
+    All,   // KEY_ALL_ACCESS
+};
+
+enum ValueType : uint32_t {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+};
+
+struct KeyInfo {
+    uint32_t subKeys = 0;
+    uint32_t maxSubKeyLen = 0;     // characters of the longest subkey name
+    uint32_t values = 0;
+    uint32_t maxValueNameLen = 0;  // characters of the longest value name
+    uint32_t maxValueLen = 0;      // bytes of the longest value
+    FileTime lastWrite{};
+};
+
+class HiveStore;  // one open hive database, shared by the keys opened from it
+
+// An open key. Move-only; closing happens in the destructor. A default-constructed
+// Key is no key: every call on it answers kErrorInvalidHandle.
+class VDPLATFORM_API Key {
+public:
+    Key();
+    ~Key();
+    Key(Key&&) noexcept;
+    Key& operator=(Key&&) noexcept;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+
+    // Opens an existing key; path is relative to the hive's root, "\"-separated, and may be
+    // empty for the root itself. Missing: kErrorFileNotFound. Write access refused:
+    // kErrorAccessDenied. For Hive::Users the first level names the SID.
+    static uint32_t open(Hive hive, std::string_view path, Access access, Key& out);
+    // Opens a key, creating every missing level (always with all access).
+    // created, when given, tells whether the last level was new.
+    static uint32_t create(Hive hive, std::string_view path, Key& out, bool* created = nullptr);
+
+    uint32_t openSubKey(std::string_view path, Access access, Key& out) const;
+    uint32_t createSubKey(std::string_view path, Key& out, bool* created = nullptr) const;
+
+    bool valid() const { return store_ != nullptr; }
+    bool writable() const { return access_ == Access::All; }
+    explicit operator bool() const { return valid(); }
+
+    // RegQueryValueEx: with data null, only *size is set. A buffer smaller than the
+    // value gives kErrorMoreData with *size set to what it needs. Missing: kErrorFileNotFound.
+    uint32_t queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const;
+    // The whole value in one call.
+    uint32_t readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const;
+    uint32_t readDword(std::string_view name, uint32_t& value) const;      // REG_DWORD of 4 bytes
+    uint32_t readString(std::string_view name, std::string& value) const;  // REG_SZ, up to its NUL
+
+    uint32_t setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const;
+    uint32_t setDword(std::string_view name, uint32_t value) const;
+    uint32_t setString(std::string_view name, std::string_view value) const;  // stored with its NUL
+
+    uint32_t deleteValue(std::string_view name) const;
+    // Deletes a direct subkey that has no subkeys of its own (else kErrorAccessDenied).
+    uint32_t deleteSubKey(std::string_view name) const;
+    // Deletes a subkey with everything below it.
+    uint32_t deleteTree(std::string_view name) const;
+
+    // By index in case-insensitive name order; past the end: kErrorNoMoreItems.
+    uint32_t enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite = nullptr) const;
+    uint32_t enumValue(uint32_t index, std::string& name, uint32_t* type = nullptr,
+                       std::vector<uint8_t>* data = nullptr) const;
+
+    uint32_t info(KeyInfo& out) const;
+    // Makes every change of this key's hive durable.
+    uint32_t flush() const;
+
+private:
+    std::shared_ptr<HiveStore> store_;
+    int64_t id_ = 0;
+    Access access_ = Access::Read;
+    friend class Transaction;
+};
+
+// All changes that this thread makes to one hive between construction and commit()
+// land together or not at all. Not committed when destroyed: rolled back. Nested
+// transactions of one hive join the outer one.
+class VDPLATFORM_API Transaction {
+public:
+    explicit Transaction(Hive hive);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    uint32_t status() const { return status_; }  // 0 when the transaction began
+    uint32_t commit();
+
+private:
+    std::shared_ptr<HiveStore> store_;
+    uint32_t status_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace platform::registry
