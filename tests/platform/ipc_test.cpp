@@ -16,30 +16,14 @@
 #include "platform/core/error.h"
 #include "platform/ipc/mapping.h"
 #include "platform/ipc/pipe.h"
+#include "tests/platform/ipc_support.h"
 #include "tests/support/machine.h"
 
 using namespace platform;
 using namespace platform::ipc;
+using vdtest::Channel;
 
 namespace {
-
-// A one-way byte channel between a test and its child, for "ready" and small answers.
-struct Channel {
-    int fds[2] = {-1, -1};
-    Channel() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
-    ~Channel() {
-        for (int fd : fds)
-            if (fd >= 0) ::close(fd);
-    }
-    void send(uint32_t value) const { EXPECT_EQ(::write(fds[1], &value, sizeof value), ssize_t(sizeof value)); }
-    // The next value, or ~0 when none came within a few seconds.
-    uint32_t receive() const {
-        pollfd p{fds[0], POLLIN, 0};
-        uint32_t value = ~0u;
-        if (::poll(&p, 1, 10000) == 1 && ::read(fds[0], &value, sizeof value) != ssize_t(sizeof value)) value = ~0u;
-        return value;
-    }
-};
 
 std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
