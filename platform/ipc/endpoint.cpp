@@ -106,7 +106,7 @@ bool peerOf(int fd, uid_t& uid, pid_t& pid) {
     return true;
 }
 
-std::optional<uint64_t> processStartTime(pid_t pid) {
+std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies) {
     if (pid <= 0) return std::nullopt;
     std::string stat;
     if (!readSmallFile("/proc/" + std::to_string(pid) + "/stat", stat)) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<uint64_t> processStartTime(pid_t pid) {
         const size_t end = std::min(rest.find(' '), rest.size());
         const std::string_view value = rest.substr(0, end);
         ++field;
-        if (field == 3 && (value == "Z" || value == "X")) return std::nullopt;
+        if (field == 3 && !withZombies && (value == "Z" || value == "X")) return std::nullopt;
         if (field == 22) return std::stoull(std::string(value));
         rest.remove_prefix(end);
     }

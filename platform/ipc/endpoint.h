@@ -63,8 +63,9 @@ uint32_t connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd
 bool peerOf(int fd, uid_t& uid, pid_t& pid);
 
 // The start time of a running process (clock ticks since boot), or none when the pid
-// names no process or a zombie. Together with the pid it names one process for good.
-std::optional<uint64_t> processStartTime(pid_t pid);
+// names no process, or a zombie unless withZombies. Together with the pid it names one
+// process for good.
+std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies = false);
 
 // Writes a small file whole under a temporary name and renames it into place, so that
 // readers see the old content or the new one, never a part.
