@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "platform/core/export.h"
+#include "platform/sync/sync.h"  // kInfinite
 
 namespace platform::ipc {
 
-inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 inline constexpr uid_t kAnyUid = uid_t(-1);
 
 struct PeerIdentity {

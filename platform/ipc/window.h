@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "platform/core/export.h"
-#include "platform/ipc/pipe.h"  // kInfinite
+#include "platform/sync/sync.h"  // kInfinite
 
 namespace platform::ipc {
 
@@ -87,7 +87,7 @@ private:
 VDPLATFORM_API uint32_t findWindow(std::string_view className, std::optional<std::string_view> title = std::nullopt);
 VDPLATFORM_API bool isWindow(uint32_t handle);
 
-// Delivers and waits for the answer, which goes to *result.
+// Delivers and waits for the answer, which goes to *result; timeoutMs kInfinite waits without limit.
 VDPLATFORM_API uint32_t sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam,
                                     int64_t* result = nullptr, uint32_t timeoutMs = kDefaultSendTimeoutMs);
 // WM_COPYDATA with the tag and the bytes (at most kMaxCopyDataSize).

@@ -20,7 +20,7 @@
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/ipc/endpoint.h"
-#include "platform/ipc/pipe.h"  // kInfinite
+#include "platform/sync/sync.h"  // kInfinite
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 
@@ -128,6 +128,7 @@ uint32_t spawn(const std::filesystem::path& program, std::span<const std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t none, defaults;
     sigemptyset(&none);
     sigfillset(&defaults);
@@ -237,7 +238,7 @@ uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
     pollfd ended{process.get(), POLLIN, 0};
     int ready = 0;
     do {
-        ready = ::poll(&ended, 1, timeoutMs == ipc::kInfinite ? -1 : int(std::min<uint32_t>(timeoutMs, INT32_MAX)));
+        ready = ::poll(&ended, 1, timeoutMs == kInfinite ? -1 : int(std::min<uint32_t>(timeoutMs, INT32_MAX)));
     } while (ready < 0 && errno == EINTR);
     const ServiceStatus after = statusOf(name_);  // reaps it when this process started it
     if (out) *out = after;
