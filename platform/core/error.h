@@ -18,17 +18,29 @@ enum : uint32_t {
     kErrorWriteFault = 29,
     kErrorReadFault = 30,
     kErrorInvalidParameter = 87,
+    kErrorBrokenPipe = 109,             // the peer closed the pipe before the bytes were read
+    kErrorSemTimeout = 121,             // a pipe wait ran out
     kErrorInsufficientBuffer = 122,
+    kErrorInvalidName = 123,
     kErrorModNotFound = 126,
     kErrorProcNotFound = 127,
     kErrorAlreadyExists = 183,
     kErrorBadExeFormat = 193,
+    kErrorFilenameExcedRange = 206,
+    kErrorPipeBusy = 231,
+    kErrorNoData = 232,                 // writing to a pipe whose peer closed it
     kErrorMoreData = 234,
     kErrorWaitTimeout = 258,
     kErrorNoMoreItems = 259,
     kErrorNotOwner = 288,
+    kErrorOperationAborted = 995,       // the handle was closed while a call waited on it
     kErrorKeyDeleted = 1018,
+    kErrorServiceRequestTimeout = 1053,
+    kErrorServiceAlreadyRunning = 1056,
+    kErrorServiceDoesNotExist = 1060,
     kErrorServiceNotActive = 1062,
+    kErrorServiceExists = 1073,
+    kErrorInvalidWindowHandle = 1400,
     kErrorTimeout = 1460,
 };
 

@@ -49,9 +49,13 @@ void MachineTest::TearDown() {
     ::unsetenv("VERADYN_MACHINE");
 }
 
-pid_t startChild(const std::function<int()>& body) {
+pid_t startChild(const std::function<int()>& body, uid_t uid) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (uid != uid_t(-1)) {
+            const passwd* pw = ::getpwuid(uid);
+            if (!pw || ::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(uid) != 0) ::_exit(98);
+        }
         int code = 99;
         try {
             code = body();
@@ -70,15 +74,7 @@ int waitChild(pid_t pid) {
     return -1;
 }
 
-int runChild(const std::function<int()>& body, uid_t uid) {
-    return waitChild(startChild([&] {
-        if (uid != uid_t(-1)) {
-            const passwd* pw = ::getpwuid(uid);
-            if (!pw || ::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(uid) != 0) return 98;
-        }
-        return body();
-    }));
-}
+int runChild(const std::function<int()>& body, uid_t uid) { return waitChild(startChild(body, uid)); }
 
 uid_t nobodyUid() {
     const passwd* pw = ::getpwnam("nobody");

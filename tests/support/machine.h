@@ -48,7 +48,8 @@ private:
 int runChild(const std::function<int()>& body, uid_t uid = uid_t(-1));
 
 // Forks a child that runs body and returns without waiting; the caller reaps it.
-pid_t startChild(const std::function<int()>& body);
+// When uid is given the child drops to that user first (exit code 98 when it cannot).
+pid_t startChild(const std::function<int()>& body, uid_t uid = uid_t(-1));
 int waitChild(pid_t pid);
 
 // The uid of the account "nobody", or -1 when the machine has none.

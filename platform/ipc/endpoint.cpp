@@ -1,0 +1,163 @@
+#include "platform/ipc/endpoint.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/core/error.h"
+#include "platform/core/machine.h"
+
+namespace platform::ipc::detail {
+
+namespace {
+
+uint32_t addressOf(const std::filesystem::path& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::string& text = path.native();
+    if (text.size() >= sizeof(address.sun_path)) return kErrorFilenameExcedRange;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return kErrorSuccess;
+}
+
+uint32_t connectError(int err) {
+    switch (err) {
+    case ENOENT:
+    case ECONNREFUSED:
+    case ENOTSOCK: return kErrorFileNotFound;
+    case EAGAIN: return kErrorPipeBusy;
+    default: return fromErrno(err);
+    }
+}
+
+}  // namespace
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\\0\n\r", 5)) == std::string_view::npos;
+}
+
+uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out) {
+    const std::filesystem::path run = machineFolder() / "run";
+    if (const uint32_t err = ensureFolder(run); err != kErrorSuccess) return err;
+    out = run / area;
+    if (::mkdir(out.c_str(), 01777) == 0) {
+        if (::chmod(out.c_str(), 01777) != 0) return fromErrno(errno);  // the umask took bits away
+    } else if (errno != EEXIST) {
+        return fromErrno(errno);
+    }
+    struct stat st {};
+    if (::lstat(out.c_str(), &st) != 0) return fromErrno(errno);
+    return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
+}
+
+uint32_t userRunFolder(std::string_view area, std::filesystem::path& out) {
+    std::filesystem::path shared;
+    if (const uint32_t err = sharedRunFolder(area, shared); err != kErrorSuccess) return err;
+    out = shared / std::to_string(::geteuid());
+    return ensurePrivateFolder(out);
+}
+
+uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out) {
+    sockaddr_un address;
+    if (const uint32_t err = addressOf(path, address); err != kErrorSuccess) return err;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return fromErrno(errno);
+    const auto bindIt = [&] { return ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); };
+    if (bindIt() != 0) {
+        if (errno != EADDRINUSE) return fromErrno(errno);
+        if (!replaceStale) return kErrorAlreadyExists;
+        UniqueFd probe;
+        if (connectTo(path, true, probe) != kErrorFileNotFound) return kErrorAlreadyExists;
+        // Left behind by a listener that ended without removing it.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fromErrno(errno);
+        if (bindIt() != 0) return errno == EADDRINUSE ? kErrorAlreadyExists : fromErrno(errno);
+    }
+    if (::listen(fd.get(), backlog) != 0) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        return fromErrno(err);
+    }
+    out = std::move(fd);
+    return kErrorSuccess;
+}
+
+uint32_t connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd& out) {
+    sockaddr_un address;
+    if (const uint32_t err = addressOf(path, address); err != kErrorSuccess) return err;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0));
+    if (!fd.valid()) return fromErrno(errno);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return connectError(errno);
+    out = std::move(fd);
+    return kErrorSuccess;
+}
+
+bool peerOf(int fd, uid_t& uid, pid_t& pid) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) return false;
+    uid = credentials.uid;
+    pid = credentials.pid;
+    return true;
+}
+
+std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies) {
+    if (pid <= 0) return std::nullopt;
+    std::string stat;
+    if (!readSmallFile("/proc/" + std::to_string(pid) + "/stat", stat)) return std::nullopt;
+    // "pid (name) state ppid ...": the name may hold anything, so fields count from its last ')'.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::string_view rest(stat);
+    rest.remove_prefix(close + 1);
+    int field = 2;  // the name was field 2
+    while (!rest.empty()) {
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        const size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view value = rest.substr(0, end);
+        ++field;
+        if (field == 3 && !withZombies && (value == "Z" || value == "X")) return std::nullopt;
+        if (field == 22) return std::stoull(std::string(value));
+        rest.remove_prefix(end);
+    }
+    return std::nullopt;
+}
+
+uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode) {
+    std::filesystem::path temporary = path;
+    temporary += ".new" + std::to_string(::getpid());
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!fd.valid()) return fromErrno(errno);
+    uint32_t result = ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
+    for (size_t done = 0; result == kErrorSuccess && done < content.size();) {
+        const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) result = n < 0 ? fromErrno(errno) : kErrorWriteFault;
+        else done += size_t(n);
+    }
+    if (result == kErrorSuccess && ::rename(temporary.c_str(), path.c_str()) != 0) result = fromErrno(errno);
+    if (result != kErrorSuccess) ::unlink(temporary.c_str());
+    return result;
+}
+
+bool readSmallFile(const std::filesystem::path& path, std::string& out) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid()) return false;
+    out.clear();
+    char buffer[4096];
+    while (out.size() < 65536) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, size_t(n));
+    }
+    return true;
+}
+
+}  // namespace platform::ipc::detail

@@ -1,0 +1,76 @@
+#pragma once
+// Inside the layer only: file descriptors, Unix sockets below the machine folder, and the
+// checks that pipes, windows, mappings and services share.
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform::ipc::detail {
+
+// Owns one file descriptor; closes it when destroyed.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A name that is one plain file name: not empty, at most 200 bytes, no separator of
+// either kind, no NUL or line break, and not "." or "..".
+bool isPlainName(std::string_view name);
+
+// $VERADYN_MACHINE/run/<area>, a folder that every user may add entries to but only an
+// entry's owner may remove (mode 1777), created when missing.
+uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out);
+// $VERADYN_MACHINE/run/<area>/<uid>, the calling user's own folder (0700) below it.
+uint32_t userRunFolder(std::string_view area, std::filesystem::path& out);
+
+// A listening stream socket at path. An existing socket file gives kErrorAlreadyExists,
+// unless replaceStale is set and nobody listens on it any more: then it is replaced.
+uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out);
+// Connects once to the socket at path: kErrorFileNotFound when nobody listens there,
+// kErrorPipeBusy when the listener's backlog is full.
+uint32_t connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd& out);
+
+// The uid and pid of the process at the other end of a Unix socket.
+bool peerOf(int fd, uid_t& uid, pid_t& pid);
+
+// The start time of a running process (clock ticks since boot), or none when the pid
+// names no process, or a zombie unless withZombies. Together with the pid it names one
+// process for good.
+std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies = false);
+
+// Writes a small file whole under a temporary name and renames it into place, so that
+// readers see the old content or the new one, never a part.
+uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode);
+// Reads a small file whole; false when it cannot be read.
+bool readSmallFile(const std::filesystem::path& path, std::string& out);
+
+}  // namespace platform::ipc::detail

@@ -1,0 +1,257 @@
+#include "platform/service/service.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/error.h"
+#include "platform/core/machine.h"
+#include "platform/ipc/endpoint.h"
+#include "platform/sync/sync.h"  // kInfinite
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
+
+extern char** environ;
+
+namespace platform::service {
+
+namespace {
+
+using ipc::detail::UniqueFd;
+using registry::Hive;
+using registry::Key;
+
+constexpr std::string_view kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
+
+std::string serviceKey(std::string_view name) { return std::string(kServicesKey) + "\\" + std::string(name); }
+
+std::filesystem::path stateFolder() { return machineFolder() / "run" / "service"; }
+
+// Service names compare without case, so their files are named in upper case.
+std::filesystem::path stateFile(std::string_view name, std::string_view suffix = {}) {
+    return stateFolder() / (toUpper(name) + std::string(suffix));
+}
+
+// Who runs: the state a service reported, or the process the manager started. Both are
+// "<state> <pid> <start time>", the start time telling a process from a later one of the same pid.
+struct Record {
+    uint32_t state = SERVICE_STOPPED;
+    pid_t pid = 0;
+    uint64_t startTime = 0;
+};
+
+std::optional<Record> readRecord(const std::filesystem::path& path) {
+    std::string text;
+    if (!ipc::detail::readSmallFile(path, text)) return std::nullopt;
+    Record record;
+    long pid = 0;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    auto field = [&](auto& value) {
+        while (p < end && *p == ' ') ++p;
+        const auto [next, ec] = std::from_chars(p, end, value);
+        p = next;
+        return ec == std::errc();
+    };
+    if (!field(record.state) || !field(pid) || !field(record.startTime) || pid <= 0) return std::nullopt;
+    record.pid = pid_t(pid);
+    return record;
+}
+
+uint32_t writeRecord(const std::filesystem::path& path, const Record& record) {
+    if (const uint32_t err = ensureFolder(stateFolder()); err != kErrorSuccess) return err;
+    const std::string text =
+        std::to_string(record.state) + ' ' + std::to_string(record.pid) + ' ' + std::to_string(record.startTime) + '\n';
+    return ipc::detail::writeFileAtomically(path, text, 0644);
+}
+
+// A service that this process started and that has ended is reaped, so that it does not
+// linger as a zombie; the start time makes sure that no other child is taken.
+void reap(const std::optional<Record>& record) {
+    if (record && ipc::detail::processStartTime(record->pid, true) == record->startTime)
+        ::waitpid(record->pid, nullptr, WNOHANG);
+}
+
+bool alive(const Record& record) { return ipc::detail::processStartTime(record.pid) == record.startTime; }
+
+ServiceStatus statusOf(std::string_view name) {
+    const std::optional<Record> reported = readRecord(stateFile(name));
+    const std::optional<Record> started = readRecord(stateFile(name, ".started"));
+    reap(reported);
+    reap(started);
+    if (reported && reported->state != SERVICE_STOPPED && alive(*reported)) return {reported->state, reported->pid};
+    const bool reportedStopped = reported && started && reported->state == SERVICE_STOPPED &&
+                                 reported->pid == started->pid && reported->startTime == started->startTime;
+    if (started && !reportedStopped && alive(*started)) return {SERVICE_START_PENDING, started->pid};
+    return {};
+}
+
+// Start and stop of one service exclude each other across processes.
+class ServiceLock {
+public:
+    explicit ServiceLock(std::string_view name) {
+        if (ensureFolder(stateFolder()) != kErrorSuccess) return;
+        const std::filesystem::path path = stateFile(name, ".lock");
+        fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        while (fd_.valid() && ::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    bool held() const { return fd_.valid(); }
+
+private:
+    UniqueFd fd_;
+};
+
+uint32_t spawn(const std::filesystem::path& program, std::span<const std::string> args, pid_t& pid) {
+    std::vector<char*> argv;
+    std::string path = program.string();
+    argv.push_back(path.data());
+    std::vector<std::string> copies(args.begin(), args.end());
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigfillset(&defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int err = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return err == 0 ? kErrorSuccess : fromErrno(err);
+}
+
+int openProcess(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+}  // namespace
+
+uint32_t Manager::open(Access access, Manager& out) {
+    if (access == Access::All) {
+        // Only who may write the machine hive may change services.
+        Key key;
+        if (const uint32_t err = Key::create(Hive::LocalMachine, kServicesKey, key); err != kErrorSuccess)
+            return err == kErrorAccessDenied ? kErrorAccessDenied : err;
+    }
+    out.access_ = access;
+    out.open_ = true;
+    return kErrorSuccess;
+}
+
+uint32_t Manager::openService(std::string_view name, Access access, Service& out) const {
+    if (!open_) return kErrorInvalidHandle;
+    if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
+    if (access == Access::All && access_ != Access::All) return kErrorAccessDenied;
+    Key key;
+    const uint32_t err = Key::open(Hive::LocalMachine, serviceKey(name), registry::Access::Read, key);
+    if (err == kErrorFileNotFound) return kErrorServiceDoesNotExist;
+    if (err != kErrorSuccess) return err;
+    out.name_ = std::string(name);
+    out.access_ = access;
+    return kErrorSuccess;
+}
+
+uint32_t Manager::createService(std::string_view name, const std::filesystem::path& program, Service& out) const {
+    if (!open_) return kErrorInvalidHandle;
+    if (access_ != Access::All) return kErrorAccessDenied;
+    if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
+    if (!program.is_absolute()) return kErrorInvalidParameter;
+    Key key;
+    bool created = false;
+    if (const uint32_t err = Key::create(Hive::LocalMachine, serviceKey(name), key, &created); err != kErrorSuccess)
+        return err;
+    if (!created) return kErrorServiceExists;
+    if (const uint32_t err = key.setString("ImagePath", program.string()); err != kErrorSuccess) return err;
+    out.name_ = std::string(name);
+    out.access_ = Access::All;
+    return kErrorSuccess;
+}
+
+uint32_t Service::query(ServiceStatus& out) const {
+    if (!valid()) return kErrorInvalidHandle;
+    out = statusOf(name_);
+    return kErrorSuccess;
+}
+
+uint32_t Service::start(std::span<const std::string> args) const {
+    if (!valid()) return kErrorInvalidHandle;
+    if (access_ != Access::All) return kErrorAccessDenied;
+    const ServiceLock lock(name_);
+    if (!lock.held()) return kErrorAccessDenied;
+    if (statusOf(name_).state != SERVICE_STOPPED) return kErrorServiceAlreadyRunning;
+
+    Key key;
+    std::string program;
+    uint32_t err = Key::open(Hive::LocalMachine, serviceKey(name_), registry::Access::Read, key);
+    if (err == kErrorFileNotFound) return kErrorServiceDoesNotExist;
+    if (err == kErrorSuccess) err = key.readString("ImagePath", program);
+    if (err != kErrorSuccess) return err;
+    // The registered value is a program path, never a command line.
+    if (!std::filesystem::path(program).is_absolute()) return kErrorFileNotFound;
+
+    pid_t pid = 0;
+    if (err = spawn(program, args, pid); err != kErrorSuccess) return err;
+    const std::optional<uint64_t> startTime = ipc::detail::processStartTime(pid);
+    // A service that ended at once leaves nothing to record: it reads as stopped.
+    if (!startTime) return kErrorSuccess;
+    return writeRecord(stateFile(name_, ".started"), {SERVICE_START_PENDING, pid, *startTime});
+}
+
+uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
+    if (!valid()) return kErrorInvalidHandle;
+    if (access_ != Access::All) return kErrorAccessDenied;
+    const ServiceLock lock(name_);
+    if (!lock.held()) return kErrorAccessDenied;
+    const ServiceStatus before = statusOf(name_);
+    if (before.state == SERVICE_STOPPED) {
+        if (out) *out = before;
+        return kErrorServiceNotActive;
+    }
+    // Through a pidfd, so that the signal cannot reach a later process that reuses the pid.
+    const UniqueFd process(openProcess(before.processId));
+    if (!process.valid() || statusOf(name_).processId != before.processId) {
+        if (out) *out = statusOf(name_);
+        return kErrorServiceNotActive;
+    }
+    if (::syscall(SYS_pidfd_send_signal, process.get(), SIGTERM, nullptr, 0) != 0 && errno != ESRCH)
+        return fromErrno(errno);
+
+    pollfd ended{process.get(), POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&ended, 1, timeoutMs == kInfinite ? -1 : int(std::min<uint32_t>(timeoutMs, INT32_MAX)));
+    } while (ready < 0 && errno == EINTR);
+    const ServiceStatus after = statusOf(name_);  // reaps it when this process started it
+    if (out) *out = after;
+    if (ready == 0) return kErrorServiceRequestTimeout;
+    return ready < 0 ? fromErrno(errno) : kErrorSuccess;
+}
+
+uint32_t reportServiceStatus(std::string_view name, uint32_t state) {
+    if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
+    if (state < SERVICE_STOPPED || state > SERVICE_RUNNING) return kErrorInvalidParameter;
+    const std::optional<uint64_t> startTime = ipc::detail::processStartTime(::getpid());
+    if (!startTime) return kErrorNotReady;
+    return writeRecord(stateFile(name), {state, ::getpid(), *startTime});
+}
+
+}  // namespace platform::service

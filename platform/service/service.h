@@ -1,0 +1,81 @@
+#pragma once
+// A small service control manager. Services are registered in the machine hive under
+// SYSTEM\CurrentControlSet\Services\<name> (value ImagePath: the absolute path of the program)
+// and started as processes of their own; a service reports its own state, which is kept in
+// $VERADYN_MACHINE/run/service/<name>.
+//
+// What must stay true:
+// - Anyone may query; only administrators (who may write the machine hive) may register,
+//   start or stop a service.
+// - A service whose process has ended reads as stopped, whatever it reported last.
+// - A service is started with an argument vector, never through a shell, and in a session of
+//   its own, so that it outlives the program that started it.
+// - Stopping asks the service to end (SIGTERM) and waits for its process with a time limit.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/core/export.h"
+
+namespace platform::service {
+
+enum ServiceState : uint32_t {
+    SERVICE_STOPPED = 1,
+    SERVICE_START_PENDING = 2,
+    SERVICE_STOP_PENDING = 3,
+    SERVICE_RUNNING = 4,
+};
+
+struct ServiceStatus {
+    uint32_t state = SERVICE_STOPPED;
+    pid_t processId = 0;  // 0 when stopped
+};
+
+enum class Access {
+    Query,  // query the status
+    All,    // query, start, stop, register: administrators only
+};
+
+class VDPLATFORM_API Service {
+public:
+    const std::string& name() const { return name_; }
+    bool valid() const { return !name_.empty(); }
+
+    uint32_t query(ServiceStatus& out) const;
+    // Starts the program with args after its path. Not stopped: kErrorServiceAlreadyRunning.
+    // The status reads start pending until the service reports otherwise.
+    uint32_t start(std::span<const std::string> args = {}) const;
+    // Stopped already: kErrorServiceNotActive. A service that has not ended within timeoutMs:
+    // kErrorServiceRequestTimeout (it may still end later).
+    uint32_t stop(uint32_t timeoutMs, ServiceStatus* out = nullptr) const;
+
+private:
+    friend class Manager;
+    std::string name_;
+    Access access_ = Access::Query;
+};
+
+class VDPLATFORM_API Manager {
+public:
+    // Access::All in a process that may not write the machine hive: kErrorAccessDenied.
+    static uint32_t open(Access access, Manager& out);
+
+    // Unknown: kErrorServiceDoesNotExist. A name that is not one plain name: kErrorInvalidName.
+    // Access::All through a manager opened for querying: kErrorAccessDenied.
+    uint32_t openService(std::string_view name, Access access, Service& out) const;
+    // Registers a service; program must be an absolute path. Known already: kErrorServiceExists.
+    uint32_t createService(std::string_view name, const std::filesystem::path& program, Service& out) const;
+
+private:
+    Access access_ = Access::Query;
+    bool open_ = false;
+};
+
+// Called by the service's own process to report its state (the four states above).
+VDPLATFORM_API uint32_t reportServiceStatus(std::string_view name, uint32_t state);
+
+}  // namespace platform::service

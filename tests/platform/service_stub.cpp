@@ -1,0 +1,30 @@
+// A service for the service manager's tests: service_stub <name> <behaviour>.
+//   polite: reports running, ends at SIGTERM reporting stop pending and stopped.
+//   stubborn: reports running and ignores SIGTERM.
+#include <signal.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/service/service.h"
+
+using namespace platform::service;
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const std::string_view name = argv[1];
+    const std::string_view behaviour = argv[2];
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    if (reportServiceStatus(name, SERVICE_RUNNING) != 0) return 3;
+    if (behaviour == "stubborn") {
+        for (;;) ::pause();
+    }
+    int signal = 0;
+    sigwait(&term, &signal);
+    reportServiceStatus(name, SERVICE_STOP_PENDING);
+    reportServiceStatus(name, SERVICE_STOPPED);
+    return 0;
+}
