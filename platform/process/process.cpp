@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -149,7 +150,7 @@ uint32_t Process::terminate() {
     return ::pidfd_send_signal(pidfd_.get(), SIGKILL, nullptr, 0) == 0 ? kErrorSuccess : fromErrno(errno);
 }
 
-uint32_t startProcess(std::span<const std::string> args, Process& out) {
+uint32_t startProcess(std::span<const std::string> args, Process& out, const StartOptions& options) {
     out = Process();
     reapOrphans();
     if (args.empty() || args[0].empty()) return kErrorInvalidParameter;
@@ -162,6 +163,7 @@ uint32_t startProcess(std::span<const std::string> args, Process& out) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (options.detached) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -170,7 +172,8 @@ uint32_t startProcess(std::span<const std::string> args, Process& out) {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                          (options.detached ? POSIX_SPAWN_SETSID : 0)));
     pid_t pid = -1;
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);

@@ -40,7 +40,7 @@ public:
     uint32_t terminate();
 
 private:
-    friend VDPLATFORM_API uint32_t startProcess(std::span<const std::string>, Process&);
+    friend VDPLATFORM_API uint32_t startProcess(std::span<const std::string>, Process&, const struct StartOptions&);
     void drop();
     pid_t pid_ = -1;
     UniqueFd pidfd_;
@@ -48,12 +48,18 @@ private:
     uint32_t exitCode_ = 0;
 };
 
+struct StartOptions {
+    // A session of its own with stdin from /dev/null, as a service runs.
+    bool detached = false;
+};
+
 // Starts args[0] with exactly these arguments (no shell, nothing interpreted), the
 // caller's environment and folder, and no descriptor but 0, 1 and 2 inherited. A name
 // without '/' is looked up in the program folder (a trailing ".exe" dropped) and then in
 // the absolute folders of PATH. Missing program: kErrorFileNotFound; not a program:
 // kErrorBadExeFormat.
-VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out);
+VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out,
+                                     const StartOptions& options = {});
 // Starts and waits up to milliseconds; on kErrorWaitTimeout the program runs on.
 VDPLATFORM_API uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds, uint32_t& exitCode);
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +19,7 @@
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/ipc/endpoint.h"
+#include "platform/process/process.h"
 #include "platform/sync/sync.h"  // kInfinite
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
@@ -115,32 +115,6 @@ private:
     UniqueFd fd_;
 };
 
-uint32_t spawn(const std::filesystem::path& program, std::span<const std::string> args, pid_t& pid) {
-    std::vector<char*> argv;
-    std::string path = program.string();
-    argv.push_back(path.data());
-    std::vector<std::string> copies(args.begin(), args.end());
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigfillset(&defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int err = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return err == 0 ? kErrorSuccess : fromErrno(err);
-}
-
 int openProcess(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
 }  // namespace
@@ -208,8 +182,12 @@ uint32_t Service::start(std::span<const std::string> args) const {
     // The registered value is a program path, never a command line.
     if (!std::filesystem::path(program).is_absolute()) return kErrorFileNotFound;
 
-    pid_t pid = 0;
-    if (err = spawn(program, args, pid); err != kErrorSuccess) return err;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process process;
+    if (err = startProcess(argv, process, {.detached = true}); err != kErrorSuccess) return err;
+    // The service outlives this handle; statusOf() reaps it once it has ended.
+    const pid_t pid = process.pid();
     const std::optional<uint64_t> startTime = ipc::detail::processStartTime(pid);
     // A service that ended at once leaves nothing to record: it reads as stopped.
     if (!startTime) return kErrorSuccess;
