@@ -1,0 +1,204 @@
+#include "common/data_cipher.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "common/library_state.h"
+#include "platform/core/machine.h"
+
+namespace vdlan {
+
+void wipeMemory(void* data, std::size_t size) {
+    if (data && size) OPENSSL_cleanse(data, size);
+}
+
+}  // namespace vdlan
+
+using namespace vdlan;
+
+namespace {
+
+constexpr std::size_t kBlock = 8;
+constexpr std::size_t kKeyLength = 24;  // 168 bits of key and the 24 parity bits
+constexpr std::size_t kDigestLength = 16;
+
+// Log tags: function 3 enciphers, 4 deciphers.
+enum class Way { encipher = 3, decipher = 4 };
+
+ERROR_CODE fail(Way way, int point, ERROR_CODE status) {
+    const auto code = static_cast<uint32_t>(ERR_get_error());
+    ERR_clear_error();
+    libraryLog().Error("5-%d-%d error.code=%x.ret=%x.", static_cast<int>(way), point, code, status);
+    return status;
+}
+
+struct MdFree { void operator()(EVP_MD* p) const { EVP_MD_free(p); } };
+struct MdCtxFree { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
+struct CipherFree { void operator()(EVP_CIPHER* p) const { EVP_CIPHER_free(p); } };
+struct CipherCtxFree { void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); } };
+
+// Key material, wiped when it goes.
+template <std::size_t N>
+struct Secret {
+    std::array<uint8_t, N> bytes{};
+    ~Secret() { wipeMemory(bytes.data(), N); }
+};
+
+bool md5(EVP_MD_CTX* ctx, const EVP_MD* md, const uint8_t* data, std::size_t size, uint8_t* digest) {
+    unsigned int length = 0;
+    return EVP_DigestInit_ex(ctx, md, nullptr) == 1 && EVP_DigestUpdate(ctx, data, size) == 1 &&
+           EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == kDigestLength;
+}
+
+// The key of the phrase: the derivation of a key longer than the digest. Two
+// 64-byte buffers of 0x36 and 0x5C with the phrase's MD5 digest XORed into their
+// start are each hashed; the key is the first 24 bytes of the two digests joined.
+ERROR_CODE deriveKey(Way way, std::span<const uint8_t> phrase, Secret<kKeyLength>& key) {
+    std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "MD5", nullptr));
+    if (!md) return fail(way, 1, kErrCryptProvider);
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    if (!ctx) return fail(way, 2, kErrCryptHash);
+    Secret<kDigestLength> digest;
+    if (!md5(ctx.get(), md.get(), phrase.data(), phrase.size(), digest.bytes.data()))
+        return fail(way, 3, kErrCryptHashData);
+
+    Secret<64> inner, outer;
+    Secret<2 * kDigestLength> joined;
+    inner.bytes.fill(0x36);
+    outer.bytes.fill(0x5C);
+    for (std::size_t i = 0; i < kDigestLength; ++i) {
+        inner.bytes[i] ^= digest.bytes[i];
+        outer.bytes[i] ^= digest.bytes[i];
+    }
+    if (!md5(ctx.get(), md.get(), inner.bytes.data(), inner.bytes.size(), joined.bytes.data()) ||
+        !md5(ctx.get(), md.get(), outer.bytes.data(), outer.bytes.size(), joined.bytes.data() + kDigestLength))
+        return fail(way, 4, kErrCryptDeriveKey);
+    std::memcpy(key.bytes.data(), joined.bytes.data(), kKeyLength);
+    return kSuccess;
+}
+
+// One whole-buffer pass of the cipher; out must hold in.size() + 8 bytes.
+ERROR_CODE transform(Way way, std::span<const uint8_t> phrase, std::span<const uint8_t> in, uint8_t* out,
+                     std::size_t& outLength) {
+    const bool enciphering = way == Way::encipher;
+    const ERROR_CODE failed = enciphering ? kErrEncrypt : kErrDecrypt;
+    if (in.size() > INT_MAX - 2 * kBlock) return fail(way, 5, failed);
+    if (!enciphering && (in.empty() || in.size() % kBlock != 0)) return fail(way, 6, failed);
+
+    Secret<kKeyLength> key;
+    if (const ERROR_CODE status = deriveKey(way, phrase, key); status != kSuccess) return status;
+    std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
+    if (!cipher) return fail(way, 1, kErrCryptProvider);
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return fail(way, 7, failed);
+
+    const std::array<uint8_t, kBlock> iv{};
+    int body = 0, last = 0;
+    if (EVP_CipherInit_ex2(ctx.get(), cipher.get(), key.bytes.data(), iv.data(), enciphering ? 1 : 0, nullptr) != 1 ||
+        EVP_CipherUpdate(ctx.get(), out, &body, in.data(), static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), out + body, &last) != 1) {
+        wipeMemory(out, in.size() + kBlock);
+        return fail(way, 7, failed);
+    }
+    outLength = static_cast<std::size_t>(body) + static_cast<std::size_t>(last);
+    return kSuccess;
+}
+
+bool printableAscii(std::span<const uint8_t> text) {
+    for (const uint8_t c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+// The phrase file: exactly 30 printable ASCII characters, a final line end allowed.
+SecretBytes readPhrase() {
+    const auto path = platform::machineFolder() / "etc" / "cipher.phrase";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    SecretBytes text(CDataCipher::kPhraseLength + 2);
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (size == CDataCipher::kPhraseLength + 1 && text[CDataCipher::kPhraseLength] == '\n') --size;
+    if (size != CDataCipher::kPhraseLength || !printableAscii({text.data(), size})) return {};
+    text.resize(size);
+    return text;
+}
+
+}  // namespace
+
+CDataCipher::CDataCipher() : phrase_(readPhrase()) {}
+
+CDataCipher::~CDataCipher() = default;
+
+namespace {
+
+// The output of one pass: replaced on success only. Enciphering adds at most one block.
+template <class Bytes>
+ERROR_CODE runInto(Way way, std::span<const uint8_t> phrase, std::span<const uint8_t> in, Bytes& out) {
+    Bytes result;
+    try {
+        result.resize(in.size() + kBlock);
+    } catch (const std::bad_alloc&) {
+        return fail(way, 5, kErrOutOfMemory);
+    }
+    std::size_t length = 0;
+    if (const ERROR_CODE status = transform(way, phrase, in, result.data(), length); status != kSuccess) return status;
+    result.resize(length);
+    out = std::move(result);
+    return kSuccess;
+}
+
+}  // namespace
+
+ERROR_CODE CDataCipher::encipher(std::span<const uint8_t> plain, std::vector<uint8_t>& out) const {
+    if (!HasPhrase()) return kErrOutOfMemory;
+    return runInto(Way::encipher, phrase_, plain, out);
+}
+
+ERROR_CODE CDataCipher::decipher(std::span<const uint8_t> cipher, SecretBytes& out) const {
+    if (!HasPhrase()) return kErrOutOfMemory;
+    return runInto(Way::decipher, phrase_, cipher, out);
+}
+
+ERROR_CODE CDataCipher::Encrypt(unsigned char** buffer, unsigned long* length) const {
+    if (!buffer || !length || (!*buffer && *length)) return kErrBadArgument;
+    std::vector<uint8_t> cipher;
+    if (const ERROR_CODE status = encipher({*buffer, *length}, cipher); status != kSuccess) return status;
+    // A fresh block rather than realloc, so that no copy of the plaintext is freed unwiped.
+    auto* fresh = static_cast<unsigned char*>(std::malloc(cipher.size()));
+    if (!fresh) return fail(Way::encipher, 8, kErrOutOfMemory);
+    std::memcpy(fresh, cipher.data(), cipher.size());
+    wipeMemory(*buffer, *length);
+    std::free(*buffer);
+    *buffer = fresh;
+    *length = cipher.size();
+    return kSuccess;
+}
+
+ERROR_CODE CDataCipher::Decrypt(unsigned char* buffer, unsigned long* length) const {
+    if (!buffer || !length) return kErrBadArgument;
+    SecretBytes plain;
+    if (const ERROR_CODE status = decipher({buffer, *length}, plain); status != kSuccess) return status;
+    std::memset(buffer, 0, *length);
+    if (!plain.empty()) std::memcpy(buffer, plain.data(), plain.size());
+    *length = plain.size();
+    return kSuccess;
+}

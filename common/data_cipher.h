@@ -1,0 +1,47 @@
+#pragma once
+// The cipher of everything the library stores about profiles and protected settings:
+// Triple DES in CBC mode, zero IV, PKCS#5 padding, with the key derived from the MD5
+// digest of the installation's pass phrase. n bytes encipher to 8 x (n div 8 + 1).
+//
+// The pass phrase is the file etc/cipher.phrase of the machine folder (30 ASCII
+// characters, written by the machine set-up). Every process of an installation reads
+// the same file; it is never shown, logged or kept beyond the object.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/export.h"
+#include "common/secret_bytes.h"
+#include "common/status_codes.h"
+
+class VDLANCMN_API CDataCipher {
+public:
+    static constexpr std::size_t kPhraseLength = 30;
+
+    // Reads the pass phrase. Without one (missing or malformed file), users report
+    // kErrOutOfMemory without calling Encrypt or Decrypt, which then answer it too.
+    CDataCipher();
+    ~CDataCipher();
+    CDataCipher(const CDataCipher&) = delete;
+    CDataCipher& operator=(const CDataCipher&) = delete;
+
+    bool HasPhrase() const { return !phrase_.empty(); }
+
+    // Enciphers the *length bytes at *buffer. On success *buffer (malloc'ed by the
+    // caller, freed by it with free) is replaced by a malloc'ed buffer holding the
+    // ciphertext, and *length is its length; the plaintext buffer is wiped and freed.
+    // On failure buffer and length are unchanged.
+    ERROR_CODE Encrypt(unsigned char** buffer, unsigned long* length) const;
+
+    // Deciphers the *length bytes at buffer in place: the plaintext at the start, the
+    // rest of the former length 0, *length the plaintext's length. On failure buffer
+    // and length are unchanged.
+    ERROR_CODE Decrypt(unsigned char* buffer, unsigned long* length) const;
+
+    // The same work on ordinary buffers; out is replaced on success only.
+    ERROR_CODE encipher(std::span<const uint8_t> plain, std::vector<uint8_t>& out) const;
+    ERROR_CODE decipher(std::span<const uint8_t> cipher, vdlan::SecretBytes& out) const;
+
+private:
+    vdlan::SecretBytes phrase_;
+};
