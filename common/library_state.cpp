@@ -5,6 +5,7 @@
 #include "common/library.h"
 
 #include "platform/core/error.h"
+#include "platform/core/immortal.h"
 #include "platform/text/text.h"
 
 namespace vdlan {
@@ -21,17 +22,11 @@ struct State {
     platform::NamedMutex profileMutex;
 };
 
-// Never destroyed: lines may still be logged from other objects' destructors at exit,
-// and the platform's table of mutex mappings, which closing a handle needs, may be gone
-// by then. The process's end closes the handles.
+// Never destroyed: lines may still be logged from other objects' destructors at exit.
+// The process's end closes the handles.
 State& state() {
-    union Immortal {
-        State state;
-        Immortal() : state() {}
-        ~Immortal() {}
-    };
-    static Immortal instance;
-    return instance.state;
+    static platform::Immortal<State> instance;
+    return instance.get();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/core/error.h"
+#include "platform/core/immortal.h"
 #include "platform/core/fd.h"
 #include "platform/core/machine.h"
 
@@ -135,9 +136,10 @@ struct MappingTable {
     std::map<std::pair<dev_t, ino_t>, std::unique_ptr<MutexMapping>> byFile;
 };
 
+// Never destroyed: a NamedMutex held by a static object may close after this table would be gone.
 MappingTable& mappings() {
-    static MappingTable table;
-    return table;
+    static Immortal<MappingTable> table;
+    return table.get();
 }
 
 uint32_t attach(int fd, const struct stat& st, MutexMapping*& out) {
