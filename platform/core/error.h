@@ -17,6 +17,9 @@ enum : uint32_t {
     kErrorNotReady = 21,
     kErrorWriteFault = 29,
     kErrorReadFault = 30,
+    kErrorGenFailure = 31,
+    kErrorNotSupported = 50,
+    kErrorDevNotExist = 55,
     kErrorInvalidParameter = 87,
     kErrorInsufficientBuffer = 122,
     kErrorModNotFound = 126,
@@ -30,6 +33,7 @@ enum : uint32_t {
     kErrorKeyDeleted = 1018,
     kErrorServiceNotActive = 1062,
     kErrorTimeout = 1460,
+    kErrorResourceTypeNotFound = 1813,
 };
 
 // The calling thread's last error, as the host keeps it beside a failed call.
