@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "platform/core/error.h"
 
@@ -32,6 +33,19 @@ uint32_t ensurePrivateFolder(const std::filesystem::path& folder) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) return fromErrno(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0) return kErrorAccessDenied;
+    return kErrorSuccess;
+}
+
+uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
+    if (const uint32_t err = ensureFolder(area.parent_path()); err != kErrorSuccess) return err;
+    if (::mkdir(area.c_str(), 01777) == 0) {
+        if (::chmod(area.c_str(), 01777) != 0) return fromErrno(errno);  // past the umask
+    } else if (errno != EEXIST) {
+        return fromErrno(errno);
+    }
+    std::filesystem::path folder = area / std::to_string(::geteuid());
+    if (const uint32_t err = ensurePrivateFolder(folder); err != kErrorSuccess) return err;
+    out = std::move(folder);
     return kErrorSuccess;
 }
 

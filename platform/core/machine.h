@@ -19,4 +19,9 @@ VDPLATFORM_API uint32_t ensureFolder(const std::filesystem::path& folder, unsign
 // (kErrorAccessDenied) when another user owns it or others may write it.
 VDPLATFORM_API uint32_t ensurePrivateFolder(const std::filesystem::path& folder);
 
+// The calling user's private folder area/<uid> (run/sync, tmp, ...). The area is shared by
+// every user, so it is created like /tmp (world-writable, sticky): a user can add a folder
+// of its own but cannot remove or replace another's. out is set on success.
+VDPLATFORM_API uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out);
+
 }  // namespace platform

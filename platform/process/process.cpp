@@ -1,0 +1,223 @@
+#include "platform/process/process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern "C" {  // this glibc's header declares these without C linkage
+#include <sys/pidfd.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/error.h"
+#include "platform/core/machine.h"
+#include "platform/sync/sync.h"
+#include "platform/text/text.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// Programs dropped while running: reaped at later starts so that none stays a zombie.
+struct Orphans {
+    std::mutex lock;
+    std::vector<pid_t> pids;
+};
+
+Orphans& orphans() {
+    static Orphans table;
+    return table;
+}
+
+void reapOrphans() {
+    Orphans& table = orphans();
+    std::lock_guard guard(table.lock);
+    std::erase_if(table.pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+uint32_t spawnError(int err) { return err == ENOEXEC ? kErrorBadExeFormat : fromErrno(err); }
+
+bool isProgram(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+}
+
+// Where a program named without a folder lives: the program folder, then PATH. Relative
+// PATH entries are skipped: they would name programs by the current folder.
+std::filesystem::path findProgram(std::string_view name) {
+    if (name.find('/') != std::string_view::npos) return std::filesystem::path(name);
+    if (name.size() > 4 && equalNoCase(name.substr(name.size() - 4), ".exe")) name.remove_suffix(4);
+    if (const auto here = programFolder() / name; isProgram(here)) return here;
+    const char* path = std::getenv("PATH");
+    for (std::string_view rest = path ? path : ""; !rest.empty();) {
+        const size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+        if (!folder.starts_with('/')) continue;
+        if (const auto there = std::filesystem::path(folder) / name; isProgram(there)) return there;
+    }
+    return {};
+}
+
+uint32_t exitCodeOf(int status) {
+    if (WIFEXITED(status)) return uint32_t(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 128 + uint32_t(WTERMSIG(status));
+    return uint32_t(-1);
+}
+
+}  // namespace
+
+std::filesystem::path programPath() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+std::filesystem::path programFolder() { return programPath().parent_path(); }
+
+Process::~Process() { drop(); }
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::move(other.pidfd_)),
+      ended_(other.ended_),
+      exitCode_(other.exitCode_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        drop();
+        pid_ = std::exchange(other.pid_, -1);
+        pidfd_ = std::move(other.pidfd_);
+        ended_ = other.ended_;
+        exitCode_ = other.exitCode_;
+    }
+    return *this;
+}
+
+void Process::drop() {
+    if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+        Orphans& table = orphans();
+        std::lock_guard guard(table.lock);
+        table.pids.push_back(pid_);
+    }
+    pid_ = -1;
+    pidfd_.reset();
+    ended_ = false;
+}
+
+uint32_t Process::wait(uint32_t milliseconds, uint32_t* exitCode) {
+    if (pid_ <= 0) return kErrorInvalidHandle;
+    if (!ended_) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            int timeout = -1;
+            if (milliseconds != kInfinite) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                timeout = int(std::clamp<int64_t>(left.count(), 0, INT_MAX));
+            }
+            pollfd ready{pidfd_.get(), POLLIN, 0};
+            const int n = ::poll(&ready, 1, timeout);
+            if (n > 0) break;
+            if (n == 0) return kErrorWaitTimeout;
+            if (errno != EINTR) return fromErrno(errno);
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return fromErrno(errno);
+        ended_ = true;
+        exitCode_ = exitCodeOf(status);
+        pidfd_.reset();
+    }
+    if (exitCode) *exitCode = exitCode_;
+    return kErrorSuccess;
+}
+
+uint32_t Process::terminate() {
+    if (pid_ <= 0) return kErrorInvalidHandle;
+    if (ended_) return kErrorAccessDenied;  // as the host answers for a process that has ended
+    return ::pidfd_send_signal(pidfd_.get(), SIGKILL, nullptr, 0) == 0 ? kErrorSuccess : fromErrno(errno);
+}
+
+uint32_t startProcess(std::span<const std::string> args, Process& out) {
+    out = Process();
+    reapOrphans();
+    if (args.empty() || args[0].empty()) return kErrorInvalidParameter;
+    const std::filesystem::path program = findProgram(args[0]);
+    if (program.empty()) return kErrorFileNotFound;
+
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return spawnError(err);
+
+    // The child stays unreaped until we wait, so its pid cannot name another process yet.
+    UniqueFd pidfd(::pidfd_open(pid, 0));
+    if (!pidfd) {
+        const uint32_t result = fromErrno(errno);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return result;
+    }
+    out.pid_ = pid;
+    out.pidfd_ = std::move(pidfd);
+    return kErrorSuccess;
+}
+
+uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds, uint32_t& exitCode) {
+    Process process;
+    if (const uint32_t err = startProcess(args, process); err != kErrorSuccess) return err;
+    return process.wait(milliseconds, &exitCode);
+}
+
+std::vector<ProcessEntry> listProcesses() {
+    std::vector<ProcessEntry> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        pid_t pid = 0;
+        const auto [end, parsed] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (parsed != std::errc() || end != name.data() + name.size() || pid <= 0) continue;
+        std::error_code unreadable;
+        out.push_back({pid, std::filesystem::read_symlink(entry.path() / "exe", unreadable)});
+    }
+    std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    return out;
+}
+
+uint32_t endProcess(pid_t pid) {
+    // kill() reads 0 and negative pids as whole groups: never those.
+    if (pid <= 0) return kErrorInvalidParameter;
+    if (::kill(pid, SIGKILL) == 0) return kErrorSuccess;
+    return errno == ESRCH ? kErrorInvalidParameter : fromErrno(errno);
+}
+
+uint32_t temporaryFolder(std::filesystem::path& out) { return ensureUserFolder(machineFolder() / "tmp", out); }
+
+}  // namespace platform
