@@ -100,10 +100,10 @@ uint32_t fileVersion(const std::filesystem::path& file, FileVersion& out) {
         return kErrorSuccess;
     };
     for (const auto& a : world.hardware.adapters)
-        if (equalNoCase(name, "system/drivers/" + a.driver.file)) return found(a.driver.version, a.driver.company);
-    if (equalNoCase(name, sim::kWzcLibrary)) return found(world.hardware.wzc.version, "");
+        if (name == "system/drivers/" + a.driver.file) return found(a.driver.version, a.driver.company);
+    if (name == sim::kWzcLibrary) return found(world.hardware.wzc.version, "");
     for (const auto& f : world.hardware.files)
-        if (equalNoCase(name, f.path)) return found(f.version, f.company);
+        if (name == f.path) return found(f.version, f.company);
     return kErrorResourceTypeNotFound;
 }
 

@@ -61,7 +61,7 @@ struct FileVersion {
 
 // Files here carry no version resources; the machine's description says what each would
 // carry: the adapters' drivers (system/drivers/<file>), the WZC interface library
-// (system/libwzcsapi.so) and hardware.json's "files". 0; kErrorFileNotFound when the file
+// (system/libwzcsapi.so, which Module::locate("wzcsapi.dll") names) and hardware.json's "files". 0; kErrorFileNotFound when the file
 // does not exist; kErrorResourceTypeNotFound when it has no version information.
 VDPLATFORM_API uint32_t fileVersion(const std::filesystem::path& file, FileVersion& out);
 

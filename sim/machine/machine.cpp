@@ -9,26 +9,13 @@
 #include <string>
 
 #include "platform/core/error.h"
+#include "platform/core/fd.h"
 #include "platform/core/machine.h"
 #include "sim/machine/json.h"
 
 namespace sim {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::filesystem::path airFolder() { return platform::machineFolder() / "run" / "air"; }
 
@@ -56,7 +43,7 @@ public:
             status_ = errno == ENOENT ? platform::kErrorSuccess : platform::fromErrno(errno);
             return;
         }
-        fd_ = std::make_unique<Fd>(fd);
+        fd_ = platform::UniqueFd(fd);
         while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
             if (errno != EINTR) {
                 status_ = platform::fromErrno(errno);
@@ -66,7 +53,7 @@ public:
     uint32_t status() const { return status_; }  // closing the descriptor drops the lock
 
 private:
-    std::unique_ptr<Fd> fd_;
+    platform::UniqueFd fd_;
     uint32_t status_ = platform::kErrorSuccess;
 };
 
@@ -74,7 +61,7 @@ private:
 uint32_t readText(const std::filesystem::path& path, std::string& text, bool& found) {
     text.clear();
     found = false;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return errno == ENOENT ? platform::kErrorSuccess : platform::fromErrno(errno);
     found = true;
     char buffer[16384];
@@ -107,7 +94,7 @@ std::filesystem::path statePath() { return airFolder() / "state.json"; }
 
 uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode) {
     std::string temp = path.string() + ".XXXXXX";
-    Fd fd(::mkstemp(temp.data()));
+    platform::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return platform::fromErrno(errno);
     uint32_t err = ::fchmod(fd.get(), mode) == 0 ? platform::kErrorSuccess : platform::fromErrno(errno);
     for (size_t done = 0; !err && done < text.size();) {
