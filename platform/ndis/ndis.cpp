@@ -44,12 +44,10 @@ uint32_t networkTypeOf(Band band) {
     return kNetworkTypeFh;
 }
 
-bool hasBand(const sim::Adapter& a, Band b) { return std::find(a.bands.begin(), a.bands.end(), b) != a.bands.end(); }
-
 // The band an adapter reports while it is joined to nothing.
 Band idleBand(const sim::Adapter& a) {
-    if (hasBand(a, Band::G)) return Band::G;
-    if (hasBand(a, Band::B)) return Band::B;
+    if (a.hasBand(Band::G)) return Band::G;
+    if (a.hasBand(Band::B)) return Band::B;
     return Band::A;
 }
 

@@ -10,8 +10,6 @@ namespace sim {
 
 namespace {
 
-bool hasBand(const Adapter& a, Band b) { return std::find(a.bands.begin(), a.bands.end(), b) != a.bands.end(); }
-
 bool modeFits(const Network& n, const Applied& a) {
     return a.infrastructure == 2 || (a.infrastructure == 0) == n.adhoc;
 }
@@ -91,7 +89,7 @@ std::vector<const Network*> heard(const World& world, const Adapter& adapter) {
     std::vector<const Network*> out;
     if (!adapter.wireless || !world.present(adapter) || !world.radioOn(adapter)) return out;
     for (const auto& n : world.hardware.networks)
-        if (hasBand(adapter, n.type) && n.signal >= kOutOfRange) out.push_back(&n);
+        if (adapter.hasBand(n.type) && n.signal >= kOutOfRange) out.push_back(&n);
     return out;
 }
 
@@ -127,10 +125,14 @@ Link linkOf(const World& world, const Adapter& adapter) {
         link.bssid = adapter.mac;
         link.bssid[0] = uint8_t((link.bssid[0] | 0x02) & 0xFE);
         link.channel = adapter.adhocChannel;
-        link.type = hasBand(adapter, Band::G) ? Band::G : Band::B;
+        link.type = adapter.hasBand(Band::G) ? Band::G : Band::B;
         link.adhoc = true;
     }
     return link;
+}
+
+bool channelInBand(uint32_t channel, Band band) {
+    return band == Band::A ? channel >= 34 && channel <= 165 : channel >= 1 && channel <= 14;
 }
 
 uint32_t frequencyMHz(uint32_t channel, Band band) {

@@ -45,6 +45,7 @@ inline Digest digestOf(std::string_view text) {
 // The 32-byte pre-shared key of a passphrase (8 to 63 characters) or of 64 hex digits.
 VDSIM_API std::optional<Bytes> pskOf(std::string_view passphrase, std::string_view ssid);
 
+VDSIM_API bool channelInBand(uint32_t channel, Band band);
 VDSIM_API uint32_t frequencyMHz(uint32_t channel, Band band);
 
 }  // namespace sim

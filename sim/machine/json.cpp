@@ -9,6 +9,7 @@
 #include "platform/core/error.h"
 #include "platform/device/guid.h"
 #include "platform/text/text.h"
+#include "sim/machine/air.h"
 
 namespace sim {
 
@@ -115,10 +116,14 @@ Version parseVersion(const std::string& text) {
     return v;
 }
 
+}  // namespace
+
 std::string versionText(const Version& v) {
     return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.build) + "." +
            std::to_string(v.revision);
 }
+
+namespace {
 
 Mac mac(const json& j, const char* key) {
     Mac out{};
@@ -133,10 +138,6 @@ Bytes wepKey(const std::string& text) {
     throw Invalid("WEP key \"" + text + "\" is not 5, 13 or 16 characters or 10, 26 or 32 hex digits");
 }
 
-bool validChannel(uint32_t channel, Band band) {
-    return band == Band::A ? channel >= 34 && channel <= 165 : channel >= 1 && channel <= 14;
-}
-
 Network readNetwork(const json& j) {
     Network n;
     n.ssid = get<std::string>(j, "ssid", "");
@@ -145,7 +146,7 @@ Network readNetwork(const json& j) {
     n.bssid = mac(j, "bssid");
     n.type = byName(kBands, get<std::string>(j, "type", "g"), "network type");
     n.channel = get<uint32_t>(j, "channel", n.type == Band::A ? 36 : 6);
-    if (!validChannel(n.channel, n.type)) throw Invalid("channel " + std::to_string(n.channel) + " is not in its band");
+    if (!channelInBand(n.channel, n.type)) throw Invalid("channel " + std::to_string(n.channel) + " is not in its band");
     n.signal = get<int32_t>(j, "signal", -60);
     n.adhoc = get(j, "adhoc", false);
     n.auth = byName(kAuths, get<std::string>(j, "auth", "open"), "authentication");
@@ -252,7 +253,7 @@ Adapter readAdapter(const json& j, size_t index) {
     a.counterWidth = get<uint32_t>(j, "counterWidth", 4);
     if (a.counterWidth != 4 && a.counterWidth != 8) throw Invalid("counterWidth is 4 or 8");
     a.adhocChannel = get<uint32_t>(j, "adhocChannel", 11);
-    if (!validChannel(a.adhocChannel, Band::G)) throw Invalid("adhocChannel is not a 2.4 GHz channel");
+    if (!channelInBand(a.adhocChannel, Band::G)) throw Invalid("adhocChannel is not a 2.4 GHz channel");
     const json& d = j.at("driver");
     a.driver.service = d.at("service").get<std::string>();
     a.driver.file = d.at("file").get<std::string>();

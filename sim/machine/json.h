@@ -20,5 +20,6 @@ VDSIM_API std::string dumpState(const State& state);
 // "00:11:22:AA:BB:CC" (or with dashes); false when it is not six hex pairs.
 VDSIM_API bool parseMac(std::string_view text, Mac& out);
 VDSIM_API std::string macText(const Mac& mac);
+VDSIM_API std::string versionText(const Version& version);  // "a.b.c.d"
 
 }  // namespace sim

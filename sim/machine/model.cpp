@@ -1,5 +1,6 @@
 #include "sim/machine/model.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/text/text.h"
@@ -18,6 +19,8 @@ std::string Adapter::driverKey() const {
     std::snprintf(key, sizeof key, "{4D36E972-E325-11CE-BFC1-08002BE10318}\\%04u", classIndex);
     return key;
 }
+
+bool Adapter::hasBand(Band band) const { return std::find(bands.begin(), bands.end(), band) != bands.end(); }
 
 const Adapter* Hardware::adapter(std::string_view guid) const {
     for (const auto& a : adapters)

@@ -100,6 +100,7 @@ struct Adapter {
 
     VDSIM_API std::string pnpInstanceId() const;  // PCI\VEN_xxxx&DEV_xxxx&SUBSYS_xxxxxxxx&REV_xx\<location>
     VDSIM_API std::string driverKey() const;     // {4D36E972-...}\NNNN
+    VDSIM_API bool hasBand(Band band) const;
 };
 
 // A file whose version information the machine knows (other than the drivers).

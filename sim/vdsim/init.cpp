@@ -10,6 +10,7 @@
 #include "platform/core/machine.h"
 #include "platform/device/device.h"
 #include "platform/registry/registry.h"
+#include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 #include "sim/vdsim/vdsim.h"
 
@@ -64,11 +65,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string versionText(const sim::Version& v) {
-    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.build) + "." +
-           std::to_string(v.revision);
-}
-
 void writeAdapter(Writer& w, const sim::Adapter& a) {
     const std::string netClass(platform::device::kNetClass);
     char ids[64];
@@ -83,7 +79,7 @@ void writeAdapter(Writer& w, const sim::Adapter& a) {
     w.text(driver, "NetCfgInstanceId", a.guid);
     w.text(driver, "DriverDesc", a.description);
     w.text(driver, "ProviderName", a.driver.company);
-    w.text(driver, "DriverVersion", versionText(a.driver.version));
+    w.text(driver, "DriverVersion", sim::versionText(a.driver.version));
     w.text(driver, "MatchingDeviceId", lower(vendorDevice));
     w.text(driver, "ComponentId", lower(vendorDevice));
     w.dword(driver, "Characteristics", 0x84);  // a physical adapter with its own properties

@@ -9,6 +9,7 @@
 #include "default_hardware.h"
 #include "platform/core/error.h"
 #include "platform/device/guid.h"
+#include "sim/machine/air.h"
 #include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 #include "sim/vdsim/vdsim.h"
@@ -130,8 +131,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
                 if (args[i] == "--signal") {
                     n->signal = int32_t(value);
                 } else if (args[i] == "--channel") {
-                    const bool fits = n->type == sim::Band::A ? value >= 34 && value <= 165 : value >= 1 && value <= 14;
-                    if (!fits) {
+                    if (value < 0 || !sim::channelInBand(uint32_t(value), n->type)) {
                         error = "channel " + args[i + 1] + " is not in the network's band";
                         return kBad;
                     }
