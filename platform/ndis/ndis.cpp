@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -242,17 +243,21 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
     static const sim::AdapterState kFresh;
     const sim::AdapterState* found = world.state.adapter(a.guid);
     const sim::AdapterState& s = found ? *found : kFresh;
-    const sim::Link link = sim::linkOf(world, a);
-    const bool linked = link.kind != sim::Link::Kind::None;
+    // Worked out only for the OIDs that need it: joining a PSK network derives its key.
+    std::optional<sim::Link> joined;
+    const auto linkNow = [&]() -> const sim::Link& {
+        if (!joined) joined = sim::linkOf(world, a);
+        return *joined;
+    };
     switch (oid) {
     case kOidGenHardwareStatus: out = u32Answer(kHardwareStatusReady); return 0;
     case kOidGenMediaInUse: out = u32Answer(kMedium8023); return 0;
     case kOidGenPhysicalMedium: out = u32Answer(a.wireless ? kPhysicalMediumWirelessLan : kPhysicalMediumUnspecified); return 0;
     case kOidGenMediaConnectStatus:
-        out = u32Answer((a.wireless ? link.connected() : a.cable) ? kMediaConnected : kMediaDisconnected);
+        out = u32Answer((a.wireless ? linkNow().connected() : a.cable) ? kMediaConnected : kMediaDisconnected);
         return 0;
     case kOidGenLinkSpeed:
-        out = u32Answer(a.wireless ? (link.connected() ? linkSpeedOf(link.type) : 0) : (a.cable ? 1000000 : 0));
+        out = u32Answer(a.wireless ? (linkNow().connected() ? linkSpeedOf(linkNow().type) : 0) : (a.cable ? 1000000 : 0));
         return 0;
     case kOidGenXmitOk: out = counterAnswer(s.counters.sent, a.counterWidth); return 0;
     case kOidGenRcvOk: out = counterAnswer(s.counters.received, a.counterWidth); return 0;
@@ -264,6 +269,19 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
     case kOid8023CurrentAddress: out.assign(a.mac.begin(), a.mac.end()); return 0;
     }
     if (!a.wireless) return kErrorNotSupported;
+    switch (oid) {
+    case kOid80211InfrastructureMode: out = u32Answer(s.applied.infrastructure); return 0;
+    case kOid80211AuthenticationMode: out = u32Answer(uint32_t(s.applied.auth)); return 0;
+    case kOid80211EncryptionStatus: out = u32Answer(uint32_t(reportedEncryption(s.applied))); return 0;
+    case kOid80211NetworkTypesSupported:
+        putU32(out, uint32_t(a.bands.size()));
+        for (Band b : a.bands) putU32(out, networkTypeOf(b));
+        return 0;
+    case kOid80211TxPowerLevel: out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0); return 0;
+    case kOid80211BssidList: out = bssidList(world, a); return 0;
+    }
+    const sim::Link& link = linkNow();
+    const bool linked = link.kind != sim::Link::Kind::None;
     switch (oid) {
     case kOid80211Bssid:
         if (!linked) return kErrorGenFailure;
@@ -278,15 +296,7 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
         put(out, ssid);
         return 0;
     }
-    case kOid80211InfrastructureMode: out = u32Answer(s.applied.infrastructure); return 0;
-    case kOid80211AuthenticationMode: out = u32Answer(uint32_t(s.applied.auth)); return 0;
-    case kOid80211EncryptionStatus: out = u32Answer(uint32_t(reportedEncryption(s.applied))); return 0;
     case kOid80211NetworkTypeInUse: out = u32Answer(networkTypeOf(linked ? link.type : idleBand(a))); return 0;
-    case kOid80211NetworkTypesSupported:
-        putU32(out, uint32_t(a.bands.size()));
-        for (Band b : a.bands) putU32(out, networkTypeOf(b));
-        return 0;
-    case kOid80211TxPowerLevel: out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0); return 0;
     case kOid80211Rssi:
         if (!link.connected()) return kErrorGenFailure;
         put(out, link.network->signal);
@@ -298,7 +308,6 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
         return 0;
     }
     case kOid80211Configuration: put(out, configurationOf(linked ? link.channel : 0, link.type)); return 0;
-    case kOid80211BssidList: out = bssidList(world, a); return 0;
     case kOid80211AssociationInformation:
         if (!link.connected()) return kErrorGenFailure;
         out = associationInformation(link);
