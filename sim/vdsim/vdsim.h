@@ -1,5 +1,5 @@
 #pragma once
-// vdsim's pieces, apart from its argument parsing.
+// What vdsim does, apart from reading its arguments.
 #include <cstdint>
 #include <filesystem>
 #include <string>
