@@ -17,6 +17,9 @@ enum : uint32_t {
     kErrorNotReady = 21,
     kErrorWriteFault = 29,
     kErrorReadFault = 30,
+    kErrorGenFailure = 31,
+    kErrorNotSupported = 50,
+    kErrorDevNotExist = 55,
     kErrorInvalidParameter = 87,
     kErrorBrokenPipe = 109,             // the peer closed the pipe before the bytes were read
     kErrorSemTimeout = 121,             // a pipe wait ran out
@@ -42,6 +45,7 @@ enum : uint32_t {
     kErrorServiceExists = 1073,
     kErrorInvalidWindowHandle = 1400,
     kErrorTimeout = 1460,
+    kErrorResourceTypeNotFound = 1813,
 };
 
 // The calling thread's last error, as the host keeps it beside a failed call.

@@ -1,0 +1,25 @@
+#pragma once
+// hardware.json and the state file in and out. Unknown members are ignored; missing ones take
+// the defaults of model.h, so a hand-written hardware.json says only what matters to it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sim/machine/export.h"
+#include "sim/machine/model.h"
+
+namespace sim {
+
+// Answer 0, or kErrorInvalidData with what was wrong in *error.
+VDSIM_API uint32_t parseHardware(std::string_view text, Hardware& out, std::string* error = nullptr);
+VDSIM_API uint32_t parseNetwork(std::string_view text, Network& out, std::string* error = nullptr);
+VDSIM_API uint32_t parseState(std::string_view text, State& out, std::string* error = nullptr);
+VDSIM_API std::string dumpHardware(const Hardware& hardware);
+VDSIM_API std::string dumpState(const State& state);
+
+// "00:11:22:AA:BB:CC" (or with dashes); false when it is not six hex pairs.
+VDSIM_API bool parseMac(std::string_view text, Mac& out);
+VDSIM_API std::string macText(const Mac& mac);
+VDSIM_API std::string versionText(const Version& version);  // "a.b.c.d"
+
+}  // namespace sim

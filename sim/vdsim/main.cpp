@@ -1,0 +1,198 @@
+// vdsim: makes a simulated machine and changes its world while programs run on it.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "default_hardware.h"
+#include "platform/core/error.h"
+#include "platform/device/guid.h"
+#include "sim/machine/air.h"
+#include "sim/machine/json.h"
+#include "sim/machine/machine.h"
+#include "sim/vdsim/vdsim.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vdsim init FOLDER [--hardware FILE]\n"
+    "       vdsim [--machine FOLDER] COMMAND ...\n"
+    "commands that change the world of a running machine:\n"
+    "  add-network JSON                    add a network (replacing one of the same BSSID)\n"
+    "  move-network BSSID [--signal DBM] [--channel N]\n"
+    "  remove-network BSSID\n"
+    "  switch ADAPTER on|off               the adapter's hardware radio switch\n"
+    "  remove-adapter ADAPTER              unplug it\n"
+    "  restore-adapter ADAPTER             plug it back in\n"
+    "  not-ready ADAPTER COUNT             the next COUNT opens fail as not ready (-1: all)\n"
+    "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "vdsim: %s\n", message.c_str());
+    return 1;
+}
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+bool parseInt(const std::string& text, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && errno == 0 && *end == '\0';
+}
+
+int init(const std::vector<std::string>& args) {
+    std::string folder, hardwareFile;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--hardware" && i + 1 < args.size()) hardwareFile = args[++i];
+        else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
+        else return usage();
+    }
+    if (folder.empty()) return usage();
+    std::string text = kDefaultHardware;
+    if (!hardwareFile.empty() && !readFile(hardwareFile, text)) return fail("cannot read " + hardwareFile);
+    sim::Hardware hardware;
+    std::string error;
+    if (sim::parseHardware(text, hardware, &error)) return fail((hardwareFile.empty() ? "built-in hardware" : hardwareFile) + ": " + error);
+    ::setenv("VERADYN_MACHINE", std::filesystem::absolute(folder).c_str(), 1);
+    if (vdsim::initMachine(hardware, text, error)) return fail(error);
+    return 0;
+}
+
+// Runs one change of the world; the machine must exist.
+int change(const std::function<uint32_t(sim::World&, std::string&)>& fn) {
+    std::error_code ec;
+    if (!std::filesystem::exists(sim::hardwarePath(), ec)) return fail("no machine at " + sim::hardwarePath().parent_path().string());
+    std::string error;
+    const uint32_t err = sim::updateWorld([&](sim::World& w) { return fn(w, error); });
+    if (err) return fail(error.empty() ? "error " + std::to_string(err) : error);
+    return 0;
+}
+
+sim::Network* networkOf(sim::World& w, const std::string& text, std::string& error) {
+    sim::Mac bssid{};
+    if (!sim::parseMac(text, bssid)) {
+        error = text + " is not a BSSID";
+        return nullptr;
+    }
+    for (auto& n : w.hardware.networks)
+        if (n.bssid == bssid) return &n;
+    error = "no network has BSSID " + text;
+    return nullptr;
+}
+
+sim::Adapter* adapterOf(sim::World& w, const std::string& guid, std::string& error) {
+    if (!platform::isBracedGuid(guid)) {
+        error = guid + " is not a braced GUID";
+        return nullptr;
+    }
+    sim::Adapter* a = w.hardware.adapter(guid);
+    if (!a) error = "no adapter " + guid;
+    return a;
+}
+
+int command(const std::string& name, const std::vector<std::string>& args) {
+    constexpr uint32_t kBad = platform::kErrorInvalidParameter;
+    if (name == "add-network" && args.size() == 1) {
+        sim::Network network;
+        std::string error;
+        if (sim::parseNetwork(args[0], network, &error)) return fail(error);
+        return change([&](sim::World& w, std::string&) {
+            auto& list = w.hardware.networks;
+            std::erase_if(list, [&](const sim::Network& n) { return n.bssid == network.bssid; });
+            list.push_back(network);
+            return 0u;
+        });
+    }
+    if (name == "move-network" && !args.empty()) {
+        return change([&](sim::World& w, std::string& error) -> uint32_t {
+            sim::Network* n = networkOf(w, args[0], error);
+            if (!n) return kBad;
+            for (size_t i = 1; i < args.size(); ++i) {
+                long value = 0;
+                if (i + 1 >= args.size() || !parseInt(args[i + 1], value)) {
+                    error = "move-network: " + args[i] + " needs a number";
+                    return kBad;
+                }
+                if (args[i] == "--signal") {
+                    n->signal = int32_t(value);
+                } else if (args[i] == "--channel") {
+                    if (value < 0 || !sim::channelInBand(uint32_t(value), n->type)) {
+                        error = "channel " + args[i + 1] + " is not in the network's band";
+                        return kBad;
+                    }
+                    n->channel = uint32_t(value);
+                } else {
+                    error = "move-network: unknown option " + args[i];
+                    return kBad;
+                }
+                ++i;
+            }
+            return 0u;
+        });
+    }
+    if (name == "remove-network" && args.size() == 1) {
+        return change([&](sim::World& w, std::string& error) -> uint32_t {
+            const sim::Network* n = networkOf(w, args[0], error);
+            if (!n) return kBad;
+            const sim::Mac bssid = n->bssid;
+            std::erase_if(w.hardware.networks, [&](const sim::Network& x) { return x.bssid == bssid; });
+            return 0u;
+        });
+    }
+    if (name == "switch" && args.size() == 2 && (args[1] == "on" || args[1] == "off")) {
+        return change([&](sim::World& w, std::string& error) -> uint32_t {
+            sim::Adapter* a = adapterOf(w, args[0], error);
+            if (!a) return kBad;
+            a->hardwareSwitch = args[1] == "on";
+            return 0u;
+        });
+    }
+    if ((name == "remove-adapter" || name == "restore-adapter") && args.size() == 1) {
+        return change([&](sim::World& w, std::string& error) -> uint32_t {
+            sim::Adapter* a = adapterOf(w, args[0], error);
+            if (!a) return kBad;
+            a->present = name == "restore-adapter";
+            return 0u;
+        });
+    }
+    if (name == "not-ready" && args.size() == 2) {
+        long count = 0;
+        if (!parseInt(args[1], count) || count < -1 || count > 1000000) return fail("not-ready: COUNT is -1 or more");
+        return change([&](sim::World& w, std::string& error) -> uint32_t {
+            sim::Adapter* a = adapterOf(w, args[0], error);
+            if (!a) return kBad;
+            w.state.adapter(a->guid).notReadyOpens = int32_t(count);
+            return 0u;
+        });
+    }
+    return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage();
+    if (args[0] == "init") return init({args.begin() + 1, args.end()});
+    if (args[0] == "--machine") {
+        if (args.size() < 3) return usage();
+        ::setenv("VERADYN_MACHINE", std::filesystem::absolute(args[1]).c_str(), 1);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    return command(args[0], {args.begin() + 1, args.end()});
+}
