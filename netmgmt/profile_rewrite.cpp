@@ -11,19 +11,6 @@ namespace vdlan {
 
 namespace {
 
-enum ModeCheck : uint32_t {
-    kCheckWpa = 0x1,
-    kCheckWpa2 = 0x2,
-    kCheckLongKey = 0x10,
-    kCheckWzcUnsupported = 0x100,
-    kCheckAtherosUnsupported = 0x400,
-    kCheckVendorUnsupported = 0x800,
-    kCheckSsidDuplicate = 0x1000,
-    kCheckNameDuplicate = 0x2000,
-};
-
-constexpr uint32_t kShared = 1, kPersonal = 2;
-
 // Appends the usable profiles of one kind; the status of the last read.
 uint32_t collectUsable(uint32_t kind, std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& exts) {
     CommonLibrary& common = commonLibrary();
@@ -47,16 +34,16 @@ uint32_t collectUsable(uint32_t kind, std::vector<BASICPROFILE_INFO>& basics, st
 }  // namespace
 
 uint32_t invalidProfileMask(uint32_t flags, uint32_t controlMode, uint32_t vendor, uint32_t wzcLevel) {
-    uint32_t mask = flags & (kCheckSsidDuplicate | kCheckNameDuplicate);
+    uint32_t mask = flags & kChkDuplicateMarks;
     if (controlMode == 0) {
-        if (wzcLevel < 3) mask |= flags & kCheckWpa;
-        if (wzcLevel < 5) mask |= flags & kCheckWpa2;
-        mask |= flags & kCheckWzcUnsupported;
+        if (wzcLevel < 3) mask |= flags & kChkWpa;
+        if (wzcLevel < 5) mask |= flags & kChkWpa2;
+        mask |= flags & kChkVendorEap;
     } else {
-        mask |= flags & kCheckVendorUnsupported;
+        mask |= flags & kChkCertificate;
     }
-    if (controlMode == 2) mask |= flags & kCheckAtherosUnsupported;
-    if (vendor != 2) mask |= flags & kCheckLongKey;
+    if (controlMode == 2) mask |= flags & kChkSource;
+    if (vendor != 2) mask |= flags & kChkLongKey;
     return mask;
 }
 
@@ -68,7 +55,7 @@ uint32_t ReplaceAllProfiles() {
     if (count > 0) {
         basics.reserve(size_t(count));
         exts.reserve(size_t(count));
-        for (const uint32_t kind : {kShared, kPersonal})
+        for (const uint32_t kind : {kKindShared, kKindPersonal})
             if (const uint32_t status = collectUsable(kind, basics, exts)) return status;
     }
     uint32_t status = kErrNoAdapter;

@@ -43,11 +43,8 @@ uint16_t u16At(std::span<const uint8_t> bytes, size_t offset) {
 bool isFiller(const NETWORK_ENTRY& n) { return std::memcmp(n.ssid, kFillerSsid, sizeof kFillerSsid) == 0; }
 bool sameSsid(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// Profile values the beacon's security gives.
-enum : uint32_t { kAuthOpen = 0, kAuthShared = 1, kAuthAuto = 2, kAuthWpa = 3, kAuthWpaPsk = 4, kAuthWpa2 = 6,
-                  kAuthWpa2Psk = 7, kAuthWpaAuto = 100, kAuthWpaPskAuto = 101 };
-enum : uint32_t { kEncWep = 0, kEncNone = 1, kEncUnknown = 2, kEncTkip = 4, kEncAes = 6, kEncTkipAes = 8 };
-enum : uint32_t { kEapLeap = 5 };
+// What a cipher suite that the profiles have no value for gives.
+constexpr uint32_t kEncUnknown = 2;
 
 void mapCipher(uint8_t suite, EAP_INFO& ext, uint32_t& encryption, bool& known) {
     known = true;
@@ -279,11 +276,11 @@ uint32_t makeTargetProfile(bool found, uint32_t controlMode, BASICPROFILE_INFO& 
     if (controlMode == 2) {
         switch (basic.authentication) {
             case kAuthOpen:
-            case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAuto; break;
+            case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAutoSwitch; break;
             case kAuthWpa:
-            case kAuthWpa2: basic.authentication = kAuthWpaAuto; basic.encryption = kEncTkipAes; break;
+            case kAuthWpa2: basic.authentication = kAuthWpaAuto; basic.encryption = kEncTkipAesAuto; break;
             case kAuthWpaPsk:
-            case kAuthWpa2Psk: basic.authentication = kAuthWpaPskAuto; basic.encryption = kEncTkipAes; break;
+            case kAuthWpa2Psk: basic.authentication = kAuthWpaPskAuto; basic.encryption = kEncTkipAesAuto; break;
             default: break;
         }
     }
