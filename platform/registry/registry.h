@@ -14,6 +14,7 @@
 //   A user hive is the user's own file (0600), created on first use.
 // - Key paths and names reach SQL only as bound parameters.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,7 +55,8 @@ struct KeyInfo {
     FileTime lastWrite{};
 };
 
-class HiveStore;  // one open hive database, shared by the keys opened from it
+class HiveStore;   // one hive database, shared by the keys opened from it
+class Connection;  // a thread's open connection to a hive
 
 // An open key. Move-only; closing happens in the destructor. A default-constructed
 // Key is no key: every call on it answers kErrorInvalidHandle.
@@ -110,6 +112,13 @@ public:
     uint32_t flush() const;
 
 private:
+    Key(std::shared_ptr<HiveStore> store, int64_t id, Access access);
+    uint32_t connect(bool write, Connection*& out) const;
+    // Runs f on this thread's connection once the key is known to exist: in one read
+    // transaction, or (write) as one atomic change.
+    uint32_t withKey(bool write, const std::function<uint32_t(Connection&)>& f) const;
+    uint32_t deleteKey(std::string_view path, bool withSubKeys) const;
+
     std::shared_ptr<HiveStore> store_;
     int64_t id_ = 0;
     Access access_ = Access::Read;
@@ -118,7 +127,9 @@ private:
 
 // All changes that this thread makes to one hive between construction and commit()
 // land together or not at all. Not committed when destroyed: rolled back. Nested
-// transactions of one hive join the outer one.
+// transactions of one hive join the outer one; an inner one that is not committed
+// makes the outer commit() roll back and answer kErrorWriteFault. Other processes
+// and threads wait (several seconds at most) while one is open.
 class VDPLATFORM_API Transaction {
 public:
     explicit Transaction(Hive hive);
