@@ -15,7 +15,7 @@
 #include <memory>
 #include <new>
 
-#include "common/library_log.h"
+#include "common/library_state.h"
 #include "platform/core/machine.h"
 
 namespace vdlan {
@@ -40,7 +40,7 @@ enum class Way { encipher = 3, decipher = 4 };
 ERROR_CODE fail(Way way, int point, ERROR_CODE status) {
     const auto code = static_cast<uint32_t>(ERR_get_error());
     ERR_clear_error();
-    logLibraryError("5-%d-%d error.code=%x.ret=%x.", static_cast<int>(way), point, code, status);
+    libraryLog().Error("5-%d-%d error.code=%x.ret=%x.", static_cast<int>(way), point, code, status);
     return status;
 }
 

@@ -1,7 +1,0 @@
-#include "common/library_log.h"
-
-namespace vdlan {
-
-void logLibraryError(const char*, ...) {}
-
-}  // namespace vdlan

@@ -1,0 +1,77 @@
+#include "common/library_state.h"
+
+#include <mutex>
+
+#include "common/library.h"
+
+#include "platform/core/error.h"
+#include "platform/text/text.h"
+
+namespace vdlan {
+
+namespace {
+
+constexpr const char* kLibraryName = "vdlancmn";
+
+struct State {
+    std::once_flag logConfigured;
+    CLogFile log;
+    std::mutex mutexLock;
+    bool mutexOpened = false;
+    platform::NamedMutex profileMutex;
+};
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+}  // namespace
+
+CLogFile& libraryLog() {
+    State& s = state();
+    std::call_once(s.logConfigured, [&] { s.log.Configure(kLibraryName, nullptr); });
+    return s.log;
+}
+
+void configureLibraryLog() {
+    State& s = state();
+    std::call_once(s.logConfigured, [] {});
+    s.log.Configure(kLibraryName, nullptr);
+}
+
+const platform::NamedMutex& profileMutex() {
+    State& s = state();
+    std::lock_guard guard(s.mutexLock);
+    if (!s.mutexOpened) {
+        s.profileMutex = createSharedMutex(kLibraryName);
+        s.mutexOpened = true;
+    }
+    return s.profileMutex;
+}
+
+void openProfileMutex() {
+    State& s = state();
+    std::lock_guard guard(s.mutexLock);
+    s.profileMutex = createSharedMutex(kLibraryName);
+    s.mutexOpened = true;
+}
+
+platform::NamedMutex createSharedMutex(std::string_view name) {
+    platform::NamedMutex mutex;
+    if (platform::NamedMutex::create(name, mutex) != platform::kErrorSuccess) platform::NamedMutex::open(name, mutex);
+    return mutex;
+}
+
+std::string logMutexName(std::string_view path) {
+    std::string name = platform::toUpper(path);
+    for (char& c : name) {
+        if (c == '/' || c == '\\')
+            c = ':';
+        else if (c == ' ')
+            c = '?';
+    }
+    return "WLANLOG:" + name;
+}
+
+}  // namespace vdlan
