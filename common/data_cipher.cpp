@@ -198,7 +198,7 @@ ERROR_CODE CDataCipher::Decrypt(unsigned char* buffer, unsigned long* length) co
     SecretBytes plain;
     if (const ERROR_CODE status = decipher({buffer, *length}, plain); status != kSuccess) return status;
     std::memset(buffer, 0, *length);
-    std::memcpy(buffer, plain.data(), plain.size());
+    if (!plain.empty()) std::memcpy(buffer, plain.data(), plain.size());
     *length = plain.size();
     return kSuccess;
 }

@@ -21,9 +21,17 @@ struct State {
     platform::NamedMutex profileMutex;
 };
 
+// Never destroyed: lines may still be logged from other objects' destructors at exit,
+// and the platform's table of mutex mappings, which closing a handle needs, may be gone
+// by then. The process's end closes the handles.
 State& state() {
-    static State instance;
-    return instance;
+    union Immortal {
+        State state;
+        Immortal() : state() {}
+        ~Immortal() {}
+    };
+    static Immortal instance;
+    return instance.state;
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ std::filesystem::path programPath() {
 CLogFile::CMsg::~CMsg() = default;
 
 CLogFile::CLogFile() = default;
-CLogFile::~CLogFile() = default;
+CLogFile::~CLogFile() {
+    closeStream();
+    if (holding_) unlockFile();  // a CLogNetwork dropped while open must not keep the file
+}
 
 ERROR_CODE CLogFile::Configure(const char* name, _tagCONFIG* config) {
     name_.reset();

@@ -34,7 +34,7 @@ struct HeapBuffer {
     unsigned char* data = nullptr;
     unsigned long length = 0;
     explicit HeapBuffer(const std::vector<uint8_t>& bytes) : data(static_cast<unsigned char*>(std::malloc(bytes.size() + 1))), length(bytes.size()) {
-        std::memcpy(data, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     }
     ~HeapBuffer() { std::free(data); }
     HeapBuffer(const HeapBuffer&) = delete;
