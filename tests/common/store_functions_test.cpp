@@ -52,8 +52,8 @@ protected:
     // A work copy with one shared and two personal profiles.
     void editWorkCopy() {
         ASSERT_EQ(SaveAllData(), kSuccess);
-        std::vector<Profile> shared = {makeProfile("WS1", "ws1", 1)};
-        std::vector<Profile> personal = {makeProfile("WP1", "wp1", 2), makeProfile("WP2", "wp2", 2)};
+        std::vector<Profile> shared = {makeProfile("WS1", "WS1", 1)};
+        std::vector<Profile> personal = {makeProfile("WP1", "WP1", 2), makeProfile("WP2", "WP2", 2)};
         ASSERT_EQ(replace(kKindShared, shared, 1), kSuccess);
         ASSERT_EQ(replace(kKindPersonal, personal, 1), kSuccess);
     }
