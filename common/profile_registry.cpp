@@ -808,7 +808,15 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
     // so the list never ends without the new profile or with a profile twice.
     std::vector<std::string> names;
     std::string name;
-    for (uint32_t i = 0; list_.enumSubKey(i, name) == platform::kErrorSuccess; ++i) names.push_back(name);
+    for (uint32_t i = 0;; ++i) {
+        const uint32_t err = list_.enumSubKey(i, name);
+        if (err == platform::kErrorNoMoreItems) break;
+        if (err != platform::kErrorSuccess) {
+            log().Error("2-41-5 error.code=%x.ret=%x.", err, kErrRegRead);
+            return kErrRegRead;
+        }
+        names.push_back(name);
+    }
     size_t last = names.size();
     for (size_t i = 0; i < names.size(); ++i)
         if (platform::compareNoCase(names[i], newKey) == 0) last = i;
@@ -816,25 +824,31 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
         log().Error("2-41-1 error.code=%x.ret=%x.", platform::kErrorFileNotFound, kErrRegOpen);
         return kErrRegOpen;
     }
-    // The records of one key, read whole.
-    const auto read = [&](const std::string& keyName, BASICPROFILE_INFO& basic, EAP_INFO& ext, const char* openTag,
-                          ERROR_CODE openStatus, const char* readTag) -> ERROR_CODE {
+    // The records of one key, read whole; firstPoint tags its open, then its stamp and
+    // basic record, then its security record.
+    const auto read = [&](const std::string& keyName, BASICPROFILE_INFO& basic, EAP_INFO& ext,
+                          int firstPoint) -> ERROR_CODE {
         Key key;
         if (const uint32_t err = list_.openSubKey(keyName, Access::Read, key); err != platform::kErrorSuccess) {
-            log().Error(openTag, err, openStatus);
-            return openStatus;
+            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
+            return kErrRegOpen;
         }
         Outcome got = checkStamp(key);
         if (got.ok()) got = readValue(key, kBasicValue, &basic, sizeof basic);
-        if (got.ok()) got = readValue(key, kExtValue, &ext, sizeof ext);
-        if (!got.ok()) log().Error(readTag, got.status);
+        if (!got.ok()) {
+            log().Error("2-41-%d error.ret=%x.", firstPoint + 1, got.status);
+            return got.status;
+        }
+        got = readValue(key, kExtValue, &ext, sizeof ext);
+        if (!got.ok()) log().Error("2-41-%d error.ret=%x.", firstPoint + 2, got.status);
         return got.status;
     };
+    // firstPoint tags the security record's write, then the basic record's, then the stamp's.
     const auto write = [&](const std::string& keyName, const BASICPROFILE_INFO& basic, const EAP_INFO& ext,
                            int firstPoint) -> ERROR_CODE {
         Key key;
         if (const uint32_t err = list_.openSubKey(keyName, Access::All, key); err != platform::kErrorSuccess) {
-            log().Error("2-41-%d error.ret=%x.", firstPoint, kErrRegOpen);
+            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
             return kErrRegOpen;
         }
         const Written written = writeRecords(key, basic, ext);
@@ -844,17 +858,13 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
 
     BASICPROFILE_INFO added{};
     WipedExt addedExt;
-    if (const ERROR_CODE st =
-            read(names[last], added, addedExt.ext, "2-41-2 error.code=%x.ret=%x.", kErrRegOpen, "2-41-4 error.ret=%x.");
-        st != kSuccess)
-        return st;
+    if (const ERROR_CODE st = read(names[last], added, addedExt.ext, 2); st != kSuccess) return st;
+    // Upwards from the key before the new one: ad hoc profiles move down by one, and the
+    // new profile lands below the first infrastructure profile met, or first of all.
     for (size_t position = last; position-- > 0;) {
         BASICPROFILE_INFO basic{};
         WipedExt ext;
-        if (const ERROR_CODE st = read(names[position], basic, ext.ext, "2-41-6 error.code=%x.ret=%x.", kErrRegOpen,
-                                       "2-41-7 error.ret=%x.");
-            st != kSuccess)
-            return st;
+        if (const ERROR_CODE st = read(names[position], basic, ext.ext, 6); st != kSuccess) return st;
         if (basic.adhoc == 0) return write(names[position + 1], added, addedExt.ext, 12);
         if (const ERROR_CODE st = write(names[position + 1], basic, ext.ext, 9); st != kSuccess) return st;
     }

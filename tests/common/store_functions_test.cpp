@@ -394,6 +394,36 @@ TEST_F(StoreFunctions, WriteRetriesAreBounded) {
     EXPECT_EQ(callsOf(kAddProfile), 0u);
 }
 
+TEST_F(StoreFunctions, ReorderFailingMidwayUndoesTheWholeAppend) {
+    std::vector<Profile> before = {makeProfile("i1", "i1", 2), makeProfile("ah1", "ah1", 2, 1),
+                                   makeProfile("ah2", "ah2", 2, 1)};
+    ASSERT_EQ(replace(kKindPersonal, before), kSuccess);
+    setIdControl(kKindPersonal, 0x2003);
+    // Stamp waits: the new profile's, ah2 moved into 0004, ah1 moved into 0003 (here
+    // the key 0002 that the new profile would take goes away), the new one into 0002.
+    int waits = 0;
+    HookClock hook([&](uint32_t ms) {
+        if (ms != kFootPrintWaitMs || ++waits != 3) return;
+        Key list;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, listPath(), Access::All, list), 0u);
+        ASSERT_EQ(list.deleteTree("0002"), 0u);
+    });
+    platform::setClock(&hook);
+    Profile added = makeProfile("new", "new", kKindPersonal);
+    const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
+    const int sleeps = hook.sleeps;
+    platform::setClock(&clock_);
+    ASSERT_EQ(sleeps, 3);
+    EXPECT_EQ(st, kErrRegOpen);
+    EXPECT_TRUE(logged("2-7-7 error.ret=d0020001."));
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002", "0003"}));
+    EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"i1", "ah1", "ah2"}));
+    EXPECT_EQ(ids(kKindPersonal), (std::vector<uint32_t>{0x2001, 0x2002, 0x2003}));
+    EXPECT_EQ(idControl(kKindPersonal), 0x2003u);
+    EXPECT_EQ(added.basic.profileId, 0u);
+    EXPECT_EQ(callsOf(kAddProfile), 0u);
+}
+
 // --- other processes ---
 
 // A clock for a child: its nth stamp wait tells the parent and never returns.
