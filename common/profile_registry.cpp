@@ -181,8 +181,9 @@ ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrit
             return kErrRegOpen;
         }
     } else {
-        const uint32_t err = write_ ? base_.createSubKey(kProfilesList, list_)
-                                    : base_.openSubKey(kProfilesList, Access::Read, list_);
+        // Created only when missing: creating takes the hive's write lock.
+        uint32_t err = base_.openSubKey(kProfilesList, write_ ? Access::All : Access::Read, list_);
+        if (err == platform::kErrorFileNotFound && write_) err = base_.createSubKey(kProfilesList, list_);
         if (err != platform::kErrorSuccess) {
             log().Error("2-1-1 error.code=%x.", err);
             return kErrRegOpen;
@@ -368,10 +369,12 @@ ERROR_CODE CProfileRegistry::deleteKey(const std::string& name) { return list_.d
 ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
     lastAdhocKey_.clear();
     lastKey_.clear();
+    countCut_ = true;
     if (count) *count = 0;
     if (failed_) return kErrRegOpen;
     uint32_t counted = 0;
     ERROR_CODE status = kSuccess;
+    bool cut = false;
     std::string handled;  // names only grow, so every key is decided once
     for (uint32_t position = 0;;) {
         std::string name;
@@ -379,6 +382,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
             if (err != platform::kErrorNoMoreItems) {
                 log().Error("2-4-1 error.code=%x.ret=%x.", err, kErrRegOpen);
                 status = kErrRegOpen;
+                cut = true;
             }
             break;
         }
@@ -393,6 +397,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
             if (gone(err)) continue;  // deleted meanwhile: the next key moved up
             log().Error("2-4-1 error.code=%x.ret=%x.", err, kErrRegOpen);
             status = kErrRegOpen;
+            cut = true;
             break;
         }
         BASICPROFILE_INFO basic{};
@@ -409,6 +414,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         if (stamp.fault == Fault::Gone || record.fault == Fault::Gone) continue;
         if (stamp.fault == Fault::Unavailable || record.fault == Fault::Unavailable) {
             status = record.fault == Fault::Unavailable ? record.status : stamp.status;
+            cut = true;
             break;
         }
         // Proven broken. A broken stamp alone leaves the status as it was.
@@ -426,6 +432,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         log().Error("2-4-3 target profile(%s) is cleared because of error.ret=%x.", shown.c_str(), reason);
     }
     if (count) *count = counted;
+    countCut_ = cut;
     return status;
 }
 
@@ -730,7 +737,9 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
         if (const ERROR_CODE st = NextProfileId(&id); id == 0)
             return st == platform::kErrorKeyDeleted ? st : kErrRegOpen;
         records[0].profileId = id;
-        if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess) {
+        // A count that only met and deleted broken profiles is no reason to fail: the
+        // failed append would roll their deletion back, and every later one fail again.
+        if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess && countCut_) {
             log().Error("2-7-1 error.ret=%x.", st);
             return st;
         }
