@@ -8,7 +8,8 @@ namespace vdlan {
 namespace {
 
 // The profile store's functions; the settings values are not in yet.
-// TODO(merge common3): the protection record and the Cisco options from the settings.
+// TODO(merge common3): the protection record, the Cisco options, the switch mode, the
+// single sign-on state and the control mode from the settings.
 class StoreOfCommonLibrary final : public CommonLibrary {
 public:
     uint32_t IsAdministrator() override { return ::IsAdministrator(); }
@@ -26,6 +27,10 @@ public:
     uint32_t GetProfileEapInfo(uint32_t saved, uint32_t id, EAP_INFO* out) override {
         return ::GetProfileEapInfo(saved, id, out);
     }
+    uint32_t DeleteAppliedProfile() override { return ::DeleteAppliedProfile(); }
+    uint32_t GetSwitchMode() override { return 1; }
+    uint32_t GetSSOState() override { return 0; }
+    uint32_t GetControlMode(uint32_t*) override { return kErrRegAbsent; }
 };
 
 std::unique_ptr<CommonLibrary>& installed() {

@@ -22,6 +22,12 @@ public:
     virtual uint32_t GetProfileInfo(uint32_t saved, uint32_t kind, uint32_t id, uint32_t position,
                                     BASICPROFILE_INFO* out) = 0;
     virtual uint32_t GetProfileEapInfo(uint32_t saved, uint32_t id, EAP_INFO* out) = 0;
+    virtual uint32_t DeleteAppliedProfile() = 0;
+    // 0: the system's functions are switched off.
+    virtual uint32_t GetSwitchMode() = 0;
+    // 2: single sign-on is on.
+    virtual uint32_t GetSSOState() = 0;
+    virtual uint32_t GetControlMode(uint32_t* mode) = 0;
 };
 
 // The library in use: the common library, unless a test installed another.

@@ -1,16 +1,20 @@
 #include "netmgmt/ip_settings.h"
 
-#include "common/status_codes.h"
+#include "netmgmt/tcpip_setting.h"
 
 namespace vdlan {
 
 namespace {
 
-// TODO(tcpip settings): the registry read of the interface's TCP/IP and NetBT values.
-uint32_t notRead(const char*, IP_INFO&, bool&) { return kErrRegOpen; }
+uint32_t readWithDhcp(const char* adapter, IP_INFO& out, bool& autoAddress) {
+    CTcpipSetting setting(adapter, false);
+    const uint32_t status = setting.Read(true, out);
+    autoAddress = setting.AutoAddress();
+    return status;
+}
 
 IpSettingsReader& reader() {
-    static IpSettingsReader installed = notRead;
+    static IpSettingsReader installed = readWithDhcp;
     return installed;
 }
 
@@ -21,7 +25,7 @@ uint32_t readIpSettings(const char* adapter, IP_INFO& out, bool& autoAddress) {
 }
 
 void setIpSettingsReader(IpSettingsReader replacement) {
-    reader() = replacement ? std::move(replacement) : IpSettingsReader(notRead);
+    reader() = replacement ? std::move(replacement) : IpSettingsReader(readWithDhcp);
 }
 
 }  // namespace vdlan

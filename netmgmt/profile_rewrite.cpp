@@ -11,24 +11,28 @@ namespace vdlan {
 
 namespace {
 
-// Appends the usable profiles of one kind; the status of the last read.
-uint32_t collectUsable(uint32_t kind, std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& exts) {
+// The records of the rewrite, as many as the store counted when it began.
+struct Collected {
+    std::vector<BASICPROFILE_INFO> basics;
+    std::vector<EAP_INFO> exts;
+    size_t capacity = 0;
+};
+
+// Appends the usable profiles of one kind. A profile that cannot be read is skipped wherever
+// it stands, the last one too; profiles beyond the count the rewrite began with are left out.
+void collectUsable(uint32_t kind, Collected& out) {
     CommonLibrary& common = commonLibrary();
     const int32_t count = common.GetProfileNum(0, kind);
-    uint32_t status = kSuccess;
-    for (int32_t index = 0; index < count; ++index) {
+    const LibraryState& s = state();
+    for (int32_t index = 0; index < count && out.basics.size() < out.capacity; ++index) {
         BASICPROFILE_INFO basic{};
         EAP_INFO ext{};
-        status = common.GetProfileInfo(0, kind, 0, uint32_t(index), &basic);
-        if (status != kSuccess) continue;
-        status = common.GetProfileEapInfo(0, basic.profileId, &ext);
-        if (status != kSuccess) continue;
-        const LibraryState& s = state();
+        if (common.GetProfileInfo(0, kind, 0, uint32_t(index), &basic) != kSuccess) continue;
+        if (common.GetProfileEapInfo(0, basic.profileId, &ext) != kSuccess) continue;
         if (invalidProfileMask(basic.modeChkFlags, s.controlMode, s.vendor, s.wzcLevel) != 0) continue;
-        basics.push_back(basic);
-        exts.push_back(ext);
+        out.basics.push_back(basic);
+        out.exts.push_back(ext);
     }
-    return status;
 }
 
 }  // namespace
@@ -50,19 +54,19 @@ uint32_t invalidProfileMask(uint32_t flags, uint32_t controlMode, uint32_t vendo
 uint32_t ReplaceAllProfiles() {
     const int32_t count = commonLibrary().GetProfileNum(0, 0);
     if (count < 0) return kErrRegOpen;
-    std::vector<BASICPROFILE_INFO> basics;
-    std::vector<EAP_INFO> exts;
+    Collected collected;
     if (count > 0) {
-        basics.reserve(size_t(count));
-        exts.reserve(size_t(count));
-        for (const uint32_t kind : {kKindShared, kKindPersonal})
-            if (const uint32_t status = collectUsable(kind, basics, exts)) return status;
+        collected.capacity = size_t(count);
+        collected.basics.reserve(collected.capacity);
+        collected.exts.reserve(collected.capacity);
+        for (const uint32_t kind : {kKindShared, kKindPersonal}) collectUsable(kind, collected);
     }
     uint32_t status = kErrNoAdapter;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const CVenTable* table = state().backend.get();
-        const uint32_t n = uint32_t(basics.size());
-        status = table ? table->WriteProfile(n, n ? basics.data() : nullptr, n ? exts.data() : nullptr)
+        const uint32_t n = uint32_t(collected.basics.size());
+        status = table ? table->WriteProfile(n, n ? collected.basics.data() : nullptr,
+                                             n ? collected.exts.data() : nullptr)
                        : kErrNoAdapter;
         if (status == kSuccess) break;
         platform::clock().sleep(5000);

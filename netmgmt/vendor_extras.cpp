@@ -170,9 +170,17 @@ uint32_t CIntelHelper::GetSignal(int32_t* rssi) {
 uint32_t CAtherosHelper::BindExtras(uint32_t) {
     if (!vendor_) return kErrLoadLibrary;
     getDetailInfo_ = vendor_->symbol("AtherosGetDetailInfo");
-    getActiveProfileName_ = vendor_->symbol("AtherosGetActiveProfileName");
-    activeDefaultProfile_ = vendor_->symbol("AtherosActiveDefaultProfile");
+    getActiveProfileName_ = vendor_->function<decltype(getActiveProfileName_)>("AtherosGetActiveProfileName");
+    activeDefaultProfile_ = vendor_->function<decltype(activeDefaultProfile_)>("AtherosActiveDefaultProfile");
     return getDetailInfo_ && getActiveProfileName_ && activeDefaultProfile_ ? kSuccess : kErrMissingFunction;
+}
+
+uint32_t CAtherosHelper::ActiveDefaultProfile() {
+    return activeDefaultProfile_ ? activeDefaultProfile_(1) : kErrNoAdapter;
+}
+
+uint32_t CAtherosHelper::GetActiveProfileName(char* name) {
+    return getActiveProfileName_ ? getActiveProfileName_(name) : kErrNoAdapter;
 }
 
 std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor) {

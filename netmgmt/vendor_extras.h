@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
 #include "platform/module/module.h"
 
@@ -21,6 +22,7 @@ enum RadioMode : uint32_t { kMode11a = 0x001, kMode11b = 0x010, kMode11g = 0x100
 
 class CServiceHelper {
 public:
+
     CServiceHelper() = default;
     virtual ~CServiceHelper() = default;
     CServiceHelper(const CServiceHelper&) = delete;
@@ -42,6 +44,10 @@ public:
     virtual uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out);
     // The signal where the chip's library gives it (Intel); others read the RSSI OID.
     virtual uint32_t GetSignal(int32_t* rssi);
+
+    // The Atheros back-end's profile extras; kErrNoAdapter where they are not bound.
+    virtual uint32_t ActiveDefaultProfile() { return kErrNoAdapter; }
+    virtual uint32_t GetActiveProfileName(char*) { return kErrNoAdapter; }
 
     // The service library: loaded and owned, or the table's.
     uint32_t LoadServiceModule();
@@ -114,11 +120,13 @@ class CAtherosHelper final : public CVendorHelper {
 public:
     CAtherosHelper() : CVendorHelper("vdchip02.dll") {}
     uint32_t BindExtras(uint32_t controlMode) override;
+    uint32_t ActiveDefaultProfile() override;
+    uint32_t GetActiveProfileName(char* name) override;
 
 private:
     void* getDetailInfo_ = nullptr;
-    void* getActiveProfileName_ = nullptr;
-    void* activeDefaultProfile_ = nullptr;
+    uint32_t (*getActiveProfileName_)(char*) = nullptr;
+    uint32_t (*activeDefaultProfile_)(uint32_t) = nullptr;
 };
 
 // The object for a vendor number.

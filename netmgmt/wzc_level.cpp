@@ -19,13 +19,15 @@ uint32_t wzcLevelOf(VersionNumbers v) {
     return 0;
 }
 
-bool CheckWzcLevel() {
+uint32_t readWzcLevel() {
     const auto file = platform::machineFolder() / "system" / "libwzcsapi.so";
     VERSION_INFO info{};
-    if (deviceLibrary().GetVerInfoByFile(file.c_str(), &info) == 0) {
-        if (const uint32_t level = wzcLevelOf({info.major, info.minor, info.build, info.revision}))
-            state().wzcLevel = level;
-    }
+    if (deviceLibrary().GetVerInfoByFile(file.c_str(), &info) != 0) return 0;
+    return wzcLevelOf({info.major, info.minor, info.build, info.revision});
+}
+
+bool CheckWzcLevel() {
+    if (const uint32_t level = readWzcLevel()) state().wzcLevel = level;
     return state().wzcLevel >= 2 && state().wzcLevel <= 5;
 }
 

@@ -12,6 +12,9 @@ struct VersionNumbers {
 // The level of a library version; 0 for a version that gives none (the level then stays).
 uint32_t wzcLevelOf(VersionNumbers version);
 
+// The level of the machine's WZC interface library; 0 when its version gives none.
+uint32_t readWzcLevel();
+
 // Reads the level into the library state (unchanged when the version gives none) and
 // answers whether it lies from 2 to 5.
 bool CheckWzcLevel();

@@ -90,8 +90,11 @@ uint32_t FakeCommon::GetProfileInfo(uint32_t, uint32_t kind, uint32_t, uint32_t 
     return 0;
 }
 
-uint32_t FakeCommon::GetProfileEapInfo(uint32_t, uint32_t, EAP_INFO* out) {
-    *out = EAP_INFO{};
+uint32_t FakeCommon::GetProfileEapInfo(uint32_t, uint32_t id, EAP_INFO* out) {
+    for (const uint32_t bad : unreadableEaps)
+        if (bad == id) return 0xD0080013;
+    const auto found = eaps.find(id);
+    *out = found == eaps.end() ? EAP_INFO{} : found->second;
     return 0;
 }
 

@@ -46,6 +46,11 @@ struct FakeCommon final : vdlan::CommonLibrary {
     BASICPROFILE_INFO applied{};
     uint32_t appliedResult = 0xD0080001;
     std::vector<BASICPROFILE_INFO> shared, personal;
+    std::map<uint32_t, EAP_INFO> eaps;              // by profile id; zeros for the others
+    std::vector<uint32_t> unreadableEaps;           // profile ids whose security record fails
+    uint32_t deletedApplied = 0;                    // DeleteAppliedProfile calls
+    uint32_t switchMode = 1, ssoState = 0;
+    uint32_t controlMode = 1, controlModeResult = 0;
 
     uint32_t IsAdministrator() override { return administrator; }
     uint32_t GetProtectInfo(uint32_t (&record)[16]) override;
@@ -55,6 +60,16 @@ struct FakeCommon final : vdlan::CommonLibrary {
     uint32_t GetProfileInfo(uint32_t saved, uint32_t kind, uint32_t id, uint32_t position,
                             BASICPROFILE_INFO* out) override;
     uint32_t GetProfileEapInfo(uint32_t saved, uint32_t id, EAP_INFO* out) override;
+    uint32_t DeleteAppliedProfile() override {
+        ++deletedApplied;
+        return 0;
+    }
+    uint32_t GetSwitchMode() override { return switchMode; }
+    uint32_t GetSSOState() override { return ssoState; }
+    uint32_t GetControlMode(uint32_t* mode) override {
+        if (controlModeResult == 0) *mode = controlMode;
+        return controlModeResult;
+    }
 };
 
 class NetTest : public vdtest::MachineTest {

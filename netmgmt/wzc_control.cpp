@@ -1,0 +1,288 @@
+// WZC control, the checks before a function is offered, and the logon chain.
+#include "netmgmt/wzc_control.h"
+
+#include <string>
+
+#include "common/status_codes.h"
+#include "netmgmt/common_library.h"
+#include "netmgmt/device_library.h"
+#include "netmgmt/export.h"
+#include "netmgmt/library_state.h"
+#include "netmgmt/wzc_level.h"
+#include "platform/core/error.h"
+#include "platform/service/service.h"
+#include "platform/text/text.h"
+#include "platform/time/clock.h"
+
+namespace vdlan {
+
+namespace {
+
+using platform::registry::Access;
+using platform::registry::Hive;
+using platform::registry::Key;
+namespace svc = platform::service;
+
+constexpr const char* kWzcParameters = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters";
+constexpr const char* kWzcInterfaces = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces";
+constexpr const char* kWinlogon = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+constexpr const char* kProgramKey = "Software\\KORVINE\\Veradynite\\V2.0";
+constexpr const char* kWzcService = "WZCSVC";
+constexpr uint32_t kWzcControls = 0x8000;
+
+constexpr const char* kOurGina = "VdGinaEx.dll";
+constexpr const char* kIntelGina = "IWPDGINA.dll";
+constexpr const char* kAtherosGina = "ATHGINA.dll";
+
+bool isOurs(std::string_view gina) {
+    return platform::equalNoCase(gina, kOurGina) || platform::equalNoCase(gina, kIntelGina) ||
+           platform::equalNoCase(gina, kAtherosGina);
+}
+
+// Every value but ControlFlags.
+void clearValues(const Key& key) {
+    std::string name;
+    for (uint32_t index = 0; key.enumValue(index, name) == 0;) {
+        if (platform::equalNoCase(name, "ControlFlags")) ++index;
+        else if (key.deleteValue(name) != 0) ++index;
+    }
+}
+
+// A text of at most 127 bytes; empty when missing.
+std::string readGina(const Key& key, std::string_view name) {
+    std::string text;
+    if (key.readString(name, text) != 0) return {};
+    if (text.size() > 127) text.resize(127);
+    return text;
+}
+
+bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
+    const std::string current = readGina(winlogon, "GinaDLL");
+    const std::string foreign = !current.empty() && !isOurs(current) ? current : std::string();
+    if (winlogon.setString("GinaDLL", kOurGina) != 0) {
+        netLog().Error("!--- Failed to Register Gina.");
+        return false;
+    }
+    std::string chained = controlMode == 1 ? kIntelGina : controlMode != 0 ? kAtherosGina : foreign;
+    // A foreign library that an earlier call put behind ours stays there.
+    if (chained.empty()) {
+        const std::string before = readGina(program, "ChainGinaDLL");
+        if (!before.empty() && !isOurs(before)) chained = before;
+    }
+    if (chained.empty()) {
+        program.deleteValue("ChainGinaDLL");
+    } else if (program.setString("ChainGinaDLL", chained) != 0) {
+        netLog().Error("!--- Failed to Register Gina.");
+        return false;
+    }
+    return true;
+}
+
+void registerOff(const Key& winlogon, const Key& program) {
+    bool restored = false;
+    if (const std::string old = readGina(program, "OldGinaDLL"); !old.empty()) {
+        if (winlogon.setString("GinaDLL", old) == 0) restored = true;
+        else netLog().Error("!--- Failed to Repare Gina.");
+    }
+    program.deleteValue("ChainGinaDLL");
+    // Only our own entry is taken out; a library someone else put there stays.
+    if (!restored && platform::equalNoCase(readGina(winlogon, "GinaDLL"), kOurGina)) winlogon.deleteValue("GinaDLL");
+}
+
+bool serviceInstalled(const char* name) {
+    svc::Manager manager;
+    if (svc::Manager::open(svc::Access::All, manager) != 0) return false;
+    svc::Service service;
+    return manager.openService(name, svc::Access::All, service) == 0;
+}
+
+}  // namespace
+
+CWzcSetting::CWzcSetting(const char* adapter, bool write) {
+    if (!adapter) return;
+    const std::string path = std::string(kWzcInterfaces) + "\\" + adapter;
+    const uint32_t error = Key::open(Hive::LocalMachine, path, write ? Access::All : Access::Read, key_);
+    if (error == platform::kErrorFileNotFound) {
+        Key parameters, interfaces;
+        if (Key::open(Hive::LocalMachine, kWzcParameters, Access::All, parameters) != 0 ||
+            parameters.createSubKey("Interfaces", interfaces) != 0 || interfaces.createSubKey(adapter, key_) != 0)
+            key_ = Key{};
+    }
+    if (!key_.valid()) return;
+    uint32_t layout = 0;
+    if (key_.readDword("LayoutVersion", layout) == 0 && layout >= 8) error_ = kErrWzcLayout;
+}
+
+CWzcSetting::~CWzcSetting() {
+    if (key_.valid() && key_.writable()) key_.flush();
+}
+
+uint32_t CWzcSetting::IsWzcControlled(bool write, uint32_t* flag) const {
+    uint32_t value = kWzcControls;
+    uint32_t type = 0, size = sizeof value;
+    if (key_.queryValue("ControlFlags", &type, &value, &size) != 0) value = kWzcControls;
+    if (!write) {
+        *flag = (value & kWzcControls) ? 1 : 0;
+        return kSuccess;
+    }
+    value = *flag ? value | kWzcControls : value & ~kWzcControls;
+    return key_.setDword("ControlFlags", value) == 0 ? kSuccess : kErrRegWrite;
+}
+
+uint32_t CWzcSetting::ClearWzcInterfaceValues() {
+    if (key_.valid()) clearValues(key_);
+    Key interfaces;
+    if (Key::open(Hive::LocalMachine, kWzcInterfaces, Access::All, interfaces) != 0) return kErrRegOpen;
+    clearValues(interfaces);
+    return kSuccess;
+}
+
+uint32_t IsWzcServiceRunning() {
+    svc::Manager manager;
+    if (svc::Manager::open(svc::Access::Query, manager) != 0) return kErrServiceManager;
+    svc::Service service;
+    svc::ServiceStatus status;
+    if (manager.openService(kWzcService, svc::Access::Query, service) != 0 || service.query(status) != 0)
+        return kErrServiceManager;
+    return status.state == svc::SERVICE_RUNNING ? kSuccess : kErrWzcNotRunning;
+}
+
+uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear, uint32_t* running) {
+    svc::Manager manager;
+    svc::Service service;
+    svc::ServiceStatus status;
+    if (svc::Manager::open(svc::Access::All, manager) != 0 ||
+        manager.openService(kWzcService, svc::Access::All, service) != 0 || service.query(status) != 0)
+        return kErrServiceStart;
+    const bool isRunning = status.state == svc::SERVICE_RUNNING;
+    if (running) *running = isRunning ? 1 : 0;
+    if (stop && isRunning) {
+        service.stop(0);
+        for (int i = 0; i < 30; ++i) {
+            if (service.query(status) == 0 && status.state == svc::SERVICE_STOPPED) break;
+            platform::clock().sleep(500);
+        }
+    }
+    if (clear) CWzcSetting(adapter, true).ClearWzcInterfaceValues();
+    if (!start) return kSuccess;
+    const uint32_t error = service.start();
+    platform::clock().sleep(15000);
+    // A service that runs already is what was asked for; any other refusal is a failure.
+    return error == 0 || error == platform::kErrorServiceAlreadyRunning ? kSuccess : kErrServiceStart;
+}
+
+bool RegisterGina(bool on, uint32_t controlMode) {
+    Key winlogon, program;
+    if (Key::open(Hive::LocalMachine, kWinlogon, Access::All, winlogon) != 0) {
+        netLog().Error("!--- Failed to Access Gina registry.");
+        return false;
+    }
+    if (Key::open(Hive::LocalMachine, kProgramKey, Access::All, program) != 0) {
+        netLog().Error("!--- Failed to Access Program registry.");
+        return false;
+    }
+    if (on) return registerOn(winlogon, program, controlMode);
+    registerOff(winlogon, program);
+    return true;
+}
+
+}  // namespace vdlan
+
+using namespace vdlan;
+
+VDLANNET_API uint32_t IsWzcMode(const char* adapter) {
+    if (state().demo) return 1;
+    uint32_t flag = 1;
+    const CWzcSetting setting(adapter, false);
+    if (setting.Error() == 0 && setting.opened()) setting.IsWzcControlled(false, &flag);
+    netLog().Warn("3-1: WZC mode? [%d]", flag);
+    if (flag == 0) netLog().Error("!--- WZC service is NOT control adapter.");
+    return flag;
+}
+
+VDLANNET_API uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail);
+VDLANNET_API uint32_t ReloadAdapter(const char* adapter, uint32_t vendor);
+
+VDLANNET_API uint32_t SetWzcMode(const char* adapter, uint32_t flag) {
+    if (!adapter) return kErrBadArgument;
+    ADAPTER_DETAIL detail{};
+    uint32_t result = GetAdapterInfo(adapter, &detail);
+    if (result == kSuccess) {
+        const LibraryState& s = state();
+        if (!s.backend) {
+            result = kErrNoAdapter;
+        } else {
+            VEN_ADAPTER_CONFIG record{};
+            platform::copyToField(record.adapter, platform::toUtf16(platform::fieldText(s.adapter)));
+            record.value1 = flag;
+            result = s.backend->ChangeConfig(kConfigWzcControl, sizeof record, &record);
+            if (result == kSuccess && detail.present) ReloadAdapter(adapter, s.vendor);
+        }
+    }
+    netLog().Warn("3-2: set WZC control flag. [0x%x]", result);
+    if (result != kSuccess) netLog().Error("!--- failed to set WZC control flag.[0x%x]", result);
+    return result;
+}
+
+VDLANNET_API uint32_t StartWzc(const char* adapter) {
+    if (!adapter) return kErrBadArgument;
+    const CWzcSetting setting(adapter, false);
+    const uint32_t result = StartWzcService(adapter, true, false, false, nullptr);
+    netLog().Warn("3-3: Start WZC service [0x%x]", result);
+    if (result != kSuccess) netLog().Error("!--- failed to start WZC. [0x%x]", result);
+    return result;
+}
+
+VDLANNET_API uint32_t IsWzcRunning() {
+    if (state().demo) return 1;
+    const CWzcSetting setting(state().adapter, false);
+    const uint32_t running = setting.Error() == 0 && IsWzcServiceRunning() == kSuccess ? 1 : 0;
+    netLog().Warn("3-4: running WZC? [%d]", running);
+    if (!running) netLog().Error("!--- WZC is NOT running.");
+    return running;
+}
+
+VDLANNET_API uint32_t GetWzcLevel() {
+    const uint32_t level = readWzcLevel();
+    netLog().Warn("3-5: Get WZC version. [0x%x]", kSuccess);
+    return level;
+}
+
+VDLANNET_API uint32_t CheckFunction(uint32_t vendorMode) {
+    uint32_t result = kSuccess;
+    if (commonLibrary().GetSwitchMode() == 0) {
+        result = kErrSwitchedOff;
+    } else if (vendorMode == 0) {
+        if (IsWzcMode(state().adapter) == 0) {
+            result = kErrWzcNotControlling;
+        } else if (CWzcSetting(state().adapter, false).Error() != 0) {
+            result = kErrServiceManager;
+        } else {
+            result = IsWzcServiceRunning();
+        }
+    }
+    netLog().Warn("2-15: check function? [0x%x]", result);
+    if (result != kSuccess) netLog().Error("!--- function is not available.[0x%x]", result);
+    return result;
+}
+
+VDLANNET_API uint32_t CheckVendorInstall(uint32_t) {
+    if (GetIniInt("WLAN", "DisableVendorTool", 0) != 0) return 0;
+    const uint32_t vendor = state().vendor;
+    const char* tool = vendor == 1 ? "S24EventMonitor" : vendor == 2 ? "ACS" : nullptr;
+    if (tool && serviceInstalled(tool)) {
+        netLog().Warn("2-11: Is another app installed. [INSTALLED]");
+        return 1;
+    }
+    netLog().Warn("2-11: Is another app installed. [NOT-installed]");
+    return 0;
+}
+
+VDLANNET_API uint32_t IsSsoInstall() { return commonLibrary().GetSSOState() == 2 ? 1 : 0; }
+
+VDLANNET_API uint32_t IsSimInstall() {
+    netLog().Warn("5-10: Is SIM-modules installed. [NOT-installed]");
+    return 0;
+}
+
+VDLANNET_API uint32_t SetUserInfo() { return 0; }

@@ -1,0 +1,76 @@
+#include "platform/netcfg/netcfg.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "platform/core/error.h"
+#include "platform/core/machine.h"
+#include "platform/text/text.h"
+#include "platform/time/clock.h"
+#include "sim/machine/machine.h"
+
+namespace platform::netcfg {
+
+namespace {
+
+std::filesystem::path folder() { return machineFolder() / "run" / "netcfg"; }
+
+}  // namespace
+
+uint32_t WriteLock::acquire(uint32_t timeoutMs, std::string_view client, WriteLock& out) {
+    out = WriteLock{};
+    if (const uint32_t error = ensureFolder(folder(), 0755)) return error;
+    UniqueFd fd(::open((folder() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd) return fromErrno(errno);
+    for (uint32_t waited = 0; ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0; ++waited) {
+        if (errno != EWOULDBLOCK) return fromErrno(errno);
+        if (waited >= timeoutMs) return kErrorTimeout;
+        clock().sleep(1);
+    }
+    std::ofstream(folder() / "holder", std::ios::trunc) << client << '\n';
+    out.fd_ = std::move(fd);
+    return kErrorSuccess;
+}
+
+uint32_t WriteLock::setEnabled(std::string_view token, bool enabled) {
+    if (!held()) return kErrorInvalidHandle;
+    const auto sep = token.find('>');
+    if (sep == std::string_view::npos) return kErrorFileNotFound;
+    std::vector<std::string> tokens;
+    if (const uint32_t error = bindingPaths(token.substr(0, sep), tokens)) return error;
+    if (std::none_of(tokens.begin(), tokens.end(), [&](const std::string& t) { return equalNoCase(t, token); }))
+        return kErrorFileNotFound;
+    pending_.push_back(std::string(token) + (enabled ? " enable" : " disable"));
+    return kErrorSuccess;
+}
+
+uint32_t WriteLock::apply() {
+    if (!held()) return kErrorInvalidHandle;
+    std::ofstream log(folder() / "changes.log", std::ios::app);
+    for (const auto& change : pending_) log << change << '\n';
+    pending_.clear();
+    return log ? kErrorSuccess : kErrorWriteFault;
+}
+
+uint32_t bindingPaths(std::string_view component, std::vector<std::string>& tokens) {
+    tokens.clear();
+    if (!equalNoCase(component, kTcpip)) return kErrorFileNotFound;
+    sim::World world;
+    if (const uint32_t error = sim::readWorld(world)) return error;
+    for (const auto& adapter : world.hardware.adapters)
+        if (world.present(adapter)) tokens.push_back(std::string(kTcpip) + ">" + adapter.pnpInstanceId());
+    return kErrorSuccess;
+}
+
+std::vector<std::string> appliedChanges() {
+    std::vector<std::string> lines;
+    std::ifstream in(folder() / "changes.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace platform::netcfg
