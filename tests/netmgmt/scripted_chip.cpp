@@ -132,7 +132,13 @@ CHIP_API uint32_t IntelChangeRf(uint32_t on) {
     record("IntelChangeRf " + std::to_string(on));
     return answer("IntelChangeRf");
 }
-CHIP_API uint32_t IntelGetDetailInfo(void*) { return 0; }
+// IntelGetDetailInfo writes the security state (offset 192) and the power (176) when told.
+CHIP_API uint32_t IntelGetDetailInfo(uint32_t* details) {
+    record("IntelGetDetailInfo");
+    details[48] = answer("IntelGetDetailInfo.security", details[48]);
+    details[44] = answer("IntelGetDetailInfo.power", details[44]);
+    return answer("IntelGetDetailInfo");
+}
 CHIP_API uint32_t IntelSetRadioBand(uint32_t mode) {
     record("IntelSetRadioBand " + std::to_string(mode));
     return answer("IntelSetRadioBand");
@@ -154,16 +160,34 @@ CHIP_API uint32_t IntelGetSignalParam(int32_t* rssi) {
 CHIP_API uint32_t IntelGetAPI() { return 7; }
 
 // The Atheros extras.
-CHIP_API uint32_t AtherosGetDetailInfo(void*) { return 0; }
-CHIP_API uint32_t AtherosGetActiveProfileName(char* name) {
-    name[0] = '\0';
-    return 0;
+// AtherosGetDetailInfo writes the encryption (offset 184) when told.
+CHIP_API uint32_t AtherosGetDetailInfo(uint32_t* details) {
+    record("AtherosGetDetailInfo");
+    details[46] = answer("AtherosGetDetailInfo.encryption", details[46]);
+    return answer("AtherosGetDetailInfo");
 }
-CHIP_API uint32_t AtherosActiveDefaultProfile(uint32_t) { return 0; }
+CHIP_API uint32_t AtherosGetActiveProfileName(char* name) {
+    record("AtherosGetActiveProfileName");
+    std::snprintf(name, 33, "%s", answerText("AtherosGetActiveProfileName.name").c_str());
+    return answer("AtherosGetActiveProfileName");
+}
+CHIP_API uint32_t AtherosActiveDefaultProfile(uint32_t on) {
+    record("AtherosActiveDefaultProfile " + std::to_string(on));
+    return answer("AtherosActiveDefaultProfile");
+}
 
 // The service back-end's extras.
 CHIP_API uint32_t SvcEnableAdapter(const char16_t* record) {
     const auto* words = reinterpret_cast<const uint32_t*>(record);
     ::record("SvcEnableAdapter " + wide(record, 40) + " " + std::to_string(words[20]));
     return answer("SvcEnableAdapter");
+}
+// SVC_ADAPTER_PARAM: adapter, two words, name, type, length, value (a number or wide text).
+CHIP_API uint32_t SvcParamAdapter(const char16_t* record) {
+    const auto* words = reinterpret_cast<const uint32_t*>(record);
+    const uint32_t type = words[87];
+    const std::string value = type == 4 ? std::to_string(words[89]) : wide(record + 178, words[88] / 2);
+    ::record("SvcParamAdapter " + wide(record, 40) + " " + std::to_string(words[20]) + " " + std::to_string(words[21]) +
+             " " + wide(record + 44, 130) + " " + std::to_string(type) + " " + std::to_string(words[88]) + " " + value);
+    return answer("SvcParamAdapter");
 }
