@@ -1,15 +1,90 @@
 #include "netmgmt/vendor_extras.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "common/status_codes.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/ven_contract.h"
 #include "platform/core/error.h"
 #include "platform/ndis/records.h"
+#include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
 
 namespace vdlan {
+
+namespace {
+
+using namespace platform::ndis;
+using platform::registry::Access;
+using platform::registry::Hive;
+using platform::registry::Key;
+
+constexpr const char* kDriverClass = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}";
+constexpr uint32_t kUnread = 0xFFFFFFFF;
+
+// The adapter's driver key below the network class: found by its NetCfgInstanceId.
+class CAdapterClassKey {
+public:
+    CAdapterClassKey(const char* adapter, bool write) {
+        Key classKey;
+        if ((error_ = Key::open(Hive::LocalMachine, kDriverClass, Access::Read, classKey)) != 0) return;
+        for (uint32_t index = 0; index < 9999; ++index) {
+            std::string name;
+            if ((error_ = classKey.enumSubKey(index, name)) != 0) return;
+            if (name.size() > 4) {
+                error_ = platform::kErrorMoreData;
+                return;
+            }
+            Key driver;
+            if (classKey.openSubKey(name, write ? Access::All : Access::Read, driver) != 0) continue;
+            char id[40] = {};
+            uint32_t type = 0, size = sizeof id;
+            if (driver.queryValue("NetCfgInstanceId", &type, id, &size) == 0 &&
+                platform::fieldText(id) == std::string_view(adapter)) {
+                key_ = std::move(driver);
+                error_ = 0;
+                return;
+            }
+            error_ = platform::kErrorNotFound;
+        }
+    }
+    uint32_t Error() const { return error_; }
+    const Key& key() const { return key_; }
+
+private:
+    uint32_t error_ = 0;
+    Key key_;
+};
+
+// The 16-byte rate list: each byte up to the first 0, basic-rate bit cleared, in 500 kbit/s.
+uint32_t readRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
+    uint8_t rates[16] = {};
+    uint32_t length = sizeof rates;
+    if (const uint32_t error = device.QueryOid(kOid80211SupportedRates, rates, &length)) return error;
+    uint32_t count = 0;
+    for (const uint8_t rate : rates) {
+        if (rate == 0) break;
+        d->rates[count++] = uint32_t(rate & 0x7F) * 500;
+    }
+    d->rateCount = count ? count : kUnread;
+    return kSuccess;
+}
+
+// A u32 into a detail field; -1 when the query fails and the field is still 0.
+uint32_t readField(const AdapterDevice& device, uint32_t oid, uint32_t& field) {
+    uint32_t value = 0;
+    uint32_t length = sizeof value;
+    const uint32_t error = device.QueryOid(oid, &value, &length);
+    if (error == 0) field = value;
+    else if (field == 0) field = kUnread;
+    return error;
+}
+
+}  // namespace
 
 // ---- the service object, and the base of the others
 
@@ -72,6 +147,97 @@ uint32_t CServiceHelper::GetEncryptionStatus(const AdapterDevice& device, uint32
 
 uint32_t CServiceHelper::GetSignal(int32_t*) { return kErrNotSupported; }
 
+uint32_t CServiceHelper::ReadLinkDetails(const AdapterDevice& device, CONNECTION_DETAILS* d) {
+    if (!device.IsConnected()) return kErrNotLinked;
+    int32_t rssi = 0;
+    if (GetSignal(&rssi) == kSuccess) {
+        d->rssi = rssi;
+    } else {
+        uint32_t value = 0;
+        d->rssi = device.QueryU32(kOid80211Rssi, value) ? int32_t(value) : -1;
+    }
+    if (d->adhoc == 0) d->adhoc = device.IsAdhoc();
+    if (d->mac[0] == 0) device.GetMacAddress(d->mac);
+    uint32_t length = sizeof d->bssid;
+    if (device.QueryOid(kOid80211Bssid, d->bssid, &length) != 0) d->bssid[0] = 0xFF;
+    device.GetNetworkType(&d->networkType);
+    Configuration config{};
+    length = sizeof config;
+    if (device.QueryOid(kOid80211Configuration, &config, &length) == 0) d->frequency = config.dsConfig / 1000;
+    return kSuccess;
+}
+
+uint32_t CServiceHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
+    const AdapterDevice device(adapter_);
+    if (device.failed()) return kErrDeviceOpen;
+    if (const uint32_t status = ReadLinkDetails(device, d)) return status;
+    d->quality = -1;
+    const uint32_t result = GetRates(device, d);
+    d->txLevelCount = kUnread;
+    uint32_t power = uint32_t(d->txPower);
+    readField(device, kOid80211TxPowerLevel, power);
+    d->txPower = int32_t(power);
+    d->vendorFlag1 = d->vendorFlag2 = -1;
+    std::memset(d->version, 0xFF, sizeof d->version);
+    GetAuthMode(device, d);
+    readField(device, kOid80211EncryptionStatus, d->encryption);
+    return result;
+}
+
+uint32_t CServiceHelper::GetRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
+    if (d->rateCount == 0) readRates(device, d);
+    uint32_t speed = 0;
+    if (!device.QueryU32(kOidGenLinkSpeed, speed)) {
+        d->linkSpeed = kUnread;
+        return kErrDeviceOpen;
+    }
+    d->linkSpeed = speed / 10;
+    return kSuccess;
+}
+
+uint32_t CServiceHelper::GetTxPowerLevels(const AdapterDevice&, CONNECTION_DETAILS*) { return kSuccess; }
+
+uint32_t CServiceHelper::GetAuthMode(const AdapterDevice& device, CONNECTION_DETAILS* d) {
+    return readField(device, kOid80211AuthenticationMode, d->authMode);
+}
+
+uint32_t CServiceHelper::GetAdapterParam(const char* name, uint32_t* size, void* buffer) const {
+    const CAdapterClassKey driver(adapter_, false);
+    if (driver.Error()) return driver.Error();
+    uint32_t type = 0;
+    if (driver.key().queryValue(name, &type, buffer, size) != 0) {
+        *size = 0;
+        if (buffer) *static_cast<uint8_t*>(buffer) = 0;
+    }
+    return kSuccess;
+}
+
+uint32_t CServiceHelper::SetAdapterParam(const char* name, uint32_t type, uint32_t size, const void* data) const {
+    const CAdapterClassKey driver(adapter_, true);
+    if (driver.Error()) return driver.Error();
+    const std::span bytes(static_cast<const uint8_t*>(data), size);
+    return driver.key().setValue(name, type, bytes) == 0 ? kSuccess : kErrRegWrite;
+}
+
+uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type,
+                                   const void* value, uint32_t length) {
+    if (!svcParamAdapter_ && service_)
+        svcParamAdapter_ = service_->function<SvcParamAdapterFn>("SvcParamAdapter");
+    // Nothing was sent, so nothing is reported as done.
+    if (!svcParamAdapter_) return kErrNoAdapter;
+    std::vector<uint8_t> record(sizeof(SVC_ADAPTER_PARAM) + length + 3, 0);
+    SVC_ADAPTER_PARAM header{};
+    platform::copyToField(header.adapter, platform::toUtf16(platform::fieldText(adapter_)));
+    header.word1 = word1;
+    header.word2 = word2;
+    platform::copyToField(header.name, platform::toUtf16(name));
+    header.type = type;
+    header.length = length;
+    std::memcpy(record.data(), &header, sizeof header);
+    std::memcpy(record.data() + sizeof header, value, length);
+    return svcParamAdapter_(record.data());
+}
+
 uint32_t CServiceHelper::LoadServiceModule() {
     const uint32_t error = platform::Module::load("vdchip00.dll", ownedService_);
     service_ = error == 0 ? &ownedService_ : nullptr;
@@ -99,7 +265,7 @@ uint32_t CIntelHelper::BindExtras(uint32_t) {
     e.getRadioStatus = m.function<U32OutFn>("IntelGetRadioStatus");
     e.getRadioHwStatus = m.function<decltype(e.getRadioHwStatus)>("IntelGetRadioHwStatus");
     e.changeRf = m.function<U32InFn>("IntelChangeRf");
-    e.getDetailInfo = m.symbol("IntelGetDetailInfo");
+    e.getDetailInfo = m.function<decltype(e.getDetailInfo)>("IntelGetDetailInfo");
     e.setRadioBand = m.function<U32InFn>("IntelSetRadioBand");
     e.getRadioBand = m.function<U32OutFn>("IntelGetRadioBand");
     e.getAssociate = m.symbol("IntelGetAssociate");
@@ -165,14 +331,173 @@ uint32_t CIntelHelper::GetSignal(int32_t* rssi) {
     return entries_.getSignalParam ? entries_.getSignalParam(rssi) : kErrNoAdapter;
 }
 
+uint32_t CIntelHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
+    const AdapterDevice device(adapter_);
+    if (device.failed()) return kErrDeviceOpen;
+    if (const uint32_t status = ReadLinkDetails(device, d)) return status;
+    uint32_t result = kSuccess;
+    if (initialized_) {
+        result = entries_.getDetailInfo(d);
+        if (d->securityState == kSecurityNone && state().link.privacy) {
+            d->securityState = kSecurityEncrypted;
+            d->encryption = kUnread;
+        }
+    }
+    d->vendorFlag1 = d->vendorFlag2 = -1;
+    return result;
+}
+
 // ---- Atheros
 
 uint32_t CAtherosHelper::BindExtras(uint32_t) {
     if (!vendor_) return kErrLoadLibrary;
-    getDetailInfo_ = vendor_->symbol("AtherosGetDetailInfo");
+    getDetailInfo_ = vendor_->function<decltype(getDetailInfo_)>("AtherosGetDetailInfo");
     getActiveProfileName_ = vendor_->function<decltype(getActiveProfileName_)>("AtherosGetActiveProfileName");
     activeDefaultProfile_ = vendor_->function<decltype(activeDefaultProfile_)>("AtherosActiveDefaultProfile");
     return getDetailInfo_ && getActiveProfileName_ && activeDefaultProfile_ ? kSuccess : kErrMissingFunction;
+}
+
+uint32_t CAtherosHelper::ReadModeSelect(uint32_t& value) const {
+    const CAdapterClassKey driver(adapter_, false);
+    if (driver.Error()) return driver.Error();
+    uint32_t read = 0;
+    if (driver.key().readDword("wModeSelect", read) == 0) value = read;
+    return kSuccess;
+}
+
+uint32_t CAtherosHelper::GetSupportedModes(uint32_t* supported) {
+    *supported |= kModeChoice;
+    uint32_t vendorType = 0, flags = 0;
+    const uint32_t status = deviceLibrary().GetVendoerInfo(adapter_, &vendorType, &flags);
+    if (status == kSuccess && vendorType == 2) *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
+    return status;
+}
+
+uint32_t CAtherosHelper::GetRadioMode(uint32_t* supported, uint32_t* current) {
+    GetSupportedModes(supported);
+    uint32_t select = *supported ? 31 : 30;
+    if (const uint32_t error = ReadModeSelect(select)) return error;
+    uint32_t mode = 0;
+    if (select & 0x1) mode |= kMode11a;
+    if (select & 0x4) mode |= kMode11b;
+    if (select & 0x8) mode |= kMode11g;
+    *current = mode;
+    return kSuccess;
+}
+
+uint32_t CAtherosHelper::SetRadioMode(uint32_t mode, uint32_t) {
+    uint32_t supported = 0;
+    GetSupportedModes(&supported);
+    if (!(supported & kMode11a)) return kErrBadArgument;
+    uint32_t select = 31;
+    if (const uint32_t error = ReadModeSelect(select)) return error;
+    const auto bit = [&](uint32_t selectBit, uint32_t modeBit) {
+        select = (mode & modeBit) ? select | selectBit : select & ~selectBit;
+    };
+    bit(0x1, kMode11a);
+    bit(0x4, kMode11b);
+    bit(0x8, kMode11g);
+    const uint32_t status = SendParam(state().vendor, 1, "wModeSelect", 4, &select, sizeof select);
+    if (controlMode_ == 2) platform::clock().sleep(2000);
+    return status;
+}
+
+uint32_t CAtherosHelper::GetRadioStatus(uint32_t* on) {
+    *on = 0;
+    const AdapterDevice device(adapter_);
+    uint32_t value = 0;
+    if (!device.failed() && device.QueryU32(kOidAthRadio, value)) *on = value == 0 ? 1 : 0;
+    return kSuccess;
+}
+
+uint32_t CAtherosHelper::GetRadioHwStatus(uint32_t* on, uint32_t flag) {
+    *on = 0;
+    const AdapterDevice device(adapter_);
+    uint32_t value = 0;
+    if (device.failed() || !device.QueryU32(kOidAthRadio, value)) return kSuccess;
+    *on = flag == 0 ? ((value & 1) ? 0 : 1) : ((value & ~1u) == 0 ? 1 : 0);
+    return kSuccess;
+}
+
+uint32_t CAtherosHelper::RadioChange(uint32_t on) {
+    {
+        const AdapterDevice device(adapter_);
+        if (device.failed()) return kErrDeviceOpen;
+        struct {
+            AthRequest header;
+            uint32_t value;
+        } request{{1, kOidAthRadio, sizeof(AthRequest), sizeof(uint32_t), {}}, on};
+        uint32_t length = sizeof request;
+        if (device.QueryOid(kOidAthRequest, &request, &length) != 0) return kErrDeviceOpen;
+    }
+    const std::u16string text = platform::toUtf16(std::to_string(on));
+    std::u16string withNul = text;
+    withNul.push_back(u'\0');
+    return SendParam(2, 0, "radioEnable", 1, withNul.data(), uint32_t(text.size() * sizeof(char16_t)));
+}
+
+uint32_t CAtherosHelper::Get5gSupport(uint32_t* answer) {
+    *answer = 3;
+    const AdapterDevice device(adapter_);
+    if (device.failed()) return kSuccess;
+    uint32_t value = 0;
+    if (!device.QueryU32(kOidAth5gSupport, value)) return kErrDeviceOpen;
+    *answer = (value & 1) ? 2 : (value & 4) ? 1 : 0;
+    return kSuccess;
+}
+
+uint32_t CAtherosHelper::GetRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
+    uint32_t result = kSuccess;
+    if (d->rateCount == 0) {
+        if ((result = readRates(device, d)) != 0) return result;
+        const uint32_t count = d->rateCount == kUnread ? 0 : d->rateCount;
+        if (count < 16) {
+            d->rates[count] = 54000;
+            d->rateCount = count + 1;
+        }
+    }
+    uint32_t mbps = 0;
+    if (device.QueryU32(kOidAthLinkSpeed, mbps)) d->linkSpeed = mbps * 1000;
+    else if (d->linkSpeed == 0) d->linkSpeed = kUnread;
+    return result;
+}
+
+uint32_t CAtherosHelper::GetTxPowerLevels(const AdapterDevice&, CONNECTION_DETAILS* d) {
+    static constexpr uint32_t kA[] = {10, 13, 20, 25, 40};
+    static constexpr uint32_t kBg[] = {10, 20, 30, 50, 63, 100};
+    const auto put = [&](std::span<const uint32_t> levels) {
+        d->txLevelCount = uint32_t(levels.size());
+        std::copy(levels.begin(), levels.end(), d->txLevels);
+    };
+    switch (d->networkType) {
+        case 0: break;
+        case 1:
+        case 2: put(kBg); break;
+        case 3: put(kA); break;
+        default: d->txLevelCount = kUnread; break;
+    }
+    return kSuccess;
+}
+
+uint32_t CAtherosHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
+    const AdapterDevice device(adapter_);
+    if (device.failed()) return kErrDeviceOpen;
+    if (const uint32_t status = ReadLinkDetails(device, d)) return status;
+    GetAuthMode(device, d);
+    GetEncryptionStatus(device, &d->encryption);
+    uint32_t quality = 0;
+    d->quality = device.QueryU32(kOidAthQuality, quality) ? int32_t(quality) : -1;
+    GetRates(device, d);
+    GetTxPowerLevels(device, d);
+    uint32_t power = uint32_t(d->txPower);
+    readField(device, kOidAthTxPower, power);
+    d->txPower = int32_t(power);
+    uint32_t flags[3] = {};
+    uint32_t length = sizeof flags;
+    d->vendorFlag1 = device.QueryOid(kOidAthFlags, flags, &length) == 0 ? int32_t(flags[1] & 1) : -1;
+    d->vendorFlag2 = -1;
+    std::memset(d->version, 0xFF, sizeof d->version);
+    return getDetailInfo_ ? getDetailInfo_(d) : kSuccess;
 }
 
 uint32_t CAtherosHelper::ActiveDefaultProfile() {

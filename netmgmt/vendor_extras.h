@@ -13,6 +13,7 @@
 
 #include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
+#include "netmgmt/connection_details.h"
 #include "platform/module/module.h"
 
 namespace vdlan {
@@ -44,6 +45,16 @@ public:
     virtual uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out);
     // The signal where the chip's library gives it (Intel); others read the RSSI OID.
     virtual uint32_t GetSignal(int32_t* rssi);
+    // The connection for the status dialog. kErrDeviceOpen without a device, kErrNotLinked
+    // without a link (only the fields read before that test are filled).
+    virtual uint32_t GetConnectionDetails(CONNECTION_DETAILS* details);
+    virtual uint32_t GetRates(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    virtual uint32_t GetTxPowerLevels(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    virtual uint32_t GetAuthMode(const AdapterDevice& device, CONNECTION_DETAILS* details);
+
+    // A value of the adapter's driver key, found by its NetCfgInstanceId.
+    uint32_t GetAdapterParam(const char* name, uint32_t* size, void* buffer) const;
+    uint32_t SetAdapterParam(const char* name, uint32_t type, uint32_t size, const void* data) const;
 
     // The Atheros back-end's profile extras; kErrNoAdapter where they are not bound.
     virtual uint32_t ActiveDefaultProfile() { return kErrNoAdapter; }
@@ -55,10 +66,19 @@ public:
     const platform::Module* ServiceModule() const { return service_; }
 
 protected:
+    // The part of the details that every chip answers from the device alike.
+    uint32_t ReadLinkDetails(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    // Sends a driver parameter through the service library: its status, kErrNoAdapter when
+    // the entry cannot be bound.
+    uint32_t SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type, const void* value,
+                       uint32_t length);
+
     char adapter_[40] = {};
     uint32_t controlMode_ = 0;
 
 private:
+    using SvcParamAdapterFn = uint32_t (*)(const void* record);
+    SvcParamAdapterFn svcParamAdapter_ = nullptr;
     using SvcEnableAdapterFn = uint32_t (*)(const void* record);
     SvcEnableAdapterFn svcEnableAdapter_ = nullptr;
     const platform::Module* service_ = nullptr;
@@ -92,6 +112,7 @@ public:
     uint32_t Get5gSupport(uint32_t* answer) override;
     uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out) override;
     uint32_t GetSignal(int32_t* rssi) override;
+    uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
 
 private:
     using U32OutFn = uint32_t (*)(uint32_t*);
@@ -101,7 +122,7 @@ private:
         U32OutFn getRadioStatus;
         uint32_t (*getRadioHwStatus)(uint32_t*, uint32_t);
         U32InFn changeRf;
-        void* getDetailInfo;
+        uint32_t (*getDetailInfo)(CONNECTION_DETAILS*);
         U32InFn setRadioBand;
         U32OutFn getRadioBand;
         void* getAssociate;
@@ -115,16 +136,29 @@ private:
     uint32_t api_ = 0;
 };
 
-// The Atheros operations beyond the library's binding come with the vendor OIDs.
+// The Atheros object answers from the driver's private OIDs and the driver key's wModeSelect,
+// and changes the radio and the bands through the service back-end.
 class CAtherosHelper final : public CVendorHelper {
 public:
     CAtherosHelper() : CVendorHelper("vdchip02.dll") {}
     uint32_t BindExtras(uint32_t controlMode) override;
+    uint32_t GetRadioMode(uint32_t* supported, uint32_t* current) override;
+    uint32_t GetSupportedModes(uint32_t* supported) override;
+    uint32_t GetRadioStatus(uint32_t* on) override;
+    uint32_t SetRadioMode(uint32_t mode, uint32_t flag) override;
+    uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag) override;
+    uint32_t RadioChange(uint32_t on) override;
+    uint32_t Get5gSupport(uint32_t* answer) override;
+    uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
+    uint32_t GetRates(const AdapterDevice& device, CONNECTION_DETAILS* details) override;
+    uint32_t GetTxPowerLevels(const AdapterDevice& device, CONNECTION_DETAILS* details) override;
     uint32_t ActiveDefaultProfile() override;
     uint32_t GetActiveProfileName(char* name) override;
 
 private:
-    void* getDetailInfo_ = nullptr;
+    // wModeSelect of the driver key: its error, value the fallback when it cannot be read.
+    uint32_t ReadModeSelect(uint32_t& value) const;
+    uint32_t (*getDetailInfo_)(CONNECTION_DETAILS*) = nullptr;
     uint32_t (*getActiveProfileName_)(char*) = nullptr;
     uint32_t (*activeDefaultProfile_)(uint32_t) = nullptr;
 };

@@ -38,6 +38,7 @@ enum : uint32_t {
     kErrorNotOwner = 288,
     kErrorOperationAborted = 995,       // the handle was closed while a call waited on it
     kErrorKeyDeleted = 1018,
+    kErrorNotFound = 1168,
     kErrorServiceRequestTimeout = 1053,
     kErrorServiceAlreadyRunning = 1056,
     kErrorServiceDoesNotExist = 1060,

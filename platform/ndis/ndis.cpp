@@ -238,6 +238,29 @@ Bytes counterAnswer(uint64_t value, uint32_t width) {
     return out;
 }
 
+// The answers of an Atheros driver to its private OIDs; kErrorNotSupported for the others.
+uint32_t atherosAnswer(const sim::World& world, const sim::Adapter& a, uint32_t oid, Bytes& out) {
+    if (a.vendorId != kAtherosVendorId || !a.wireless) return kErrorNotSupported;
+    switch (oid) {
+    case kOidAthRadio: {
+        const sim::AdapterState* s = world.state.adapter(a.guid);
+        const bool radio = s && s->radio ? *s->radio : a.radio;
+        out = u32Answer((radio ? 0u : 1u) | (a.hardwareSwitch ? 0u : 2u));
+        return 0;
+    }
+    case kOidAth5gSupport: out = u32Answer(a.hasBand(Band::A) ? 4 : 0); return 0;
+    case kOidAthTxPower: out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0); return 0;
+    case kOidAthFlags: out.assign(12, 0); return 0;
+    }
+    const sim::Link link = sim::linkOf(world, a);
+    if (!link.connected()) return kErrorGenFailure;
+    switch (oid) {
+    case kOidAthLinkSpeed: out = u32Answer(linkSpeedOf(link.type) / 10000); return 0;
+    case kOidAthQuality: out = u32Answer(uint32_t(std::clamp(2 * (link.network->signal + 100), 0, 100))); return 0;
+    }
+    return kErrorNotSupported;
+}
+
 // The answer to one query, or an error.
 uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, Bytes& out) {
     static const sim::AdapterState kFresh;
@@ -268,6 +291,7 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
     case kOid8023PermanentAddress:
     case kOid8023CurrentAddress: out.assign(a.mac.begin(), a.mac.end()); return 0;
     }
+    if ((oid & 0xFF000000) == 0xFF000000) return atherosAnswer(world, a, oid, out);
     if (!a.wireless) return kErrorNotSupported;
     switch (oid) {
     case kOid80211InfrastructureMode: out = u32Answer(s.applied.infrastructure); return 0;
@@ -436,9 +460,31 @@ uint32_t Device::open(std::string_view adapterGuid, Device& out) {
     return kErrorSuccess;
 }
 
+namespace {
+
+// A set request that an Atheros driver takes through a query: only the radio is known.
+uint32_t atherosRequest(const std::string& guid, const void* buffer, uint32_t length) {
+    AthRequest request{};
+    uint32_t on = 0;
+    if (length < sizeof request + sizeof on) return kErrorInvalidParameter;
+    std::memcpy(&request, buffer, sizeof request);
+    if (request.code != kOidAthRadio || request.length != sizeof on) return kErrorNotSupported;
+    std::memcpy(&on, static_cast<const uint8_t*>(buffer) + sizeof request, sizeof on);
+    return sim::updateWorld([&](sim::World& w) -> uint32_t {
+        const sim::Adapter* a = w.hardware.adapter(guid);
+        if (!a || !w.present(*a)) return kErrorGenFailure;
+        if (a->vendorId != kAtherosVendorId) return kErrorNotSupported;
+        w.state.adapter(guid).radio = on != 0;
+        return 0;
+    });
+}
+
+}  // namespace
+
 uint32_t Device::query(uint32_t oid, void* buffer, uint32_t& length) const {
     if (!isOpen()) return kErrorInvalidHandle;
     if (!buffer) return kErrorInvalidParameter;
+    if (oid == kOidAthRequest) return atherosRequest(guid_, buffer, length);
     sim::World world;
     if (uint32_t err = sim::readWorld(world)) return err;
     const sim::Adapter* a = world.hardware.adapter(guid_);

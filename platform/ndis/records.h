@@ -41,6 +41,29 @@ enum Oid : uint32_t {
     kOid80211BssidList = 0x0D010217,
 };
 
+// The private OIDs of the Atheros drivers (PCI vendor 0x168C); other adapters answer them
+// kErrorNotSupported.
+enum AtherosOid : uint32_t {
+    kOidAthLinkSpeed = 0xFF000009,  // u32 Mbit/s
+    kOidAthTxPower = 0xFF000023,    // u32 mW
+    kOidAthQuality = 0xFF00002A,    // u32 percent
+    kOidAthFlags = 0xFF00002C,      // 12 bytes; bit 0 of the second word: the Cisco extensions in use
+    kOidAth5gSupport = 0xFF10000F,  // u32; bit 2: 802.11a
+    kOidAthRequest = 0xFF220000,    // an AthRequest in the query's buffer
+    kOidAthRadio = 0xFF300000,      // u32; bit 0 radio off, bit 1 radio switch off
+};
+inline constexpr uint16_t kAtherosVendorId = 0x168C;
+
+// A set request carried by a query of kOidAthRequest; n data bytes follow the header.
+struct AthRequest {
+    uint32_t one;        // 1
+    uint32_t code;       // the OID that is set (kOidAthRadio: u32 on)
+    uint32_t dataAt;     // where the data lies, as a 32-bit driver reads it; not used here
+    uint32_t length;     // n
+    uint8_t reserved[8];
+};
+static_assert(sizeof(AthRequest) == 24);
+
 enum : uint32_t { kHardwareStatusReady = 0 };
 enum : uint32_t { kMedium8023 = 0 };
 enum : uint32_t { kMediaConnected = 0, kMediaDisconnected = 1 };

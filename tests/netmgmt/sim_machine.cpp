@@ -14,9 +14,9 @@ namespace nettest {
 
 using namespace platform::ndis;
 
-void writeMachine(const std::string& networks, const std::string& adapterExtra) {
+void writeMachine(const std::string& networks, const std::string& adapterExtra, const std::string& pciVendor) {
     const std::string json = R"({"adapters": [
-      {"guid": ")" + std::string(kAdapter) + R"(", "pci": {"vendor": "8086", "device": "4222", "subsystem": "10058086"},
+      {"guid": ")" + std::string(kAdapter) + R"(", "pci": {"vendor": ")" + pciVendor + R"(", "device": "4222", "subsystem": "10058086"},
        "location": "4&2A0C9C1B&0&00E1", "mac": "00:1B:77:00:00:01", "bands": ["b", "g", "a"],
        "driver": {"service": "w", "file": "w.sys"})" + adapterExtra + R"(}],
      "networks": [)" + networks + "]}";

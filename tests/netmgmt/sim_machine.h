@@ -11,7 +11,8 @@
 namespace nettest {
 
 // hardware.json with the adapter kAdapter and these networks (JSON objects, comma-separated).
-void writeMachine(const std::string& networks, const std::string& adapterExtra = "");
+void writeMachine(const std::string& networks, const std::string& adapterExtra = "",
+                  const std::string& pciVendor = "8086");
 // Joins an open network by name, ad hoc or not.
 void joinOpen(std::string_view ssid, bool adhoc = false);
 // Joins a WPA2-PSK network (AES) with its passphrase.
