@@ -162,6 +162,22 @@ T get(const void* entry, size_t offset) {
     return value;
 }
 
+// What a call on one interface starts with: the service, the layout, the interface.
+struct Call {
+    wzc::Layout layout{};
+    sim::World world;
+    const sim::Adapter* adapter = nullptr;
+
+    uint32_t begin(const char16_t* server, const void* entry) {
+        if (server || !entry) return platform::kErrorInvalidParameter;
+        if (!serviceRunning()) return wzc::kErrorServerUnavailable;
+        if (const uint32_t err = layoutOf(layout)) return err;
+        uint32_t err = kErrorSuccess;
+        adapter = interfaceOf(entry, world, err);
+        return err;
+    }
+};
+
 char16_t* wideCopy(std::string_view text) {
     const std::u16string wide = platform::toUtf16(text);
     auto* out = static_cast<char16_t*>(std::calloc(wide.size() + 1, sizeof(char16_t)));
@@ -196,14 +212,10 @@ WZC_EXPORT uint32_t WZCEnumInterfaces(const char16_t* server, wzc::KeyTable* tab
 }
 
 WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, void* entry, uint32_t* outFlags) {
-    if (server || !entry) return platform::kErrorInvalidParameter;
-    if (!serviceRunning()) return wzc::kErrorServerUnavailable;
-    wzc::Layout layout{};
-    if (const uint32_t err = layoutOf(layout)) return err;
-    sim::World world;
-    uint32_t err = kErrorSuccess;
-    const sim::Adapter* adapter = interfaceOf(entry, world, err);
-    if (!adapter) return err;
+    Call call;
+    if (const uint32_t err = call.begin(server, entry)) return err;
+    const wzc::Layout& layout = call.layout;
+    const sim::Adapter* adapter = call.adapter;
 
     uint32_t filled = 0;
     if (inFlags & wzc::kFieldControlFlags) {
@@ -212,7 +224,7 @@ WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, 
     }
     if (inFlags == wzc::kFieldAll) {
         put<char16_t*>(entry, wzc::kEntryDescription, wideCopy(adapter->description));
-        put<uint32_t>(entry, wzc::kEntryMediaState, sim::linkOf(world, *adapter).connected() ? 0 : 1);
+        put<uint32_t>(entry, wzc::kEntryMediaState, sim::linkOf(call.world, *adapter).connected() ? 0 : 1);
     }
     if (inFlags & wzc::kFieldPreferred) {
         const Store store(false);
@@ -238,14 +250,10 @@ WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, 
 
 // Replaces the interface's preferred list (kFieldPreferred) with the entry's.
 WZC_EXPORT uint32_t WZCSetInterface(const char16_t* server, uint32_t inFlags, void* entry, uint32_t* outFlags) {
-    if (server || !entry) return platform::kErrorInvalidParameter;
-    if (!serviceRunning()) return wzc::kErrorServerUnavailable;
-    wzc::Layout layout{};
-    if (const uint32_t err = layoutOf(layout)) return err;
-    sim::World world;
-    uint32_t err = kErrorSuccess;
-    const sim::Adapter* adapter = interfaceOf(entry, world, err);
-    if (!adapter) return err;
+    Call call;
+    if (const uint32_t err = call.begin(server, entry)) return err;
+    const wzc::Layout& layout = call.layout;
+    const sim::Adapter* adapter = call.adapter;
     uint32_t done = 0;
     if (inFlags & wzc::kFieldPreferred) {
         const auto* block = get<const uint8_t*>(entry, layout.listOffset);
@@ -266,7 +274,7 @@ WZC_EXPORT uint32_t WZCSetInterface(const char16_t* server, uint32_t inFlags, vo
         }
         Store store(true);
         if (store.status()) return store.status();
-        if ((err = store.replace(adapter->guid, configs))) return err;
+        if (const uint32_t err = store.replace(adapter->guid, configs)) return err;
         done |= wzc::kFieldPreferred;
     }
     if (outFlags) *outFlags = done;
@@ -274,11 +282,8 @@ WZC_EXPORT uint32_t WZCSetInterface(const char16_t* server, uint32_t inFlags, vo
 }
 
 WZC_EXPORT uint32_t WZCRefreshInterface(const char16_t* server, uint32_t, void* entry, uint32_t* outFlags) {
-    if (server || !entry) return platform::kErrorInvalidParameter;
-    if (!serviceRunning()) return wzc::kErrorServerUnavailable;
-    sim::World world;
-    uint32_t err = kErrorSuccess;
-    if (!interfaceOf(entry, world, err)) return err;
+    Call call;
+    if (const uint32_t err = call.begin(server, entry)) return err;
     if (outFlags) *outFlags = 0;
     return kErrorSuccess;
 }
