@@ -125,7 +125,7 @@ VDLANDEV_API uint32_t SaveInfo() {
     }
     for (uint32_t kind : {1u, 2u}) {
         std::filesystem::path& file = s.files[kind - 1];
-        if (!GetProfileNum || GetProfileNum(0, kind) == 0) continue;
+        if (GetProfileNum(0, kind) == 0) continue;
         file = newBackupFile(kind);
         if (file.empty()) continue;
         runTool({"/export", "/vpffile=" + file.string(), "/ptype=" + std::to_string(kind)});
