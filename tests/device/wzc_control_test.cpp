@@ -164,7 +164,7 @@ TEST(WzcConversion, AConfigurationOfAnotherSizeIsRefused) {
     EXPECT_EQ(convertConfiguration(v5, zeroLength, basic, eap), vdlan::kErrWzcUnsupported);
 }
 
-std::vector<uint8_t> listOf(const WzcVersion& v, const std::vector<std::vector<uint8_t>>& configs, uint32_t count) {
+std::vector<uint8_t> listOf(const WzcVersion&, const std::vector<std::vector<uint8_t>>& configs, uint32_t count) {
     std::vector<uint8_t> out(8);
     std::memcpy(out.data(), &count, 4);
     for (const auto& c : configs) out.insert(out.end(), c.begin(), c.end());
