@@ -76,7 +76,7 @@ bool readConnection(std::string_view guid, ADAPTER_DETAIL& detail) {
     Key device;
     if (pnp.empty() || Key::open(Hive::LocalMachine, std::string(kEnum) + std::string(pnp), Access::Read, device))
         return false;
-    readText(device, "DeviceDesc", detail.description);
+    readText(device, "DeviceDesc", detail.deviceDescription);
     return true;
 }
 
@@ -174,7 +174,7 @@ uint32_t readVersion(const std::filesystem::path& file, VERSION_INFO& out) {
     out.minor = v.minor;
     out.build = v.build;
     out.revision = v.revision;
-    platform::copyToField(out.company, platform::toUtf16(v.company));
+    platform::copyToField(out.companyName, platform::toUtf16(v.company));
     const platform::LocalTime local = platform::toLocalTime(v.lastWrite);
     out.lastWrite = SYSTEMTIME{uint16_t(local.tm.tm_year + 1900), uint16_t(local.tm.tm_mon + 1),
                                uint16_t(local.tm.tm_wday),        uint16_t(local.tm.tm_mday),

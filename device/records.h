@@ -16,17 +16,17 @@ static_assert(offsetof(ADAPTER_ENTRY, vendorType) == 40);
 struct ADAPTER_DETAIL {
     uint32_t mediaType;  // 1 wired, 2 wireless, 3 other or none, 4 no connection key
     uint32_t present;
-    char description[257];
+    char deviceDescription[257];
     char connectionName[257];
-    uint8_t mac[6];
+    uint8_t macAddress[6];
     char pnpInstanceId[260];
     uint32_t showIcon;
     uint32_t ipCheckingEnabled;
 };
 static_assert(sizeof(ADAPTER_DETAIL) == 796);
-static_assert(offsetof(ADAPTER_DETAIL, description) == 8);
+static_assert(offsetof(ADAPTER_DETAIL, deviceDescription) == 8);
 static_assert(offsetof(ADAPTER_DETAIL, connectionName) == 265);
-static_assert(offsetof(ADAPTER_DETAIL, mac) == 522);
+static_assert(offsetof(ADAPTER_DETAIL, macAddress) == 522);
 static_assert(offsetof(ADAPTER_DETAIL, pnpInstanceId) == 528);
 static_assert(offsetof(ADAPTER_DETAIL, showIcon) == 788);
 static_assert(offsetof(ADAPTER_DETAIL, ipCheckingEnabled) == 792);
@@ -43,12 +43,12 @@ static_assert(sizeof(SYSTEMTIME) == 16);
 struct VERSION_INFO {
     uint16_t major, minor, build, revision;
     SYSTEMTIME lastWrite;    // local time
-    char16_t company[64];    // NUL-terminated, at most 63 characters
+    char16_t companyName[64];  // NUL-terminated, at most 63 characters
     uint16_t reserved;       // 0
 };
 static_assert(sizeof(VERSION_INFO) == 154);
 static_assert(offsetof(VERSION_INFO, lastWrite) == 8);
-static_assert(offsetof(VERSION_INFO, company) == 24);
+static_assert(offsetof(VERSION_INFO, companyName) == 24);
 static_assert(offsetof(VERSION_INFO, reserved) == 152);
 
 // A module's fixed file version information, in the host's layout: the file version as two

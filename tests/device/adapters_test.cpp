@@ -92,7 +92,7 @@ TEST_F(Adapters, DetailFillsWhatTheRegistryHolds) {
     ASSERT_EQ(GetAdapterDetail(kIntel4222, &detail), 0u);
     EXPECT_EQ(detail.mediaType, 2u);
     EXPECT_EQ(detail.present, 7u);  // the network library's
-    EXPECT_STREQ(detail.description, "Adapter 2");
+    EXPECT_STREQ(detail.deviceDescription, "Adapter 2");
     EXPECT_STREQ(detail.connectionName, "Connection 2");
     EXPECT_STREQ(detail.pnpInstanceId, "PCI\\VEN_8086&DEV_4222&SUBSYS_00028086&REV_00\\4&0&0&02");
     EXPECT_EQ(detail.showIcon, 0u);
@@ -110,7 +110,7 @@ TEST_F(Adapters, VersionsOfDriversAndFiles) {
     VERSION_INFO info{};
     ASSERT_EQ(GetVerInfoByGuid(kIntel4222, &info), 0u);
     EXPECT_EQ((std::array{info.major, info.minor, info.build, info.revision}), (std::array<uint16_t, 4>{1, 2, 2, 4}));
-    EXPECT_EQ(platform::toUtf8(info.company), "Maker 2");
+    EXPECT_EQ(platform::toUtf8(info.companyName), "Maker 2");
     EXPECT_GE(info.lastWrite.year, 2000);
     EXPECT_EQ(info.reserved, 0u);
 
