@@ -13,43 +13,49 @@ namespace vdlan {
 
 namespace {
 
-struct Binding {
-    std::mutex lock;
-    platform::Module module;
+// The loaded library as the binding of every call into it.
+class ModuleBinding final : public NetworkBinding {
+public:
+    void* find(const char* name) override {
+        std::lock_guard guard(lock_);
+        if (!module_) {
+            platform::setLastError(platform::kErrorInvalidHandle);
+            return nullptr;
+        }
+        return module_.symbol(name);
+    }
+    uint32_t load() {
+        std::lock_guard guard(lock_);
+        if (module_) return platform::kErrorSuccess;
+        return platform::Module::load((programFolder() / kNetworkLibraryFile).string(), module_);
+    }
+    void free() {
+        std::lock_guard guard(lock_);
+        module_.free();
+    }
+
+private:
+    std::mutex lock_;
+    platform::Module module_;
 };
 
 // Never destroyed: an export may be looked up from another object's destructor at exit.
-Binding& binding() {
-    static platform::Immortal<Binding> instance;
+ModuleBinding& binding() {
+    static platform::Immortal<ModuleBinding> instance;
     return instance.get();
 }
 
 }  // namespace
 
 uint32_t loadNetworkLibrary() {
-    Binding& b = binding();
-    std::lock_guard guard(b.lock);
-    if (b.module) return platform::kErrorSuccess;
-    return platform::Module::load((programFolder() / kNetworkLibraryFile).string(), b.module);
+    const uint32_t code = binding().load();
+    if (code == platform::kErrorSuccess) setNetworkBinding(&binding());
+    return code;
 }
 
 void freeNetworkLibrary() {
-    Binding& b = binding();
-    std::lock_guard guard(b.lock);
-    b.module.free();
-}
-
-void* networkSymbol(const char* name, uint32_t& code) {
-    Binding& b = binding();
-    std::lock_guard guard(b.lock);
-    if (!b.module) {
-        code = platform::kErrorInvalidHandle;
-        return nullptr;
-    }
-    void* address = b.module.symbol(name);
-    code = address ? platform::kErrorSuccess : platform::lastError();
-    if (!address && code == platform::kErrorSuccess) code = platform::kErrorProcNotFound;
-    return address;
+    setNetworkBinding(nullptr);
+    binding().free();
 }
 
 }  // namespace vdlan

@@ -1,12 +1,13 @@
 #pragma once
 // The network management library, loaded by the library's start from the program
-// folder. It links against this library, so this one binds it at run time: every call
-// looks its entry point up by name at that moment, and a missing one fails that
-// operation alone (kErrMissingFunction).
+// folder. It links against this library, so this one binds it at run time through
+// networkEntry (network_binding.h): every call looks its entry point up by name at that
+// moment, and a missing one fails that operation alone (kErrMissingFunction).
 //
 // Internal to the library.
 #include <cstdint>
 
+#include "common/network_binding.h"
 #include "common/profile_records.h"
 #include "common/settings.h"
 #include "common/status_codes.h"
@@ -15,18 +16,10 @@ namespace vdlan {
 
 inline constexpr const char* kNetworkLibraryFile = "libvdlannet.so";
 
-// Loads the library from the program folder; answers 0 or the host error. Loading
-// again while loaded does nothing.
+// Loads the library from the program folder and makes it the binding of
+// network_binding.h; answers 0 or the host error. Loading again while loaded does nothing.
 uint32_t loadNetworkLibrary();
 void freeNetworkLibrary();
-
-// The address of an export, or null (code then holds the host error, never 0).
-void* networkSymbol(const char* name, uint32_t& code);
-
-template <class Proc>
-Proc networkEntry(const char* name, uint32_t& code) {
-    return reinterpret_cast<Proc>(networkSymbol(name, code));
-}
 
 using ChangeCcxOptionProc = uint32_t (*)(const CCX_OPTION*);
 using ChangeSsoProc = uint32_t (*)(uint32_t on);

@@ -11,6 +11,7 @@
 #include "common/library_state.h"
 #include "common/network_library.h"
 #include "common/process_routines.h"
+#include "common/profile_registry.h"
 #include "platform/core/error.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
@@ -23,24 +24,12 @@ using platform::registry::Hive;
 using platform::registry::Key;
 
 constexpr const char* kProductPath = "SOFTWARE\\KORVINE\\Veradynite";
-constexpr const char* kBasePath = "SOFTWARE\\KORVINE\\Veradynite\\V2.0";
 constexpr std::size_t kPasswordField = sizeof(SILENT_IMPORT_PARAM::SIPwd);
 constexpr std::size_t kLogFileField = sizeof(SILENT_IMPORT_PARAM::LogFile);
 
 CLogFile& log() { return libraryLog(); }
 
-// The base key V2.0 of the machine or the user, created when missing.
-bool openBase(Hive hive, bool write, Key& out) {
-    const Access access = write ? Access::All : Access::Read;
-    if (Key::open(hive, kBasePath, access, out) == platform::kErrorSuccess) return true;
-    Key created;
-    if (Key::create(hive, kBasePath, created) != platform::kErrorSuccess) return false;
-    if (write) {
-        out = std::move(created);
-        return true;
-    }
-    return Key::open(hive, kBasePath, access, out) == platform::kErrorSuccess;
-}
+bool openBase(Hive hive, bool write, Key& out) { return openStoreRoot(hive, write, out) == platform::kErrorSuccess; }
 
 ERROR_CODE readMachineMode(uint32_t& mode) {
     Key base;
@@ -404,7 +393,7 @@ VDLANCMN_API uint32_t EnableSSO(uint32_t on) {
 
 VDLANCMN_API uint32_t GetSwitchMode() {
     Key key;
-    if (const uint32_t code = Key::open(Hive::LocalMachine, std::string(kBasePath) + "\\Switch", Access::Read, key);
+    if (const uint32_t code = Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Switch", Access::Read, key);
         code != platform::kErrorSuccess) {
         log().Warn("1-19-1 warn.code=%x.ret=%x.", code, kErrRegOpen);
         return 1;
@@ -441,7 +430,7 @@ VDLANCMN_API uint32_t SetSwitchMode(uint32_t mode) {
 VDLANCMN_API uint32_t GetShowAgent(const char* adapter) {
     if (!isKeyName(adapter)) return 1;
     Key key;
-    if (Key::open(Hive::LocalMachine, std::string(kBasePath) + "\\Interfaces\\" + adapter, Access::Read, key) !=
+    if (Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Interfaces\\" + adapter, Access::Read, key) !=
         platform::kErrorSuccess)
         return 1;
     uint32_t value = 1;
@@ -455,7 +444,7 @@ VDLANCMN_API uint32_t GetShowAgent(const char* adapter) {
 VDLANCMN_API uint32_t SetShowAgent(const char* adapter, uint32_t value) {
     if (!isKeyName(adapter)) return 0;
     Key base;
-    if (const uint32_t code = Key::open(Hive::LocalMachine, kBasePath, Access::All, base);
+    if (const uint32_t code = Key::open(Hive::LocalMachine, kStoreRootPath, Access::All, base);
         code != platform::kErrorSuccess) {
         log().Error("1-22-1 error.code=%x.ret=%x.", code, kErrRegOpen);
         return 0;

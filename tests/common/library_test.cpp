@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "common/library.h"
+#include "common/profile_store.h"
 #include "common/settings.h"
 #include "platform/core/error.h"
 #include "platform/ipc/window.h"
@@ -42,6 +44,32 @@ TEST_F(Start, SucceedsWithItAndBindsAtEachCall) {
     VdlanCmnEnd();
     EXPECT_EQ(EnableSSO(1), 0u);  // freed: no entry point any more
     ASSERT_TRUE(start());
+}
+
+TEST_F(Start, TheStoreReachesTheLoadedLibrary) {
+    ASSERT_TRUE(start());
+    BASICPROFILE_INFO basic{};
+    basic.recordSize = kRecordPairSize;
+    basic.securitySize = kSecurityRecordSize;
+    basic.kind = kKindPersonal;
+    std::strcpy(basic.name, "Home");
+    std::strcpy(basic.ssid, "home");
+    EAP_INFO ext{};
+    EXPECT_EQ(SetAllProfileInfo(0, 1, 1, kKindPersonal, &basic, &ext), kSuccess);
+    EXPECT_EQ(script().addCalls, 1u);
+    EXPECT_EQ(GetProfileNum(0, kKindPersonal), 1u);
+}
+
+TEST_F(Start, TheStoreFindsNoEntryPointsInABareLibrary) {
+    ASSERT_TRUE(start(Stub::Bare));
+    BASICPROFILE_INFO basic{};
+    basic.recordSize = kRecordPairSize;
+    basic.securitySize = kSecurityRecordSize;
+    basic.kind = kKindPersonal;
+    std::strcpy(basic.name, "Home");
+    EAP_INFO ext{};
+    EXPECT_EQ(SetAllProfileInfo(0, 1, 1, kKindPersonal, &basic, &ext), kErrMissingFunction);
+    EXPECT_EQ(GetProfileNum(0, kKindPersonal), 0u);  // taken back
 }
 
 class Agent : public vdtest::MachineTest {};
