@@ -181,8 +181,9 @@ ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrit
             return kErrRegOpen;
         }
     } else {
-        const uint32_t err = write_ ? base_.createSubKey(kProfilesList, list_)
-                                    : base_.openSubKey(kProfilesList, Access::Read, list_);
+        // Created only when missing: creating takes the hive's write lock.
+        uint32_t err = base_.openSubKey(kProfilesList, write_ ? Access::All : Access::Read, list_);
+        if (err == platform::kErrorFileNotFound && write_) err = base_.createSubKey(kProfilesList, list_);
         if (err != platform::kErrorSuccess) {
             log().Error("2-1-1 error.code=%x.", err);
             return kErrRegOpen;
@@ -368,10 +369,12 @@ ERROR_CODE CProfileRegistry::deleteKey(const std::string& name) { return list_.d
 ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
     lastAdhocKey_.clear();
     lastKey_.clear();
+    countCut_ = true;
     if (count) *count = 0;
     if (failed_) return kErrRegOpen;
     uint32_t counted = 0;
     ERROR_CODE status = kSuccess;
+    bool cut = false;
     std::string handled;  // names only grow, so every key is decided once
     for (uint32_t position = 0;;) {
         std::string name;
@@ -379,6 +382,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
             if (err != platform::kErrorNoMoreItems) {
                 log().Error("2-4-1 error.code=%x.ret=%x.", err, kErrRegOpen);
                 status = kErrRegOpen;
+                cut = true;
             }
             break;
         }
@@ -393,6 +397,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
             if (gone(err)) continue;  // deleted meanwhile: the next key moved up
             log().Error("2-4-1 error.code=%x.ret=%x.", err, kErrRegOpen);
             status = kErrRegOpen;
+            cut = true;
             break;
         }
         BASICPROFILE_INFO basic{};
@@ -409,6 +414,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         if (stamp.fault == Fault::Gone || record.fault == Fault::Gone) continue;
         if (stamp.fault == Fault::Unavailable || record.fault == Fault::Unavailable) {
             status = record.fault == Fault::Unavailable ? record.status : stamp.status;
+            cut = true;
             break;
         }
         // Proven broken. A broken stamp alone leaves the status as it was.
@@ -426,6 +432,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         log().Error("2-4-3 target profile(%s) is cleared because of error.ret=%x.", shown.c_str(), reason);
     }
     if (count) *count = counted;
+    countCut_ = cut;
     return status;
 }
 
@@ -730,7 +737,9 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
         if (const ERROR_CODE st = NextProfileId(&id); id == 0)
             return st == platform::kErrorKeyDeleted ? st : kErrRegOpen;
         records[0].profileId = id;
-        if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess) {
+        // A count that only met and deleted broken profiles is no reason to fail: the
+        // failed append would roll their deletion back, and every later one fail again.
+        if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess && countCut_) {
             log().Error("2-7-1 error.ret=%x.", st);
             return st;
         }
@@ -808,7 +817,15 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
     // so the list never ends without the new profile or with a profile twice.
     std::vector<std::string> names;
     std::string name;
-    for (uint32_t i = 0; list_.enumSubKey(i, name) == platform::kErrorSuccess; ++i) names.push_back(name);
+    for (uint32_t i = 0;; ++i) {
+        const uint32_t err = list_.enumSubKey(i, name);
+        if (err == platform::kErrorNoMoreItems) break;
+        if (err != platform::kErrorSuccess) {
+            log().Error("2-41-5 error.code=%x.ret=%x.", err, kErrRegRead);
+            return kErrRegRead;
+        }
+        names.push_back(name);
+    }
     size_t last = names.size();
     for (size_t i = 0; i < names.size(); ++i)
         if (platform::compareNoCase(names[i], newKey) == 0) last = i;
@@ -816,25 +833,31 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
         log().Error("2-41-1 error.code=%x.ret=%x.", platform::kErrorFileNotFound, kErrRegOpen);
         return kErrRegOpen;
     }
-    // The records of one key, read whole.
-    const auto read = [&](const std::string& keyName, BASICPROFILE_INFO& basic, EAP_INFO& ext, const char* openTag,
-                          ERROR_CODE openStatus, const char* readTag) -> ERROR_CODE {
+    // The records of one key, read whole; firstPoint tags its open, then its stamp and
+    // basic record, then its security record.
+    const auto read = [&](const std::string& keyName, BASICPROFILE_INFO& basic, EAP_INFO& ext,
+                          int firstPoint) -> ERROR_CODE {
         Key key;
         if (const uint32_t err = list_.openSubKey(keyName, Access::Read, key); err != platform::kErrorSuccess) {
-            log().Error(openTag, err, openStatus);
-            return openStatus;
+            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
+            return kErrRegOpen;
         }
         Outcome got = checkStamp(key);
         if (got.ok()) got = readValue(key, kBasicValue, &basic, sizeof basic);
-        if (got.ok()) got = readValue(key, kExtValue, &ext, sizeof ext);
-        if (!got.ok()) log().Error(readTag, got.status);
+        if (!got.ok()) {
+            log().Error("2-41-%d error.ret=%x.", firstPoint + 1, got.status);
+            return got.status;
+        }
+        got = readValue(key, kExtValue, &ext, sizeof ext);
+        if (!got.ok()) log().Error("2-41-%d error.ret=%x.", firstPoint + 2, got.status);
         return got.status;
     };
+    // firstPoint tags the security record's write, then the basic record's, then the stamp's.
     const auto write = [&](const std::string& keyName, const BASICPROFILE_INFO& basic, const EAP_INFO& ext,
                            int firstPoint) -> ERROR_CODE {
         Key key;
         if (const uint32_t err = list_.openSubKey(keyName, Access::All, key); err != platform::kErrorSuccess) {
-            log().Error("2-41-%d error.ret=%x.", firstPoint, kErrRegOpen);
+            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
             return kErrRegOpen;
         }
         const Written written = writeRecords(key, basic, ext);
@@ -844,17 +867,13 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
 
     BASICPROFILE_INFO added{};
     WipedExt addedExt;
-    if (const ERROR_CODE st =
-            read(names[last], added, addedExt.ext, "2-41-2 error.code=%x.ret=%x.", kErrRegOpen, "2-41-4 error.ret=%x.");
-        st != kSuccess)
-        return st;
+    if (const ERROR_CODE st = read(names[last], added, addedExt.ext, 2); st != kSuccess) return st;
+    // Upwards from the key before the new one: ad hoc profiles move down by one, and the
+    // new profile lands below the first infrastructure profile met, or first of all.
     for (size_t position = last; position-- > 0;) {
         BASICPROFILE_INFO basic{};
         WipedExt ext;
-        if (const ERROR_CODE st = read(names[position], basic, ext.ext, "2-41-6 error.code=%x.ret=%x.", kErrRegOpen,
-                                       "2-41-7 error.ret=%x.");
-            st != kSuccess)
-            return st;
+        if (const ERROR_CODE st = read(names[position], basic, ext.ext, 6); st != kSuccess) return st;
         if (basic.adhoc == 0) return write(names[position + 1], added, addedExt.ext, 12);
         if (const ERROR_CODE st = write(names[position + 1], basic, ext.ext, 9); st != kSuccess) return st;
     }

@@ -154,6 +154,7 @@ private:
     std::string currentKey_;   // the profile key last found or enumerated
     std::string lastAdhocKey_; // the last ad hoc profile's key met by CountProfiles
     std::string lastKey_;      // the highest key name met by CountProfiles
+    bool countCut_ = false;    // CountProfiles stopped before the end of the list
     bool saved_ = false;
     bool write_ = false;
     bool otherUser_ = false;

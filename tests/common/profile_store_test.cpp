@@ -213,6 +213,22 @@ TEST_P(BrokenProfile, ThatCannotBeDeletedIsSkippedAndLoopsEnd) {
 INSTANTIATE_TEST_SUITE_P(Damages, BrokenProfile, testing::ValuesIn(kDamages),
                          [](const auto& info) { return info.param.label; });
 
+TEST_F(ProfileStore, AppendAfterABrokenLastProfileSucceedsAndDropsIt) {
+    for (const char* name : {"first", "broken"}) {
+        Profile p = makeProfile(name, name, kKindPersonal);
+        ASSERT_EQ(append(kKindPersonal, p), kSuccess);
+    }
+    ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("BasicInfo"), 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Profile added = makeProfile("added", "added", kKindPersonal);
+        ASSERT_EQ(append(kKindPersonal, added), kSuccess);
+        EXPECT_EQ(added.basic.profileId, 0x2003u + round);
+    }
+    EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"first", "added", "added"}));
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002", "0003"}));
+}
+
 TEST_F(ProfileStore, NothingIsDeletedWithoutThePassPhrase) {
     Profile p = makeProfile("kept", "kept", kKindPersonal);
     ASSERT_EQ(append(kKindPersonal, p), kSuccess);

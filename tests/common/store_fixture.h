@@ -178,14 +178,17 @@ protected:
         ASSERT_EQ(key.setDword("IdControl", value), 0u);
     }
 
-    // Every basic record of a list by position, read through the store.
+    // Every readable basic record of a list by position, read through the store
+    // opened for reading (so that nothing is deleted on the way).
     static std::vector<BASICPROFILE_INFO> records(uint32_t kind, uint32_t bSaved = 0) {
         std::vector<BASICPROFILE_INFO> out;
         CProfileRegistry store;
         if (store.Open(bSaved, kind, 0) != 0) return out;
         for (uint32_t p = 0;; ++p) {
             BASICPROFILE_INFO b{};
-            if (store.ReadProfile(0, p, &b, nullptr) != 0) break;
+            const ERROR_CODE st = store.ReadProfile(0, p, &b, nullptr);
+            if (st == vdlan::kErrBrokenDelete) continue;
+            if (st != 0) break;
             out.push_back(b);
         }
         return out;

@@ -1,0 +1,14 @@
+#pragma once
+// The profile operations that the adapter's initialisation relies on.
+#include <cstdint>
+
+namespace vdlan {
+
+// The mode-check flag bits that make a profile unusable under a control mode and vendor.
+uint32_t invalidProfileMask(uint32_t flags, uint32_t controlMode, uint32_t vendor, uint32_t wzcLevel);
+
+// Rewrites every usable shared and personal profile to the back-end: up to three tries,
+// 5 s apart after each failed one. The last try's status.
+uint32_t ReplaceAllProfiles();
+
+}  // namespace vdlan

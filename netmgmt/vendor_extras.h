@@ -1,0 +1,127 @@
+#pragma once
+// The vendor extras object: what the back-end contract does not cover and differs by chip
+// (radio, bands, the hardware switch, Intel's signal, the 5 GHz answer). One per process,
+// chosen by the adapter's vendor: CIntelHelper (1), CAtherosHelper (2), CServiceHelper (any
+// other, and the base of the two).
+//
+// Libraries: the service library is vdchip00 (its Svc exports), the vendor library vdchip01
+// or vdchip02. An object unloads on destruction exactly the libraries it loaded itself; a
+// library it was given stays the table's, and the object is destroyed with or before the
+// table it took it from whenever it still calls into it.
+#include <cstdint>
+#include <memory>
+
+#include "netmgmt/adapter_device.h"
+#include "platform/module/module.h"
+
+namespace vdlan {
+
+// The radio and band bit sets.
+enum RadioMode : uint32_t { kMode11a = 0x001, kMode11b = 0x010, kMode11g = 0x100, kModeChoice = 0x1000 };
+
+class CServiceHelper {
+public:
+    CServiceHelper() = default;
+    virtual ~CServiceHelper() = default;
+    CServiceHelper(const CServiceHelper&) = delete;
+    CServiceHelper& operator=(const CServiceHelper&) = delete;
+
+    virtual uint32_t BindExtras(uint32_t controlMode);
+    virtual void Init(const char* adapter, uint32_t controlMode);
+    virtual uint32_t GetRadioMode(uint32_t* supported, uint32_t* current);
+    virtual uint32_t GetSupportedModes(uint32_t* supported);
+    virtual uint32_t GetRadioStatus(uint32_t* on);
+    virtual uint32_t SetRadioMode(uint32_t mode, uint32_t flag);
+    virtual uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag);
+    virtual uint32_t RadioChange(uint32_t on);
+    // The vendor library: loads the class's own back-end file, or takes the table's.
+    virtual uint32_t LoadBackend();
+    virtual void SetBackend(const platform::Module* module);
+    virtual uint32_t Get5gSupport(uint32_t* answer);
+    // OID_802_11_ENCRYPTION_STATUS of an open device.
+    virtual uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out);
+    // The signal where the chip's library gives it (Intel); others read the RSSI OID.
+    virtual uint32_t GetSignal(int32_t* rssi);
+
+    // The service library: loaded and owned, or the table's.
+    uint32_t LoadServiceModule();
+    void SetServiceModule(const platform::Module* module) { service_ = module; }
+    const platform::Module* ServiceModule() const { return service_; }
+
+protected:
+    char adapter_[40] = {};
+    uint32_t controlMode_ = 0;
+
+private:
+    using SvcEnableAdapterFn = uint32_t (*)(const void* record);
+    SvcEnableAdapterFn svcEnableAdapter_ = nullptr;
+    const platform::Module* service_ = nullptr;
+    platform::Module ownedService_;
+};
+
+class CVendorHelper : public CServiceHelper {
+public:
+    uint32_t LoadBackend() override;
+    void SetBackend(const platform::Module* module) override { vendor_ = module; }
+
+protected:
+    explicit CVendorHelper(const char* file) : file_(file) {}
+    const platform::Module* vendor_ = nullptr;
+
+private:
+    const char* file_;
+    platform::Module ownedVendor_;
+};
+
+class CIntelHelper final : public CVendorHelper {
+public:
+    CIntelHelper() : CVendorHelper("vdchip01.dll") {}
+    uint32_t BindExtras(uint32_t controlMode) override;
+    uint32_t GetRadioMode(uint32_t* supported, uint32_t* current) override;
+    uint32_t GetSupportedModes(uint32_t* supported) override;
+    uint32_t GetRadioStatus(uint32_t* on) override;
+    uint32_t SetRadioMode(uint32_t mode, uint32_t flag) override;
+    uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag) override;
+    uint32_t RadioChange(uint32_t on) override;
+    uint32_t Get5gSupport(uint32_t* answer) override;
+    uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out) override;
+    uint32_t GetSignal(int32_t* rssi) override;
+
+private:
+    using U32OutFn = uint32_t (*)(uint32_t*);
+    using U32InFn = uint32_t (*)(uint32_t);
+    struct Entries {
+        uint32_t (*funcInitialize)(const char*);
+        U32OutFn getRadioStatus;
+        uint32_t (*getRadioHwStatus)(uint32_t*, uint32_t);
+        U32InFn changeRf;
+        void* getDetailInfo;
+        U32InFn setRadioBand;
+        U32OutFn getRadioBand;
+        void* getAssociate;
+        void* addExcludeList;
+        U32OutFn get5gSupport;
+        uint32_t (*getSignalParam)(int32_t*);
+        uint32_t (*getApi)();
+    };
+    Entries entries_{};
+    bool initialized_ = false;
+    uint32_t api_ = 0;
+};
+
+// The Atheros operations beyond the library's binding come with the vendor OIDs.
+class CAtherosHelper final : public CVendorHelper {
+public:
+    CAtherosHelper() : CVendorHelper("vdchip02.dll") {}
+    uint32_t BindExtras(uint32_t controlMode) override;
+
+private:
+    void* getDetailInfo_ = nullptr;
+    void* getActiveProfileName_ = nullptr;
+    void* activeDefaultProfile_ = nullptr;
+};
+
+// The object for a vendor number.
+std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor);
+
+}  // namespace vdlan
