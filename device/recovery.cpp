@@ -163,8 +163,8 @@ VDLANDEV_API uint32_t RestoreInfo() {
 
 VDLANDEV_API uint32_t SaveWzcProfile() {
     uint32_t machineVersion = 0, userVersion = 0;
-    if (GetOldVeradynVer) GetOldVeradynVer(1, &machineVersion);
-    const uint32_t result = GetOldVeradynVer ? GetOldVeradynVer(0, &userVersion) : 0;
+    GetOldVeradynVer(1, &machineVersion);
+    const uint32_t result = GetOldVeradynVer(0, &userVersion);
     if (machineVersion != kFirstGeneration && userVersion != kFirstGeneration) return result;
 
     RecoverInfo& s = state();
