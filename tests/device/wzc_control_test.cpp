@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/data_cipher.h"
+#include "device/vdlandev.h"
 #include "device/wzc_control.h"
+#include "platform/core/error.h"
 #include "platform/text/text.h"
 #include "sim/machine/machine.h"
 #include "tests/device/device_machine.h"
@@ -15,6 +18,9 @@
 namespace {
 
 using namespace vdlandev;
+using platform::registry::Access;
+using platform::registry::Hive;
+using platform::registry::Key;
 
 struct VersionCase {
     sim::Version file;
@@ -202,7 +208,7 @@ protected:
         DeviceMachine::TearDown();
     }
     // Stores the adapter's preferred list through the machine's library.
-    void store(const std::vector<Config>& configs) {
+    void store(const std::vector<Config>& configs, const char* adapter = vdtest::kIntel4222) {
         platform::Module library;
         ASSERT_EQ(platform::Module::load("wzcsapi.dll", library), 0u);
         const WzcVersion& v = *wzcVersion(wzcInterfaceVersion());
@@ -210,7 +216,7 @@ protected:
         for (const auto& c : configs) bytes.push_back(bytesOf(v, c));
         std::vector<uint8_t> list = listOf(v, bytes, uint32_t(configs.size()));
         std::vector<uint8_t> entry(v.layout.entrySize);
-        const std::u16string key = platform::toUtf16(vdtest::kIntel4222);
+        const std::u16string key = platform::toUtf16(adapter);
         const char16_t* k = key.c_str();
         uint8_t* p = list.data();
         const uint32_t size = uint32_t(list.size());
@@ -329,6 +335,38 @@ TEST_F(WzcRead, EapolValuesThatDoNotCoverTheRecordsFailTheRead) {
     std::vector<EAP_INFO> eaps;
     EXPECT_EQ(control.readPreferred(basics, eaps), vdlan::kErrRegRead);
     EXPECT_TRUE(basics.empty());
+}
+
+TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
+    service_.start();
+    store({{.ssid = "Quayside", .privacy = 4, .auth = 4, .key = key(32)}, {.ssid = "Lantern", .privacy = 0, .key = text("Lantern-Key13")}},
+          vdtest::kAtherosKept);  // the backup's adapter: the first Atheros one of several
+    // No old installation: nothing is saved, and the answer is the user query's.
+    EXPECT_EQ(SaveWzcProfile(), platform::kErrorFileNotFound);
+    Key backup;
+    EXPECT_NE(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
+
+    Key old;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), 0u);
+    EXPECT_EQ(SaveWzcProfile(), 0u);
+    ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
+    uint32_t num = 0;
+    ASSERT_EQ(backup.readDword("num", num), 0u);
+    ASSERT_EQ(num, 2u);
+    Key second;
+    ASSERT_EQ(backup.openSubKey("1", Access::Read, second), 0u);
+    uint32_t type = 0;
+    std::vector<uint8_t> basic, sealed;
+    ASSERT_EQ(second.readValue("data1", type, basic), 0u);
+    ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
+    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, "Lantern");
+    ASSERT_EQ(second.readValue("data2", type, sealed), 0u);
+    const std::string plain(reinterpret_cast<const char*>(sealed.data()), sealed.size());
+    EXPECT_EQ(plain.find("Lantern-Key13"), std::string::npos);
+    vdlan::SecretBytes open;
+    ASSERT_EQ(CDataCipher().decipher(sealed, open), 0u);
+    ASSERT_EQ(open.size(), sizeof(EAP_INFO));
+    EXPECT_STREQ(reinterpret_cast<const EAP_INFO*>(open.data())->keys[0].key, "Lantern-Key13");
 }
 
 TEST(WzcEapData, PeapDataWithoutAPeapEntryStaysWithinTheData) {
