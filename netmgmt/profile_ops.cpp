@@ -3,6 +3,7 @@
 // the back-end must hear about.
 #include <cstring>
 
+#include "common/settings.h"
 #include "common/status_codes.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/export.h"
@@ -150,10 +151,11 @@ VDLANNET_API uint32_t GetActiveProfileName(char* name) {
     return result;
 }
 
-VDLANNET_API uint32_t ChangeCcxOption(void* ccx) {
+VDLANNET_API uint32_t ChangeCcxOption(const CCX_OPTION* ccx) {
     if (!ccx) return kErrBadArgument;
     const CVenTable* table = state().backend.get();
-    return table ? table->ChangeConfig(kConfigCcx, 12, ccx) : kErrNoAdapter;
+    CCX_OPTION copy = *ccx;
+    return table ? table->ChangeConfig(kConfigCcx, sizeof copy, &copy) : kErrNoAdapter;
 }
 
 VDLANNET_API uint32_t ChangeUtySetting(uint32_t on) {

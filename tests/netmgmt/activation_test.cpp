@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/tcpip_setting.h"
@@ -24,7 +25,7 @@ uint32_t IsInvalidProfile2(uint32_t, uint32_t, uint32_t);
 uint32_t IsInvalidProfile(uint32_t);
 uint32_t InactiveProfile(const void*);
 uint32_t GetActiveProfileName(char*);
-uint32_t ChangeCcxOption(void*);
+uint32_t ChangeCcxOption(const CCX_OPTION*);
 uint32_t ChangeUtySetting(uint32_t);
 uint32_t ChangeEnableIpSet(uint32_t);
 uint32_t GetPacList(uint32_t*, PAC_ENTRY*);
@@ -236,8 +237,8 @@ TEST_F(Activation, TheCurrentModeAndVendorJudgeAProfile) {
 }
 
 TEST_F(Activation, SettingsTheBackEndHears) {
-    uint32_t ccx[3] = {1, 1, 0};
-    EXPECT_EQ(ChangeCcxOption(ccx), 0u);
+    const CCX_OPTION ccx{1, 1, 0};
+    EXPECT_EQ(ChangeCcxOption(&ccx), 0u);
     EXPECT_EQ(ChangeUtySetting(0), 0u);
     EXPECT_EQ(ChangeUtySetting(1), 0u);
     EXPECT_EQ(takeCalls(), (Calls{"vdchip01 VenChangeConfig 0 12 1 1 0", "vdchip01 VenChangeConfig 1 4"}));
@@ -249,7 +250,7 @@ TEST_F(Activation, SettingsTheBackEndHears) {
     EXPECT_TRUE(takeCalls().empty());
 
     ReleaseAdapter(kAdapter, 2);
-    EXPECT_EQ(ChangeCcxOption(ccx), kErrNoAdapter);
+    EXPECT_EQ(ChangeCcxOption(&ccx), kErrNoAdapter);
     EXPECT_EQ(ChangeUtySetting(1), kErrNoAdapter);
     uint32_t count = 5;
     EXPECT_EQ(GetPacList(&count, nullptr), kErrNoAdapter);
