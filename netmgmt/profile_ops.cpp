@@ -45,6 +45,22 @@ void applyIp(uint32_t result, const IP_INFO& before, const EAP_INFO* e) {
     UpdateIp(state().adapter);
 }
 
+// Activation (again: re-activation) with the IP settings. The last activated profile is the
+// one tried when a back-end was there; a re-activation records it in any case.
+uint32_t applyProfile(bool again, const BASICPROFILE_INFO* b, const EAP_INFO* e) {
+    LibraryState& s = state();
+    uint32_t result = kErrNoAdapter;
+    if (s.backend) {
+        const IP_INFO before = ipBefore();
+        if (!again) s.lastProfile = *b;
+        result = again ? activate(&CVenTable::ReActiveProfile, "REQUEST: refresh profiles, in reacitive profile.", b, e)
+                       : activate(&CVenTable::ActiveProfile, "REQUEST: refresh profiles, in active profile.", b, e);
+        applyIp(result, before, e);
+    }
+    if (again) s.lastProfile = *b;
+    return result;
+}
+
 uint32_t rewriteAfterStale(uint32_t result, const char* staleNote) {
     if (result != kErrBackEndStale) return result;
     netLog().Warn("%s", staleNote);
@@ -59,15 +75,8 @@ using namespace vdlan;
 
 VDLANNET_API uint32_t ActiveProfile(const BASICPROFILE_INFO* b, const EAP_INFO* e) {
     if (!b || !e) return kErrBadArgument;
-    LibraryState& s = state();
-    if (s.demo) return kSuccess;
-    uint32_t result = kErrNoAdapter;
-    if (s.backend) {
-        const IP_INFO before = ipBefore();
-        s.lastProfile = *b;
-        result = activate(&CVenTable::ActiveProfile, "REQUEST: refresh profiles, in active profile.", b, e);
-        applyIp(result, before, e);
-    }
+    if (state().demo) return kSuccess;
+    const uint32_t result = applyProfile(false, b, e);
     netLog().Warn("5-4: Activate Profile. [0x%x]", result);
     if (result != kSuccess) netLog().Error("!--- Failed to activate profile.[0x%x]", result);
     return result;
@@ -75,15 +84,8 @@ VDLANNET_API uint32_t ActiveProfile(const BASICPROFILE_INFO* b, const EAP_INFO* 
 
 VDLANNET_API uint32_t ReActiveProfile(const BASICPROFILE_INFO* b, const EAP_INFO* e) {
     if (!b || !e) return kErrBadArgument;
-    LibraryState& s = state();
-    if (s.demo) return kSuccess;
-    uint32_t result = kErrNoAdapter;
-    if (s.backend) {
-        const IP_INFO before = ipBefore();
-        result = activate(&CVenTable::ReActiveProfile, "REQUEST: refresh profiles, in reacitive profile.", b, e);
-        applyIp(result, before, e);
-    }
-    s.lastProfile = *b;
+    if (state().demo) return kSuccess;
+    const uint32_t result = applyProfile(true, b, e);
     netLog().Warn("5-5: Re-Activate Profile. [0x%x]", result);
     if (result != kSuccess) netLog().Error("!--- Failed to re-activate profile.[0x%x]", result);
     return result;
