@@ -189,6 +189,16 @@ TEST_F(Activation, TheRewriteSendsTheUsableProfilesOfBothKinds) {
     EXPECT_EQ(WriteProfile(), 0u);
     EXPECT_EQ(profileCalls(), (Calls{"vdchip01 VenWriteProfile 3"}));
 
+    // The store grew after it was counted: no more than the count is sent.
+    common_->unreadableEaps.clear();
+    common_->total = 2;
+    EXPECT_EQ(WriteProfile(), 0u);
+    EXPECT_EQ(profileCalls(), (Calls{"vdchip01 VenWriteProfile 2"}));
+    common_->total = -1;
+    EXPECT_EQ(WriteProfile(), kErrRegOpen);
+    EXPECT_TRUE(profileCalls().empty());
+    common_->total.reset();
+
     common_->shared.clear();
     common_->personal.clear();
     EXPECT_EQ(WriteProfile(), 0u);
@@ -248,6 +258,11 @@ TEST_F(Activation, SettingsTheBackEndHears) {
     takeCalls();
     EXPECT_EQ(ChangeUtySetting(1), 0u);  // not in mode 2
     EXPECT_TRUE(takeCalls().empty());
+
+    uint32_t pacs = 5;
+    EXPECT_EQ(GetPacList(&pacs, nullptr), 0u);
+    EXPECT_EQ(pacs, 0u);
+    EXPECT_EQ(GetPacList(nullptr, nullptr), kErrBadArgument);
 
     ReleaseAdapter(kAdapter, 2);
     EXPECT_EQ(ChangeCcxOption(&ccx), kErrNoAdapter);

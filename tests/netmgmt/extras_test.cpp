@@ -177,6 +177,15 @@ TEST_F(Extras, IntelAndServiceDetails) {
     EXPECT_EQ(d.vendorFlag1, -1);
     EXPECT_EQ(extrasCalls(takeCalls()), (Calls{"vdchip01 IntelGetDetailInfo"}));
 
+    // The Intel library seeing no encryption on a link with privacy: the encryption is unknown,
+    // and the back-end tells the security state.
+    writeAnswers("[vdchip01]\nIntelGetDetailInfo.security=1\nVenGetStatus.security=2\n");
+    state().link.privacy = 1;
+    d = CONNECTION_DETAILS{};
+    ASSERT_EQ(GetConnectionDetails(&d), 0u);
+    EXPECT_EQ(d.encryption, 0xFFFFFFFFu);
+    EXPECT_EQ(d.securityState, 2u);
+
     ReleaseAdapter(kAdapter, 1);
     start(3, "8086");
     d = CONNECTION_DETAILS{};

@@ -79,6 +79,7 @@ uint32_t FakeCommon::GetAppliedProfile(BASICPROFILE_INFO* out) {
 }
 
 int32_t FakeCommon::GetProfileNum(uint32_t, uint32_t kind) {
+    if (kind == 0 && total) return *total;
     const size_t n = kind == 1 ? shared.size() : kind == 2 ? personal.size() : shared.size() + personal.size();
     return int32_t(n);
 }

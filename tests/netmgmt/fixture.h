@@ -3,6 +3,7 @@
 // afresh, the device and common libraries answered by the test, and the scripted back-ends.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct FakeCommon final : vdlan::CommonLibrary {
     std::map<uint32_t, EAP_INFO> eaps;              // by profile id; zeros for the others
     std::vector<uint32_t> unreadableEaps;           // profile ids whose security record fails
     uint32_t deletedApplied = 0;                    // DeleteAppliedProfile calls
+    std::optional<int32_t> total;                   // the count of both kinds, when not their sum
     uint32_t switchMode = 1, ssoState = 0;
     uint32_t controlMode = 1, controlModeResult = 0;
 

@@ -257,6 +257,16 @@ TEST_F(LogonChain, OffRestoresOrRemoves) {
     EXPECT_EQ(gina(), "other.dll");
 }
 
+TEST_F(LogonChain, SingleSignOnFollowsTheControlMode) {
+    installAllChips();
+    ASSERT_EQ(InitializeAdapter(kAdapter, 2, 2), 0u);
+    EXPECT_EQ(ChangeSso(1), 1u);
+    EXPECT_EQ(gina(), "VdGinaEx.dll");
+    EXPECT_EQ(chain(), "ATHGINA.dll");
+    EXPECT_EQ(ChangeSso(0), 1u);
+    EXPECT_EQ(gina(), "(none)");
+}
+
 TEST_F(LogonChain, MissingKeysFail) {
     ASSERT_EQ(Key::open(Hive::LocalMachine, "Software\\KORVINE\\Veradynite", Access::All, program_), 0u);
     ASSERT_EQ(program_.deleteTree("V2.0"), 0u);
