@@ -9,6 +9,7 @@
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/device/device.h"
+#include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "sim/machine/json.h"
 #include "sim/machine/machine.h"
@@ -174,6 +175,15 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     w.dword(wzcService, "Start", 2);    // automatic
     w.dword(wzcService, "ErrorControl", 1);
     w.key("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces");
+
+    // The maker's service, from the program folder that vdsim ships in.
+    const Key makerService = w.key(std::string(kServices) + kMakerService);
+    w.text(makerService, "ImagePath", (platform::programFolder() / kMakerServiceProgram).string());
+    w.text(makerService, "DisplayName", "Veradynite Service");
+    w.text(makerService, "ObjectName", "LocalSystem");
+    w.dword(makerService, "Type", 0x10);  // a service process of its own
+    w.dword(makerService, "Start", 2);
+    w.dword(makerService, "ErrorControl", 1);
     if (w.status()) return w.status();
     return transaction.commit();
 }

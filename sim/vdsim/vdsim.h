@@ -13,6 +13,10 @@ namespace vdsim {
 // must name the folder. Refuses a folder that already holds a machine.
 uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText, std::string& error);
 
+// The maker's service and its program, beside vdsim in the program folder.
+inline constexpr const char* kMakerService = "XVERADYN";
+inline constexpr const char* kMakerServiceProgram = "xveradyn";
+
 // The registry keys that the machine's software reads for these adapters and services.
 uint32_t writeRegistry(const sim::Hardware& hardware);
 
