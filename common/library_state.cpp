@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/library.h"
+#include "common/silent_import_log.h"
 
 #include "platform/core/error.h"
 #include "platform/core/immortal.h"
@@ -17,6 +18,7 @@ constexpr const char* kLibraryName = "vdlancmn";
 struct State {
     std::once_flag logConfigured;
     CLogFile log;
+    CLogSilentImport silentLog;
     std::mutex mutexLock;
     bool mutexOpened = false;
     platform::NamedMutex profileMutex;
@@ -51,6 +53,15 @@ const platform::NamedMutex& profileMutex() {
         s.mutexOpened = true;
     }
     return s.profileMutex;
+}
+
+CLogSilentImport& silentImportLog() { return state().silentLog; }
+
+void closeProfileMutex() {
+    State& s = state();
+    std::lock_guard guard(s.mutexLock);
+    s.profileMutex.close();
+    s.mutexOpened = false;
 }
 
 void openProfileMutex() {

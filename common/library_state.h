@@ -12,6 +12,13 @@ namespace vdlan {
 // The library's log "vdlancmn".
 CLogFile& libraryLog();
 
+// The log of silent imports; off until the start configures it.
+class CLogSilentImport;
+CLogSilentImport& silentImportLog();
+
+// Closes the profile mutex's handle; the next use opens it again.
+void closeProfileMutex();
+
 // The handle of the profile mutex "vdlancmn"; borrowed by every CProfileSync.
 const platform::NamedMutex& profileMutex();
 

@@ -90,11 +90,19 @@ CLogFile::~CLogFile() {
     if (holding_) unlockFile();  // a CLogNetwork dropped while open must not keep the file
 }
 
-ERROR_CODE CLogFile::Configure(const char* name, _tagCONFIG* config) {
+void CLogFile::release() {
     name_.reset();
     closeStream();
     if (std::exchange(holding_, false)) unlockFile();
     mutex_.close();
+}
+
+std::string CLogFile::timedLine(const CMsg& msg) {
+    return localTimeText(platform::clock().localNow().tm) + "," + msg.GetText() + "\n";
+}
+
+ERROR_CODE CLogFile::Configure(const char* name, _tagCONFIG* config) {
+    release();
     if (name) name_ = name;
 
     const std::filesystem::path program = vdlan::programPath();
@@ -274,8 +282,6 @@ int CLogNetwork::CloseFile() {
     return closed;
 }
 
-std::string CLogNetwork::FormatLog(CMsg& msg) {
-    return localTimeText(platform::clock().localNow().tm) + "," + msg.GetText() + "\n";
-}
+std::string CLogNetwork::FormatLog(CMsg& msg) { return timedLine(msg); }
 
 const char* CLogNetwork::GetDefaultFile() { return "Linkspd.log"; }

@@ -68,6 +68,10 @@ public:
 protected:
     static constexpr uint32_t kMutexWait = 1000;  // a line that waits longer is dropped
 
+    // Drops what the last configuration set up: name, stream, the held file, the mutex.
+    void release();
+    // "<local time>,<text>\n", the line of the logs that carry no level.
+    static std::string timedLine(const CMsg& msg);
     int writeLevel(uint32_t level, const char* format, va_list args);
     bool openStream();
     void closeStream();
@@ -118,5 +122,7 @@ namespace vdlan {
 // carry: the running executable, unless a test names another (empty: back to it).
 VDLANCMN_API void setProgramPath(const std::filesystem::path& program);
 VDLANCMN_API std::filesystem::path programPath();
+// The program folder: the folder of programPath().
+inline std::filesystem::path programFolder() { return programPath().parent_path(); }
 
 }  // namespace vdlan

@@ -31,17 +31,4 @@ NetworkBinding& networkBinding() {
 
 void setNetworkBinding(NetworkBinding* binding) { g_binding.store(binding); }
 
-template <class Proc>
-Proc networkEntry(const char* name, uint32_t& code) {
-    platform::setLastError(platform::kErrorSuccess);
-    void* address = networkBinding().find(name);
-    code = address ? platform::kErrorSuccess : platform::lastError();
-    if (!address && code == platform::kErrorSuccess) code = platform::kErrorProcNotFound;
-    return reinterpret_cast<Proc>(address);
-}
-
-template AddProfileProc networkEntry<AddProfileProc>(const char*, uint32_t&);
-template ProfilePairProc networkEntry<ProfilePairProc>(const char*, uint32_t&);
-template WriteProfileProc networkEntry<WriteProfileProc>(const char*, uint32_t&);
-
 }  // namespace vdlan

@@ -8,6 +8,7 @@
 #include "common/export.h"
 #include "common/profile_records.h"
 #include "common/status_codes.h"
+#include "platform/core/error.h"
 
 namespace vdlan {
 
@@ -39,6 +40,12 @@ inline constexpr const char* kWriteProfile = "WriteProfile";
 // An entry point of the current binding, typed. When it is missing, code holds the
 // host error (never 0) for the caller's log line.
 template <class Proc>
-Proc networkEntry(const char* name, uint32_t& code);
+Proc networkEntry(const char* name, uint32_t& code) {
+    platform::setLastError(platform::kErrorSuccess);
+    void* address = networkBinding().find(name);
+    code = address ? platform::kErrorSuccess : platform::lastError();
+    if (!address && code == platform::kErrorSuccess) code = platform::kErrorProcNotFound;
+    return reinterpret_cast<Proc>(address);
+}
 
 }  // namespace vdlan

@@ -110,12 +110,6 @@ ERROR_CODE writePid(const Key& base, bool saved, uint32_t id) {
 
 Hive hiveOfKind(uint32_t kind) { return kind == kKindPersonal ? Hive::CurrentUser : Hive::LocalMachine; }
 
-// The base key ...\V2.0 of a hive, created when writing and missing.
-uint32_t openRoot(Hive hive, bool write, Key& out) {
-    uint32_t err = Key::open(hive, kStoreRootPath, write ? Access::All : Access::Read, out);
-    if (err != platform::kErrorSuccess && write) err = Key::create(hive, kStoreRootPath, out);
-    return err;
-}
 
 // Which write of a profile failed.
 enum class Step { ext, basic, stamp };
@@ -160,6 +154,12 @@ struct CProfileRegistry::AppliedFollow {
     uint32_t id;  // the new id that HKCU's SaveAppliedProfile takes once the list is committed
 };
 
+uint32_t vdlan::openStoreRoot(Hive hive, bool write, Key& out) {
+    uint32_t err = Key::open(hive, kStoreRootPath, write ? Access::All : Access::Read, out);
+    if (err != platform::kErrorSuccess && write) err = Key::create(hive, kStoreRootPath, out);
+    return err;
+}
+
 // --- opening ---
 
 Hive CProfileRegistry::hive() const { return otherUser_ ? Hive::Users : hiveOfKind(kind_); }
@@ -169,7 +169,7 @@ ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrit
     kind_ = kind;
     saved_ = bSaved != 0;
     write_ = bWrite != 0;
-    if (const uint32_t err = openRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
+    if (const uint32_t err = openStoreRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
         log().Warn("2-1-3 Failed to open reg key of prog_ver.code=%x.", err);
         return kErrRegOpen;
     }
@@ -197,7 +197,7 @@ ERROR_CODE CProfileRegistry::OpenBase(uint32_t kind, uint32_t bWrite) {
     Close();
     kind_ = kind;
     write_ = bWrite != 0;
-    if (const uint32_t err = openRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
+    if (const uint32_t err = openStoreRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
         if (write_) log().Error("2-2-1 error.code=%x.", err);
         log().Warn("2-2-2 Failed to open reg key of prog_ver.code=%x.", err);
         return kErrRegOpen;
@@ -801,7 +801,7 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
     ERROR_CODE status = kSuccess;
     for (const AppliedFollow& follow : later) {
         Key userBase;
-        ERROR_CODE st = openRoot(Hive::CurrentUser, true, userBase) == platform::kErrorSuccess
+        ERROR_CODE st = openStoreRoot(Hive::CurrentUser, true, userBase) == platform::kErrorSuccess
                             ? writePid(userBase, true, follow.id)
                             : kErrRegOpen;
         if (st != kSuccess) {

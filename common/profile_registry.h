@@ -41,6 +41,10 @@ inline constexpr uint32_t kFootPrintTolerance = 2;
 // The wait between the flush and the stamp's time read.
 inline constexpr uint32_t kFootPrintWaitMs = 50;
 
+// The base key ...\V2.0 of a hive (also the settings' key), created when writing and
+// missing. Answers the host error.
+uint32_t openStoreRoot(platform::registry::Hive hive, bool write, platform::registry::Key& out);
+
 // A security record of the store's own: it holds keys and passwords, so it is wiped
 // when it goes.
 struct WipedExt {

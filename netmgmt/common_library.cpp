@@ -1,22 +1,35 @@
 #include "netmgmt/common_library.h"
 
+#include <cstring>
+
 #include "common/profile_store.h"
+#include "common/secret_bytes.h"
+#include "common/settings.h"
 #include "common/status_codes.h"
 
 namespace vdlan {
 
 namespace {
 
-// The profile store's functions; the settings values are not in yet.
-// TODO(merge common3): the protection record and the Cisco options from the settings.
+// The profile store's and the settings' functions.
 class StoreOfCommonLibrary final : public CommonLibrary {
 public:
     uint32_t IsAdministrator() override { return ::IsAdministrator(); }
     uint32_t GetProtectInfo(uint32_t (&record)[16]) override {
-        for (auto& word : record) word = 0;
-        return kSuccess;
+        static_assert(sizeof record == sizeof(PROTECT_INFO));
+        PROTECT_INFO info{};
+        const uint32_t status = ::GetProtectInfo(&info);
+        std::memcpy(record, &info, sizeof record);
+        wipeMemory(&info, sizeof info);
+        return status;
     }
-    uint32_t GetCiscoCompatiExt(uint32_t (&)[3]) override { return kErrRegAbsent; }
+    uint32_t GetCiscoCompatiExt(uint32_t (&record)[3]) override {
+        static_assert(sizeof record == sizeof(CCX_OPTION));
+        CCX_OPTION option{};
+        const uint32_t status = ::GetCiscoCompatiExt(&option);
+        std::memcpy(record, &option, sizeof record);
+        return status;
+    }
     uint32_t GetAppliedProfile(BASICPROFILE_INFO* out) override { return ::GetAppliedProfile(out); }
     int32_t GetProfileNum(uint32_t saved, uint32_t kind) override { return int32_t(::GetProfileNum(saved, kind)); }
     uint32_t GetProfileInfo(uint32_t saved, uint32_t kind, uint32_t id, uint32_t position,

@@ -7,37 +7,7 @@
 
 #include "platform/module/module.h"
 
-// TODO(merge device): these three records move to the device library's header.
-struct ADAPTER_ENTRY {
-    char name[40];        // the adapter's GUID string in braces
-    uint32_t vendorType;  // 1 Intel, 2 Atheros, 3 other
-};
-static_assert(sizeof(ADAPTER_ENTRY) == 44);
-
-struct ADAPTER_DETAIL {
-    uint32_t mediaType;  // 1 wired, 2 wireless, 3 other, 4 no connection key
-    uint32_t present;
-    char deviceDescription[257];
-    char connectionName[257];
-    uint8_t macAddress[6];
-    char pnpInstanceId[260];
-    uint32_t showIcon;
-    uint32_t ipCheckingEnabled;
-};
-static_assert(sizeof(ADAPTER_DETAIL) == 796);
-static_assert(offsetof(ADAPTER_DETAIL, connectionName) == 265);
-static_assert(offsetof(ADAPTER_DETAIL, macAddress) == 522);
-static_assert(offsetof(ADAPTER_DETAIL, pnpInstanceId) == 528);
-static_assert(offsetof(ADAPTER_DETAIL, showIcon) == 788);
-
-struct VERSION_INFO {
-    uint16_t major, minor, build, revision;
-    uint16_t lastWrite[8];  // SYSTEMTIME, local time
-    char16_t companyName[64];
-    uint16_t reserved;
-};
-static_assert(sizeof(VERSION_INFO) == 154);
-static_assert(offsetof(VERSION_INFO, companyName) == 24);
+#include "device/records.h"
 
 namespace vdlan {
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "chips/service/backend.h"
+#include "common/library.h"
 #include "common/log_file.h"
+#include "common/profile_conversion.h"
 #include "common/profile_store.h"
 #include "common/profile_sync.h"
 #include "common/status_codes.h"
 #include "platform/core/error.h"
-#include "platform/ipc/window.h"
-#include "platform/module/module.h"
 #include "platform/process/process.h"
 #include "platform/service/service.h"
 
@@ -63,12 +63,7 @@ public:
     ServiceManager& services() override { return services_; }
     uint32_t isAdministrator() override { return ::IsAdministrator(); }
 
-    // The tray agent ends at WM_CLOSE to its frame window; the send waits until it has
-    // handled it.
-    void closeAgent() override {
-        if (const uint32_t window = platform::ipc::findWindow("VeradynRun"))
-            platform::ipc::sendMessage(window, platform::ipc::WM_CLOSE, 0, 0);
-    }
+    void closeAgent() override { KillWlanAgent(); }
 
     void withProfileLock(const std::function<void()>& body) override {
         CProfileSync sync;
@@ -76,15 +71,7 @@ public:
         body();
     }
 
-    // The conversion belongs to vdlancmn, which this library runs inside of; it is looked up
-    // there by name, so that a vdlancmn without it fails the conversion, not the load.
-    uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) override {
-        platform::Module common;
-        if (platform::Module::load("vdlancmn.dll", common)) return vdlan::kErrLoadLibrary;
-        using ConvertFn = uint32_t (*)(uint32_t, uint32_t);
-        const auto convert = common.function<ConvertFn>("ConvertAllUserProfiles");
-        return convert ? convert(mode, vendor) : vdlan::kErrMissingFunction;
-    }
+    uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) override { return ConvertAllUserProfiles(mode, vendor); }
 
     // vdlanrun of the calling program's folder.
     uint32_t startAgent() override {

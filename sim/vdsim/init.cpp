@@ -151,6 +151,30 @@ uint32_t writeCipherPhrase(const std::filesystem::path& etc) {
     return sim::replaceFile(etc / "cipher.phrase", phrase, 0644);
 }
 
+// Copies every file of from into the system folder, keeping its mode.
+uint32_t copyStandIns(const std::filesystem::path& from, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(from, ec)) {
+        error = "no stand-ins at " + from.string();
+        return platform::kErrorPathNotFound;
+    }
+    const auto system = platform::machineFolder() / "system";
+    for (const auto& file : std::filesystem::directory_iterator(from, ec)) {
+        if (!file.is_regular_file(ec)) continue;
+        std::filesystem::copy_file(file.path(), system / file.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "copying " + file.path().string() + ": " + ec.message();
+            return platform::fromErrno(ec.value());
+        }
+    }
+    if (ec) {
+        error = "reading " + from.string() + ": " + ec.message();
+        return platform::fromErrno(ec.value());
+    }
+    return platform::kErrorSuccess;
+}
+
 uint32_t touch(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return platform::fromErrno(errno);
@@ -169,6 +193,7 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     for (const auto& a : hardware.adapters) writeAdapter(w, a);
 
     const Key wzcService = w.key(std::string(kServices) + "WZCSVC");
+    w.text(wzcService, "ImagePath", (platform::machineFolder() / "system" / kWzcServiceProgram).string());
     w.text(wzcService, "DisplayName", "Wireless Zero Configuration");
     w.text(wzcService, "ObjectName", "LocalSystem");
     w.dword(wzcService, "Type", 0x20);  // a shared service process
@@ -176,9 +201,9 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     w.dword(wzcService, "ErrorControl", 1);
     w.key("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces");
 
-    // The maker's service, from the program folder that vdsim ships in.
+    // The maker's service, a stand-in in the system folder.
     const Key makerService = w.key(std::string(kServices) + kMakerService);
-    w.text(makerService, "ImagePath", (platform::programFolder() / kMakerServiceProgram).string());
+    w.text(makerService, "ImagePath", (platform::machineFolder() / "system" / kMakerServiceProgram).string());
     w.text(makerService, "DisplayName", "Veradynite Service");
     w.text(makerService, "ObjectName", "LocalSystem");
     w.dword(makerService, "Type", 0x10);  // a service process of its own
@@ -188,7 +213,10 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     return transaction.commit();
 }
 
-uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText, std::string& error) {
+std::filesystem::path defaultStandIns() { return platform::programFolder().parent_path() / "sim-system"; }
+
+uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText,
+                     const std::filesystem::path& standIns, std::string& error) {
     const auto machine = platform::machineFolder();
     std::error_code ec;
     if (std::filesystem::exists(sim::hardwarePath(), ec)) {
@@ -206,6 +234,9 @@ uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareT
     for (const auto& a : hardware.adapters)
         if (uint32_t err = step(touch(platform::device::driverFolder() / a.driver.file), "making " + a.driver.file))
             return err;
+    if (uint32_t err = copyStandIns(standIns, error)) return err;
+    // The WZC service's preferred lists hold keys: its account's alone.
+    if (uint32_t err = step(platform::ensurePrivateFolder(machine / "etc" / "wzc"), "making etc/wzc")) return err;
     if (uint32_t err = step(platform::ensureFolder(machine / "certs"), "making certs")) return err;
     if (uint32_t err = step(platform::ensureFolder(machine / "etc"), "making etc")) return err;
     if (uint32_t err = step(writeCipherPhrase(machine / "etc"), "writing etc/cipher.phrase")) return err;

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vdsim init FOLDER [--hardware FILE]\n"
+    "usage: vdsim init FOLDER [--hardware FILE] [--stand-ins FOLDER]\n"
     "       vdsim [--machine FOLDER] COMMAND ...\n"
     "commands that change the world of a running machine:\n"
     "  add-network JSON                    add a network (replacing one of the same BSSID)\n"
@@ -29,7 +29,9 @@ constexpr const char* kUsage =
     "  restore-adapter ADAPTER             plug it back in\n"
     "  not-ready ADAPTER COUNT             the next COUNT opens fail as not ready (-1: all)\n"
     "  logon                               a user logged on: the maker's service asks for a renewal\n"
-    "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n";
+    "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
+    "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
+    "sim-system/ beside this program's folder) into the machine's system folder.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "vdsim: %s\n", message.c_str());
@@ -59,8 +61,10 @@ bool parseInt(const std::string& text, long& out) {
 
 int init(const std::vector<std::string>& args) {
     std::string folder, hardwareFile;
+    std::filesystem::path standIns = vdsim::defaultStandIns();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--hardware" && i + 1 < args.size()) hardwareFile = args[++i];
+        else if (args[i] == "--stand-ins" && i + 1 < args.size()) standIns = std::filesystem::absolute(args[++i]);
         else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
         else return usage();
     }
@@ -71,7 +75,7 @@ int init(const std::vector<std::string>& args) {
     std::string error;
     if (sim::parseHardware(text, hardware, &error)) return fail((hardwareFile.empty() ? "built-in hardware" : hardwareFile) + ": " + error);
     ::setenv("VERADYN_MACHINE", std::filesystem::absolute(folder).c_str(), 1);
-    if (vdsim::initMachine(hardware, text, error)) return fail(error);
+    if (vdsim::initMachine(hardware, text, standIns, error)) return fail(error);
     return 0;
 }
 

@@ -9,11 +9,20 @@
 namespace vdsim {
 
 // Makes a machine folder for this hardware: hardware.json, the air, registry keys of the
-// adapters, the system folder, the cipher phrase and the certificate stores. VERADYN_MACHINE
-// must name the folder. Refuses a folder that already holds a machine.
-uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText, std::string& error);
+// adapters and services, the system folder with the stand-ins (every file of standIns, the
+// build's sim-system/), the WZC service's private store, the cipher phrase and the
+// certificate stores. VERADYN_MACHINE must name the folder. Refuses a folder that already
+// holds a machine.
+uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText,
+                     const std::filesystem::path& standIns, std::string& error);
 
-// The maker's service and its program, beside vdsim in the program folder.
+// The stand-ins that vdsim copies by default: sim-system/ beside the program folder.
+std::filesystem::path defaultStandIns();
+
+// The program of the WZC service, in the machine's system folder.
+inline constexpr const char* kWzcServiceProgram = "vdwzcsvc";
+
+// The maker's service and its program, in the machine's system folder.
 inline constexpr const char* kMakerService = "XVERADYN";
 inline constexpr const char* kMakerServiceProgram = "xveradyn";
 

@@ -89,6 +89,19 @@ inline Profile makeProfile(const char* name, const char* ssid, uint32_t kind, ui
     return p;
 }
 
+// An 802.1X profile of the EAP type with the credential source.
+inline Profile makeEapProfile(const char* name, const char* ssid, uint32_t kind, uint32_t type, uint32_t source,
+                              uint32_t auth = vdlan::kAuthWpa, uint32_t enc = vdlan::kEncTkip) {
+    Profile p = makeProfile(name, ssid, kind);
+    p.basic.authentication = auth;
+    p.basic.encryption = enc;
+    p.ext.eap.ieee8021x = 1;
+    p.ext.eap.eapType = type;
+    p.ext.eap.typeDataLength = vdlan::kEapTypeDataSize;
+    p.ext.eap.typeData.tls.source = source;
+    return p;
+}
+
 class StoreTest : public ProgramTest {
 protected:
     using Key = platform::registry::Key;

@@ -15,6 +15,7 @@
 #include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 #include "tests/support/machine.h"
+#include "tests/support/sim_machine.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ using platform::registry::Key;
 constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 constexpr const char* kPnpId = "PCI\\VEN_8086&DEV_4222&SUBSYS_10058086&REV_02\\4&2A0C9C1B&0&00E1";
 
-int vdsim(std::vector<std::string> args) {
-    return vdtest::runChild([&] {
-        std::vector<char*> argv{const_cast<char*>(VDSIM_PATH)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(VDSIM_PATH, argv.data());
-        return 97;
-    });
-}
+using vdtest::vdsim;
 
 std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -148,6 +141,10 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
                         Access::Read, netbt),
               0u);
     EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "DisplayName"), "Wireless Zero Configuration");
+    EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "ImagePath"), (machine() / "system/vdwzcsvc").string());
+    EXPECT_EQ(modeOf(machine() / "system/vdwzcsvc") & 0111, 0111u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(machine() / "system/libwzcsapi.so"));
+    EXPECT_EQ(modeOf(machine() / "etc/wzc"), 0700u);  // the preferred lists hold keys
     EXPECT_EQ(dword(std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, "ControlFlags"),
               0x8000u);
 }

@@ -1,0 +1,558 @@
+// Settings values of the machine and the user, one export per value.
+#include "common/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/data_cipher.h"
+#include "common/library_state.h"
+#include "common/network_library.h"
+#include "common/process_routines.h"
+#include "common/profile_registry.h"
+#include "platform/core/error.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
+
+namespace vdlan {
+namespace {
+
+using platform::registry::Access;
+using platform::registry::Hive;
+using platform::registry::Key;
+
+constexpr const char* kProductPath = "SOFTWARE\\KORVINE\\Veradynite";
+constexpr std::size_t kPasswordField = sizeof(SILENT_IMPORT_PARAM::SIPwd);
+constexpr std::size_t kLogFileField = sizeof(SILENT_IMPORT_PARAM::LogFile);
+
+CLogFile& log() { return libraryLog(); }
+
+bool openBase(Hive hive, bool write, Key& out) { return openStoreRoot(hive, write, out) == platform::kErrorSuccess; }
+
+ERROR_CODE readMachineMode(uint32_t& mode) {
+    Key base;
+    if (!openBase(Hive::LocalMachine, false, base)) {
+        log().Error("1-41-1 Failed to initialize class.ret=%x.", kErrRegOpen);
+        return kErrRegOpen;
+    }
+    if (const uint32_t code = base.readDword("CtrlCode", mode); code != platform::kErrorSuccess) {
+        log().Error("6-4-1 Failed to get control mode.code=%x.ret=%x.", code, kErrRegRead);
+        log().Error("1-41-2 error.ret=%x.", kErrRegRead);
+        return kErrRegRead;
+    }
+    return kSuccess;
+}
+
+// A secret stored enciphered: exactly size bytes of plaintext into out.
+ERROR_CODE readSecret(const Key& key, const char* name, void* out, std::size_t size) {
+    uint32_t type = 0;
+    std::vector<uint8_t> stored;
+    if (key.readValue(name, type, stored) != platform::kErrorSuccess) return kErrRegRead;
+    const CDataCipher cipher;
+    if (!cipher.HasPhrase()) return kErrOutOfMemory;
+    SecretBytes plain;
+    if (const ERROR_CODE status = cipher.decipher(stored, plain); status != kSuccess) return status;
+    if (plain.size() != size) return kErrRegRead;
+    std::memcpy(out, plain.data(), size);
+    return kSuccess;
+}
+
+ERROR_CODE writeSecret(const Key& key, const char* name, const void* data, std::size_t size) {
+    const CDataCipher cipher;
+    if (!cipher.HasPhrase()) return kErrOutOfMemory;
+    std::vector<uint8_t> stored;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (const ERROR_CODE status = cipher.encipher({bytes, size}, stored); status != kSuccess) return status;
+    if (key.setValue(name, platform::registry::REG_BINARY, stored) != platform::kErrorSuccess) return kErrRegWrite;
+    return kSuccess;
+}
+
+ERROR_CODE storeProtectInfo(const PROTECT_INFO& info) {
+    Key base;
+    if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
+    const ERROR_CODE status = writeSecret(base, "Context", &info, sizeof info);
+    if (status != kSuccess) log().Error("6-9-1 Failed to set protect_info.ret=%x.", status);
+    return status;
+}
+
+// An adapter's name as one key name: a separator would address another key.
+bool isKeyName(const char* name) { return name && *name && !std::strchr(name, '\\'); }
+
+}  // namespace
+}  // namespace vdlan
+
+using namespace vdlan;
+using platform::registry::Access;
+using platform::registry::Hive;
+using platform::registry::Key;
+
+extern "C" {
+
+VDLANCMN_API ERROR_CODE GetControlMode(uint32_t* mode) {
+    if (!mode) return kErrBadArgument;
+    return readMachineMode(*mode);
+}
+
+VDLANCMN_API ERROR_CODE SetControlMode(uint32_t mode) {
+    Key base;
+    if (!openBase(Hive::LocalMachine, true, base)) {
+        log().Error("1-42-1 error.ret=%x.", kErrRegOpen);
+        return kErrRegOpen;
+    }
+    if (const uint32_t code = base.setDword("CtrlCode", mode); code != platform::kErrorSuccess) {
+        log().Error("6-6-1 Failed to set ctrlmode.code=%x.ret=%x.", code, kErrRegWrite);
+        log().Error("1-42-1 error.ret=%x.", kErrRegWrite);
+        return kErrRegWrite;
+    }
+    return kSuccess;
+}
+
+VDLANCMN_API ERROR_CODE GetUserControlMode(uint32_t* mode) {
+    if (!mode) return kErrBadArgument;
+    Key base;
+    if (!openBase(Hive::CurrentUser, true, base)) {
+        log().Error("1-43-1 Failed to initialize class.ret=%x.", kErrRegOpen);
+        return kErrRegOpen;
+    }
+    uint32_t machine = 0;
+    ERROR_CODE status = readMachineMode(machine);
+    if (status != kSuccess) {
+        log().Error("6-7-1 Failed to get ctrlmode.ret=%x.", status);
+        machine = 0;
+    } else {
+        log().Info("6-7-2 Successed to get ctrlmode(%x).", machine);
+    }
+    const uint32_t code = base.readDword("CtrlCode", *mode);
+    if (code == platform::kErrorSuccess) {
+        log().Info("6-7-4 Successed to get user ctrlmode(%x).", *mode);
+    } else if (code == platform::kErrorFileNotFound) {
+        log().Info("Before CheckConvert...");
+        const uint32_t converted = checkOldVersionData();
+        log().Info("CheckConvert returned code(%x).", converted);
+        *mode = machine;
+    } else {
+        log().Error("6-7-3 Failed to get user ctrlmode.code=%x.", code);
+        status = kErrRegRead;
+    }
+    if (const uint32_t written = base.setDword("CtrlCode", machine); written != platform::kErrorSuccess)
+        log().Error("6-7-5 Failed to set user ctrlmode in getting user ctrlmode.code=%x.", written);
+    if (status != kSuccess) log().Error("1-43-2 error.ret=%x.", status);
+    return status;
+}
+
+VDLANCMN_API ERROR_CODE SetUserControlMode(uint32_t mode) {
+    log().Info("1-44-2 Try to set user control mode(%x).", mode);
+    Key base;
+    if (!openBase(Hive::CurrentUser, true, base)) {
+        log().Error("1-44-1 Failed to initialize class.ret=%x.", kErrRegOpen);
+        return kErrRegOpen;
+    }
+    if (const uint32_t code = base.setDword("CtrlCode", mode); code != platform::kErrorSuccess) {
+        log().Error("6-8-1 Failed to set user ctrlmode.code=%x.ret=%x.", code, kErrRegWrite);
+        log().Error("1-44-3 error.ret=%x.", kErrRegWrite);
+        return kErrRegWrite;
+    }
+    return kSuccess;
+}
+
+VDLANCMN_API ERROR_CODE GetProtectInfo(PROTECT_INFO* out) {
+    if (!out) return kErrBadArgument;
+    *out = PROTECT_INFO{};
+    Key base;
+    if (!openBase(Hive::LocalMachine, false, base)) return kErrRegOpen;
+    uint32_t size = 0;
+    if (base.queryValue("Context", nullptr, nullptr, &size) == platform::kErrorFileNotFound) return kSuccess;
+    PROTECT_INFO info{};
+    const ERROR_CODE status = readSecret(base, "Context", &info, sizeof info);
+    if (status != kSuccess) {
+        log().Error("6-10-1 Failed to query protect_info.ret=%x.", status);
+        log().Error("1-15-1 error.ret=%x.", status);
+        return status;
+    }
+    *out = info;
+    wipeMemory(&info, sizeof info);
+    return kSuccess;
+}
+
+VDLANCMN_API ERROR_CODE SetProtectInfo(const PROTECT_INFO* info) {
+    if (!info) return kErrBadArgument;
+    const ERROR_CODE status = storeProtectInfo(*info);
+    if (status != kSuccess) log().Error("1-16-1 error.ret=%x.", status);
+    return status;
+}
+
+VDLANCMN_API ERROR_CODE ResetProtectInfo() {
+    const ERROR_CODE status = storeProtectInfo(PROTECT_INFO{});
+    if (status != kSuccess) log().Error("1-17-1 error.ret=%x.", status);
+    return status;
+}
+
+VDLANCMN_API ERROR_CODE GetCiscoCompatiExt(CCX_OPTION* out) {
+    if (!out) {
+        log().Error("1-39-1 error.ret=%x.", kErrBadArgument);
+        return kErrBadArgument;
+    }
+    const ERROR_CODE status = [&]() -> ERROR_CODE {
+        Key base;
+        if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
+        Key ccx;
+        if (const uint32_t code = base.openSubKey("CiscoOption", Access::All, ccx); code != platform::kErrorSuccess) {
+            if (code == platform::kErrorFileNotFound)
+                log().Info("6-3-1 CCX key not found.code=%x.ret=%x.", code, kErrRegAbsent);
+            else
+                log().Error("6-3-1 Failed to open CCX key.code=%x.ret=%x.", code, kErrRegAbsent);
+            return kErrRegAbsent;
+        }
+        struct Field {
+            const char* name;
+            uint32_t* value;
+            const char* failure;
+        };
+        const Field fields[] = {
+            {"EnableCcx", &out->EnableCcx, "6-3-2 CCX param not found.code=%x.ret=%x."},
+            {"EnableRadioMgr", &out->EnableRadioMgr, "6-3-3 Failed to get CCX radiomgr status.code=%x.ret=%x."},
+            {"EnableMixedCell", &out->EnableMixedCell, "6-3-4 Failed to get CCX mixedcell status.code=%x.ret=%x."},
+        };
+        for (const Field& field : fields) {
+            if (const uint32_t code = ccx.readDword(field.name, *field.value); code != platform::kErrorSuccess) {
+                log().Error(field.failure, code, kErrRegRead);
+                return kErrRegRead;
+            }
+        }
+        return kSuccess;
+    }();
+    if (status != kSuccess && status != kErrRegAbsent) log().Error("1-39-2 Failed to get CCX param.ret=%x.", status);
+    return status;
+}
+
+VDLANCMN_API ERROR_CODE SetCiscoCompatiExt(const CCX_OPTION* option) {
+    if (!option) {
+        log().Error("1-40-1 error.ret=%x.", kErrBadArgument);
+        return kErrBadArgument;
+    }
+    const ERROR_CODE stored = [&]() -> ERROR_CODE {
+        Key base;
+        if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
+        Key ccx;
+        if (const uint32_t code = base.createSubKey("CiscoOption", ccx); code != platform::kErrorSuccess) {
+            log().Error("6-5-1 error.code=%x.ret=%x.", code, kErrRegOpen);
+            return kErrRegOpen;
+        }
+        const std::pair<const char*, uint32_t> values[] = {
+            {"EnableCcx", option->EnableCcx}, {"EnableRadioMgr", option->EnableRadioMgr},
+            {"EnableMixedCell", option->EnableMixedCell}};
+        int point = 2;
+        for (const auto& [name, value] : values) {
+            if (const uint32_t code = ccx.setDword(name, value); code != platform::kErrorSuccess) {
+                log().Error("6-5-%d error.code=%x.ret=%x.", point, code, kErrRegWrite);
+                return kErrRegWrite;
+            }
+            ++point;
+        }
+        return kSuccess;
+    }();
+    if (stored != kSuccess) {
+        log().Error("1-40-2 error.ret=%x.", stored);
+        return stored;
+    }
+    uint32_t code = 0;
+    const auto change = networkEntry<ChangeCcxOptionProc>(kChangeCcxOption, code);
+    if (!change) {
+        log().Error("1-40-3 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        return kErrMissingFunction;
+    }
+    if (const uint32_t status = change(option); status != kSuccess) {
+        log().Error("1-40-4 Failed to change ccx option.code=%x.", status);
+        return status;
+    }
+    return kSuccess;
+}
+
+VDLANCMN_API ERROR_CODE GetSilentImportParam(SILENT_IMPORT_PARAM* out) {
+    if (!out) {
+        log().Error("1-37-1 error.ret=%x.", kErrBadArgument);
+        return kErrBadArgument;
+    }
+    const ERROR_CODE status = [&]() -> ERROR_CODE {
+        Key base;
+        if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
+        Key silent;
+        if (const uint32_t code = base.openSubKey("SilentImport", Access::All, silent); code != platform::kErrorSuccess) {
+            log().Warn("2-34-1 auto-import key not found.code=%x.ret=%x.", code, kErrRegAbsent);
+            return kErrRegAbsent;
+        }
+        if (const uint32_t code = silent.readDword("EnableSI", out->EnableSI); code != platform::kErrorSuccess) {
+            log().Error("2-34-2 auto-import param error.code=%x.ret=%x.", code, kErrRegRead);
+            return kErrRegRead;
+        }
+        if (const uint32_t code = silent.readDword("SIProtype", out->SIProtype); code != platform::kErrorSuccess) {
+            log().Error("2-34-3 auto-import type error.code=%x.ret=%x.", code, kErrRegRead);
+            return kErrRegRead;
+        }
+        if (const ERROR_CODE read = readSecret(silent, "SIPwd", out->SIPwd, kPasswordField); read != kSuccess) {
+            log().Error("2-34-4 error.ret=%x.", read);
+            return read;
+        }
+        out->SIPwd[kPasswordField - 1] = '\0';
+        if (const uint32_t code = silent.readDword("EnableLog", out->EnableLog); code != platform::kErrorSuccess) {
+            log().Error("2-34-5 error.code=%x.ret=%x.", code, kErrRegRead);
+            return kErrRegRead;
+        }
+        std::string file;
+        const uint32_t code = silent.readString("LogFile", file);
+        if (code != platform::kErrorSuccess || file.size() >= kLogFileField) {
+            log().Error("2-34-6 error.code=%x.ret=%x.", code, kErrRegRead);
+            return kErrRegRead;
+        }
+        platform::copyToField(out->LogFile, file);
+        return kSuccess;
+    }();
+    if (status != kSuccess && status != kErrRegAbsent) log().Error("1-37-2 error.ret=%x.", status);
+    return status;
+}
+
+VDLANCMN_API ERROR_CODE SetSilentImportParam(const SILENT_IMPORT_PARAM* param) {
+    if (!param) {
+        log().Error("1-38-1 error.ret=%x.", kErrBadArgument);
+        return kErrBadArgument;
+    }
+    if (param->EnableLog != 0 && param->LogFile[0] == '\0') {
+        log().Error("1-38-2 error.ret=%x.", kErrBadArgument);
+        return kErrBadArgument;
+    }
+    const ERROR_CODE status = [&]() -> ERROR_CODE {
+        Key base;
+        if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
+        Key silent;
+        if (const uint32_t code = base.createSubKey("SilentImport", silent); code != platform::kErrorSuccess) {
+            log().Error("2-33-1 error.code=%x.ret=%x.", code, kErrRegOpen);
+            return kErrRegOpen;
+        }
+        const auto dword = [&](const char* name, uint32_t value, int point) {
+            const uint32_t code = silent.setDword(name, value);
+            if (code != platform::kErrorSuccess) log().Error("2-33-%d error.code=%x.ret=%x.", point, code, kErrRegWrite);
+            return code == platform::kErrorSuccess;
+        };
+        if (!dword("EnableSI", param->EnableSI, 2) || !dword("SIProtype", param->SIProtype, 3)) return kErrRegWrite;
+        if (const ERROR_CODE written = writeSecret(silent, "SIPwd", param->SIPwd, kPasswordField); written != kSuccess)
+            return written;
+        if (!dword("EnableLog", param->EnableLog, 4)) return kErrRegWrite;
+        const auto* file = reinterpret_cast<const uint8_t*>(param->LogFile);
+        if (const uint32_t code = silent.setValue("LogFile", platform::registry::REG_SZ, {file, kLogFileField});
+            code != platform::kErrorSuccess) {
+            log().Error("2-33-5 error.code=%x.ret=%x.", code, kErrRegWrite);
+            return kErrRegWrite;
+        }
+        return kSuccess;
+    }();
+    if (status != kSuccess) log().Error("1-38-3 error.ret=%x.", status);
+    return status;
+}
+
+VDLANCMN_API uint32_t GetSSOState() {
+    Key base;
+    uint32_t state = 0;
+    if (!openBase(Hive::LocalMachine, false, base)) {
+        log().Error("1-62-1 Failed to get SSO status.ret=%x.", kErrRegOpen);
+        return 0;
+    }
+    if (const uint32_t code = base.readDword("SSO_Status", state); code != platform::kErrorSuccess) {
+        log().Error("6-11-2 Failed to get SSO value.code=%x.ret=%x.", code, kErrRegRead);
+        log().Error("1-62-1 Failed to get SSO status.ret=%x.", kErrRegRead);
+        return 0;
+    }
+    return state;
+}
+
+VDLANCMN_API uint32_t EnableSSO(uint32_t on) {
+    uint32_t code = 0;
+    const auto change = networkEntry<ChangeSsoProc>(kChangeSso, code);
+    if (!change) {
+        log().Error("failed to change SSO ->%d .code=%x.ret=%x.", int(on), code, kErrMissingFunction);
+        return 0;
+    }
+    if (change(on) == 0) {
+        log().Error("failed to change SSO ->%d .", int(on));
+        return 0;
+    }
+    Key base;
+    ERROR_CODE status = kErrRegOpen;
+    if (openBase(Hive::LocalMachine, true, base)) {
+        const uint32_t written = base.setDword("SSO_Status", on != 0 ? 2 : 1);
+        status = written == platform::kErrorSuccess ? kSuccess : kErrRegWrite;
+        if (status != kSuccess) log().Error("6-12-2 Failed to set SSO value.code=%x.ret=%x.", written, status);
+    }
+    if (status != kSuccess) {
+        log().Error("1-61-1 Failed to set SSO status.ret=%x.", status);
+        return 0;
+    }
+    return 1;
+}
+
+VDLANCMN_API uint32_t GetSwitchMode() {
+    Key key;
+    if (const uint32_t code = Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Switch", Access::Read, key);
+        code != platform::kErrorSuccess) {
+        log().Warn("1-19-1 warn.code=%x.ret=%x.", code, kErrRegOpen);
+        return 1;
+    }
+    uint32_t mode = 1;
+    if (const uint32_t code = key.readDword("SwitchInfo", mode); code != platform::kErrorSuccess) {
+        log().Warn("1-19-2 warnning.code=%x.ret=%x.", code, kErrRegRead);
+        return 1;
+    }
+    return mode;
+}
+
+VDLANCMN_API uint32_t SetSwitchMode(uint32_t mode) {
+    const char* const arguments[] = {"Enable", "Disable", "VenAPI"};
+    if (mode == 1) {
+        uint32_t code = 0;
+        const auto change = networkEntry<ChangeUtySettingProc>(kChangeUtySetting, code);
+        if (!change) {
+            log().Error("1-20-1 Failed to get proc_address of changeconfig in set switch mode.code=%x", code);
+            return 0;
+        }
+        if (const uint32_t answer = change(1); answer != 0)
+            log().Error("1-20-2 Failed to WriteProfile in set switch mode.code=%x", answer);
+    }
+    bool started = false;
+    if (mode < std::size(arguments)) {
+        const std::string args[] = {arguments[mode]};
+        started = runTool("vdlanswt", args, true);
+    }
+    if (mode != 1) terminateAcuProcess();
+    return started ? 1 : 0;
+}
+
+VDLANCMN_API uint32_t GetShowAgent(const char* adapter) {
+    if (!isKeyName(adapter)) return 1;
+    Key key;
+    if (Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Interfaces\\" + adapter, Access::Read, key) !=
+        platform::kErrorSuccess)
+        return 1;
+    uint32_t value = 1;
+    if (const uint32_t code = key.readDword("DisableTray", value); code != platform::kErrorSuccess) {
+        if (code != platform::kErrorFileNotFound) log().Warn("1-21-2 warnning.code=%x.ret=%x.", code, kErrRegRead);
+        return 1;
+    }
+    return value;
+}
+
+VDLANCMN_API uint32_t SetShowAgent(const char* adapter, uint32_t value) {
+    if (!isKeyName(adapter)) return 0;
+    Key base;
+    if (const uint32_t code = Key::open(Hive::LocalMachine, kStoreRootPath, Access::All, base);
+        code != platform::kErrorSuccess) {
+        log().Error("1-22-1 error.code=%x.ret=%x.", code, kErrRegOpen);
+        return 0;
+    }
+    Key interfaces;
+    if (const uint32_t code = base.createSubKey("Interfaces", interfaces); code != platform::kErrorSuccess) {
+        log().Error("1-22-2 error.code=%x.ret=%x.", code, kErrRegCreate);
+        return 0;
+    }
+    Key key;
+    if (const uint32_t code = interfaces.createSubKey(adapter, key); code != platform::kErrorSuccess) {
+        log().Error("1-22-3 error.code=%x.ret=%x.", code, kErrRegCreate);
+        return 0;
+    }
+    if (const uint32_t code = key.setDword("DisableTray", value); code != platform::kErrorSuccess) {
+        log().Error("1-22-4 error.code=%x.ret=%x.", code, kErrRegWrite);
+        return 0;
+    }
+    return 1;
+}
+
+VDLANCMN_API uint32_t CheckUserInfo(const char* sid) {
+    log().Info("Start CheckUserInfo(%s)", sid ? sid : "");
+    const uint32_t answer = [&]() -> uint32_t {
+        Key base;
+        if (!sid || !*sid || !openBase(Hive::LocalMachine, true, base)) return 1;
+        // A machine that never recorded a user counts as another user's.
+        std::string stored;
+        const uint32_t code = base.readString("LogonUserSid", stored);
+        uint32_t differs = 1;
+        if (code == platform::kErrorSuccess) {
+            differs = stored == sid ? 0 : 1;
+            if (differs) log().Warn("another user=%s.", stored.c_str());
+        } else if (code != platform::kErrorFileNotFound) {
+            log().Error("6-2-1 error.code=%x.ret=%x.", code, kErrRegRead);
+        }
+        if (const uint32_t written = base.setString("LogonUserSid", sid); written != platform::kErrorSuccess) {
+            log().Error("6-2-5 error.code=%x.ret=%x.", written, kErrRegWrite);
+            return 1;
+        }
+        return differs;
+    }();
+    log().Info("End CheckUserInfo(%s).ret=%x.", sid ? sid : "", answer);
+    return answer;
+}
+
+VDLANCMN_API uint32_t CheckInstallTimeStamp() {
+    Key machine;
+    if (!openBase(Hive::LocalMachine, false, machine)) {
+        log().Error("1-57-1 Failed to open HKLM Veradynite VX.X for read.");
+        return 0;
+    }
+    uint32_t type = 0;
+    std::vector<uint8_t> stamp;
+    if (machine.readValue("InstallTS", type, stamp) != platform::kErrorSuccess || stamp.size() != 8) {
+        log().Error("2-52-1 Failed to get installed time_stamp.");
+        return 0;
+    }
+    uint32_t installHigh = 0;
+    std::memcpy(&installHigh, stamp.data() + 4, 4);
+    Key user;
+    if (!openBase(Hive::CurrentUser, true, user)) {
+        log().Warn("1-57-3 Not found or failed to open HKCU Veradynite VX.X for write.");
+        return 0;
+    }
+    platform::registry::KeyInfo info;
+    if (const uint32_t code = user.info(info); code != platform::kErrorSuccess) {
+        log().Error("2-52-2 Failed to get time_stamp.code=%x.ret=%x.", code, kErrRegRead);
+        log().Error("1-57-4 Failed to get time_stamp of HKCU Veradynite VX.X.");
+        return 0;
+    }
+    return installHigh > info.lastWrite.high ? 1 : 0;
+}
+
+VDLANCMN_API ERROR_CODE DeleteProgVerReg(uint32_t bMachine) {
+    const Hive hive = bMachine ? Hive::LocalMachine : Hive::CurrentUser;
+    Key product;
+    if (Key::open(hive, kProductPath, Access::All, product) != platform::kErrorSuccess) return kErrRegOpen;
+    Key base;
+    if (product.openSubKey("V2.0", Access::All, base) != platform::kErrorSuccess) return kErrRegOpen;
+    std::vector<std::string> subKeys;
+    std::string name;
+    for (uint32_t i = 0; base.enumSubKey(i, name) == platform::kErrorSuccess; ++i) subKeys.push_back(name);
+    for (const std::string& subKey : subKeys) base.deleteTree(subKey);
+    if (bMachine) base.deleteValue("Context");
+    base.deleteValue("CtrlCode");
+    log().Write("1-58-1 Complete to delete old user profile info.");
+    return kSuccess;
+}
+
+VDLANCMN_API uint32_t GetOldVeradynVer(uint32_t bMachine, uint32_t* version) {
+    if (!version) return platform::kErrorInvalidParameter;
+    Key product;
+    const uint32_t code =
+        Key::open(bMachine ? Hive::LocalMachine : Hive::CurrentUser, kProductPath, Access::All, product);
+    if (code != platform::kErrorSuccess) return code;
+    std::string name;
+    for (uint32_t i = 0; product.enumSubKey(i, name) == platform::kErrorSuccess; ++i) {
+        if (platform::equalNoCase(name, "V1.0")) {
+            *version = 0x1000000;
+            return 0;
+        }
+        if (platform::equalNoCase(name, "V2.0")) {
+            *version = 0x2000000;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,86 @@
+#pragma once
+// The WZC preferred networks of an adapter, read through the machine's WZC library and turned
+// into profile record pairs. The library's records changed between its versions; one table
+// row per supported version says how (kWzcVersions), and the access object follows it.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/profile_records.h"
+#include "common/status_codes.h"
+#include "platform/module/module.h"
+#include "sim/wzc/wzcsapi.h"
+
+namespace vdlandev {
+
+struct WzcVersion {
+    uint32_t version;  // 2 to 5
+    wzc::Layout layout;
+    uint32_t queryFlags;      // the first query's fields
+    bool retryPreferredOnly;  // a failed first query is asked again for the preferred list only
+    bool readsManualFlag;
+    uint32_t noKeyAuths;     // bit n: authentication n takes no key
+    uint32_t keepAuthsFor32; // bit n: with a 32-byte key authentication n stays as it is
+};
+
+// The version row of interface version 2 to 5; null for any other.
+const WzcVersion* wzcVersion(uint32_t version);
+
+// The interface version of the machine's WZC library, from the system folder's file version;
+// 0 when it cannot be read or names no version.
+uint32_t wzcInterfaceVersion();
+
+// One configuration (the version's size) into a record pair, which the caller zeroed.
+// 0; kErrWzcUnsupported for a configuration of the wrong size; kErrCannotCarry for shared-key
+// authentication without encryption.
+ERROR_CODE convertConfiguration(const WzcVersion& v, std::span<const uint8_t> config, BASICPROFILE_INFO& basic,
+                                EAP_INFO& eap);
+
+// The preferred list block of a query answer into record pairs; the count and every
+// configuration are checked against the block's length.
+void convertList(const WzcVersion& v, std::span<const uint8_t> list, std::vector<BASICPROFILE_INFO>& basics,
+                 std::vector<EAP_INFO>& eaps);
+
+// The adapter's 802.1X settings from its EAPOL values, for records read from WZC.
+ERROR_CODE read8021x(const std::string& guid, std::span<BASICPROFILE_INFO> basics, std::span<EAP_INFO> eaps);
+
+// One EAPOL value's connection data into a security record whose 802.1X settings are on.
+void readEapData(uint32_t eapType, uint32_t authentication, std::span<const uint8_t> value, EAP_INFO& eap);
+
+// The access object of one backup: initialised once with the adapter, then read.
+class WzcControl {
+public:
+    explicit WzcControl(const WzcVersion& version) : version_(version) {}
+
+    // guid may be null (no adapter). 0 or a status.
+    ERROR_CODE init(const char* guid);
+    // The preferred list as record pairs (empty for an empty list).
+    ERROR_CODE readPreferred(std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& eaps);
+    ERROR_CODE status() const { return status_; }
+
+private:
+    struct Functions {
+        wzc::EnumInterfacesFn enumInterfaces = nullptr;
+        wzc::QueryInterfaceFn queryInterface = nullptr;
+        wzc::SetInterfaceFn setInterface = nullptr;
+        wzc::RefreshInterfaceFn refreshInterface = nullptr;
+        wzc::DeleteIntfObjFn deleteIntfObj = nullptr;
+    };
+    ERROR_CODE bind();
+    ERROR_CODE findInterface();
+
+    const WzcVersion& version_;
+    ERROR_CODE status_ = 0;
+    platform::Module library_;
+    Functions fn_;
+    std::string guid_;
+    std::u16string wideGuid_;
+    std::u16string interfaceKey_;
+};
+
+// Stops and starts the WZC service, clearing its interface values between; 0 or a status.
+ERROR_CODE restartWzc(bool stop, bool clear, bool start);
+
+}  // namespace vdlandev

@@ -1,0 +1,62 @@
+#pragma once
+// Tests on a whole simulated machine: vdsim makes it (the test binary defines VDSIM_PATH),
+// and the WZC service runs on it while a test needs it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/error.h"
+#include "platform/service/service.h"
+#include "tests/support/machine.h"
+
+namespace vdtest {
+
+// Runs vdsim with these arguments; its exit code.
+inline int vdsim(std::vector<std::string> args) {
+    return runChild([&] {
+        std::vector<char*> argv{const_cast<char*>(VDSIM_PATH)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(VDSIM_PATH, argv.data());
+        return 97;
+    });
+}
+
+// The machine's WZC service, running from start() until the object goes.
+class WzcService {
+public:
+    ~WzcService() { stop(); }
+
+    // Starts it and waits (10 s at most) for it to report running.
+    void start() {
+        using namespace platform::service;
+        ASSERT_EQ(Manager::open(Access::All, manager_), platform::kErrorSuccess);
+        ASSERT_EQ(manager_.openService("WZCSVC", Access::All, service_), platform::kErrorSuccess);
+        ASSERT_EQ(service_.start(), platform::kErrorSuccess);
+        ServiceStatus status;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (service_.query(status) == platform::kErrorSuccess && status.state == SERVICE_START_PENDING &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(status.state, SERVICE_RUNNING);
+    }
+    void stop() {
+        using namespace platform::service;
+        if (!service_.valid()) return;
+        ServiceStatus status;
+        if (service_.stop(10000, &status) == platform::kErrorServiceRequestTimeout && status.processId)
+            ::kill(status.processId, SIGKILL);
+    }
+
+private:
+    platform::service::Manager manager_;
+    platform::service::Service service_;
+};
+
+}  // namespace vdtest
