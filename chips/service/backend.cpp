@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/ipc/pipe.h"
 #include "platform/registry/registry.h"
+#include "platform/service/service.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 using namespace vdlan;
 
-constexpr uint32_t kStateStartPending = 2;
-constexpr uint32_t kStateRunning = 4;
+constexpr uint32_t kStateStartPending = platform::service::SERVICE_START_PENDING;
+constexpr uint32_t kStateRunning = platform::service::SERVICE_RUNNING;
 constexpr uint32_t kPipeAttempts = 4;
 constexpr uint32_t kPendingPolls = 10;
 constexpr uint32_t kUserRetries = 10;

@@ -207,8 +207,10 @@ void ControlService::stop() {
     agent_.close();
     if (controlThread_.joinable()) controlThread_.join();
     if (agentThread_.joinable()) agentThread_.join();
-    // Connections end with their client; wait for those still being answered.
-    while (connections_.load() > 0) std::this_thread::yield();
+    // A client that sends nothing would hold its connection for good: close them all.
+    std::unique_lock guard(connectionsLock_);
+    for (platform::ipc::Pipe* pipe : connections_) pipe->close();
+    connectionsDone_.wait(guard, [&] { return connections_.empty(); });
 }
 
 uint32_t ControlService::serveControl() {
@@ -219,17 +221,25 @@ uint32_t ControlService::serveControl() {
             if (stopping_ || err == platform::kErrorOperationAborted) break;
             continue;
         }
-        if (connections_.load() >= int(kMaxConnections)) continue;  // dropped: the client sees a failed read
-        ++connections_;
-        std::thread([this, p = std::move(pipe)]() mutable {
-            serveConnection(std::move(p));
-            --connections_;
+        // Registered here, before its thread runs, so that stop() sees every connection.
+        auto owned = std::make_unique<platform::ipc::Pipe>(std::move(pipe));
+        {
+            std::lock_guard guard(connectionsLock_);
+            if (connections_.size() >= kMaxConnections) continue;  // dropped: the client sees a failed read
+            connections_.insert(owned.get());
+        }
+        std::thread([this, p = std::move(owned)]() mutable {
+            serveConnection(*p);
+            std::lock_guard guard(connectionsLock_);  // stop() may be closing it
+            connections_.erase(p.get());
+            p.reset();
+            connectionsDone_.notify_all();
         }).detach();
     }
     return 0;
 }
 
-void ControlService::serveConnection(platform::ipc::Pipe pipe) {
+void ControlService::serveConnection(platform::ipc::Pipe& pipe) {
     ctl::CTLPIPE_REQUEST header{};
     if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header))) return;
     ctl::CTLPIPE_REPLY reply{};
@@ -475,7 +485,8 @@ void ControlService::listChanged(const std::string& guid) {
     wake_.notify_all();
 }
 
-bool ControlService::nextMessage(std::vector<uint8_t>& out) {
+bool ControlService::nextMessage(std::vector<uint8_t>& out, Pending& sent) {
+    sent = {};
     std::unique_lock guard(lock_);
     // Changes made by other programs show in the stored list's stamp.
     for (auto& [guid, stamp] : stamps_) {
@@ -492,7 +503,9 @@ bool ControlService::nextMessage(std::vector<uint8_t>& out) {
     }
     ctl::PIPE_MESSAGE header{ctl::kVersion, ctl::kRenew, 0, 0};
     std::vector<uint8_t> body;
+    sent.logon = logon;
     if (changedAdapter_ && !logon) {
+        sent.changedAdapter = changedAdapter_;
         PreferredList list;
         loadList(*changedAdapter_, list);
         body = listBody(list);
@@ -513,10 +526,16 @@ void ControlService::serveAgent() {
         if (err == platform::kErrorTimeout) continue;
         if (err) break;
         std::vector<uint8_t> message;
-        while (!stopping_ && !nextMessage(message)) {
+        Pending sent;
+        while (!stopping_ && !nextMessage(message, sent)) {
         }
         if (stopping_) break;
-        pipe.write(message);
+        if (pipe.write(message)) {
+            // The agent went away: the event waits for the next one.
+            std::lock_guard guard(lock_);
+            if (sent.logon) markLogon();
+            if (sent.changedAdapter && !changedAdapter_) changedAdapter_ = sent.changedAdapter;
+        }
         explicit_bzero(message.data(), message.size());
     }
 }

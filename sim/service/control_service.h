@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -59,9 +60,15 @@ private:
         uid_t uid;
     };
     uint32_t serveControl();
-    void serveConnection(platform::ipc::Pipe pipe);
+    void serveConnection(platform::ipc::Pipe& pipe);
     void serveAgent();
-    bool nextMessage(std::vector<uint8_t>& out);  // waits a while for an event
+    // Waits a while for an event; true with the message (and what to restore when it
+    // cannot be delivered).
+    struct Pending {
+        std::optional<std::string> changedAdapter;
+        bool logon = false;
+    };
+    bool nextMessage(std::vector<uint8_t>& out, Pending& sent);
     void listChanged(const std::string& guid);
 
     uint32_t openSession(std::span<const uint8_t> body, uid_t peer, uint32_t& session);
@@ -72,7 +79,10 @@ private:
     platform::ipc::PipeServer control_, agent_;
     std::thread controlThread_, agentThread_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> connections_{0};
+
+    std::mutex connectionsLock_;  // the connections being answered, closed by stop()
+    std::condition_variable connectionsDone_;
+    std::set<platform::ipc::Pipe*> connections_;
 
     std::mutex lock_;  // guards everything below and the stored lists
     std::condition_variable wake_;

@@ -157,6 +157,16 @@ TEST_F(ServiceTest, OversizedAnnouncementOnThePipeGetsAnErrorWithoutTheBody) {
     EXPECT_EQ(reply.result, kMalformed);
 }
 
+TEST_F(ServiceTest, StopsWhileAClientSendsNothing) {
+    ASSERT_EQ(service_.start(), 0u);
+    platform::ipc::Pipe silent, half;
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, silent), 0u);
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, half), 0u);
+    const ctl::CTLPIPE_REQUEST header{ctl::kVersion, ctl::kWriteProfiles, 0, 1084};  // the body never comes
+    ASSERT_EQ(half.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), 0u);
+    service_.stop();  // returns: the connections being answered are closed
+}
+
 TEST_F(ServiceTest, RightsFollowThePeerNotTheClaim) {
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1)) GTEST_SKIP() << "no user nobody";
