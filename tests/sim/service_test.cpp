@@ -12,6 +12,7 @@
 #include "netmgmt/ven_contract.h"
 #include "platform/core/error.h"
 #include "platform/ipc/pipe.h"
+#include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
@@ -213,6 +214,64 @@ TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
     platform::copyToField(off.adapter, platform::toUtf16(kAdapter));
     EXPECT_EQ(send(ctl::kAdapterEnable, dataBody(&off, sizeof off)).result, 0u);
     EXPECT_FALSE(linked());
+}
+
+TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
+    using platform::registry::Hive;
+    using platform::registry::Key;
+    sim::World world;
+    ASSERT_EQ(sim::readWorld(world), 0u);
+    const std::string driverKey =
+        "SYSTEM\\CurrentControlSet\\Control\\Class\\" + world.hardware.adapter(kAdapter)->driverKey();
+    Key declared;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\RoamTendency", declared), 0u);
+
+    // A parameter record: the value's bytes, then three more as the back-end sends it.
+    const auto param = [](const char* adapter, const char* name, uint32_t type, std::string_view value) {
+        std::vector<uint8_t> record(ctl::kAdapterParamFixed + value.size(), 0);
+        ctl::SVC_ADAPTER_PARAM head{};
+        platform::copyToField(head.adapter, platform::toUtf16(adapter));
+        platform::copyToField(head.name, platform::toUtf16(name));
+        head.valueType = type;
+        head.valueLength = uint32_t(value.size());
+        std::memcpy(record.data(), &head, offsetof(ctl::SVC_ADAPTER_PARAM, value));
+        std::memcpy(record.data() + offsetof(ctl::SVC_ADAPTER_PARAM, value), value.data(), value.size());
+        return dataBody(record.data(), record.size());
+    };
+    const uint32_t four = 4;
+    const std::string_view number(reinterpret_cast<const char*>(&four), 4);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 1, "Aggressive")).result, 0u);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "NotDeclared", 1, "x")).result, platform::kErrorNotSupported);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, "abc")).result, kMalformed);
+    EXPECT_EQ(send(ctl::kAdapterParam, param("{00000000-0000-0000-0000-000000000000}", "RoamTendency", 4, number)).result,
+              kMalformed);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "..\\Enum", 4, number)).result, kMalformed);
+    const uid_t nobody = vdtest::nobodyUid();
+    if (nobody != uid_t(-1)) {
+        EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, number), nobody).result,
+                  platform::kErrorAccessDenied);
+    }
+    Key driver;
+    ASSERT_EQ(Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::Read, driver), 0u);
+    std::string text;
+    ASSERT_EQ(driver.readString("RoamTendency", text), 0u);
+    EXPECT_EQ(text, "Aggressive");
+
+    // WZC control of the adapter: bit 15 of its interface flags, the other bits kept.
+    VEN_ADAPTER_CONFIG config{};
+    platform::copyToField(config.adapter, platform::toUtf16(kAdapter));
+    Key wzc;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, wzc),
+              0u);
+    ASSERT_EQ(wzc.setDword("ControlFlags", 0x8003), 0u);
+    uint32_t flags = 0;
+    EXPECT_EQ(send(ctl::kConfigWzcControl, dataBody(&config, sizeof config)).result, 0u);
+    ASSERT_EQ(wzc.readDword("ControlFlags", flags), 0u);
+    EXPECT_EQ(flags, 0x0003u);
+    config.value1 = 1;
+    EXPECT_EQ(send(ctl::kConfigWzcControl, dataBody(&config, sizeof config)).result, 0u);
+    ASSERT_EQ(wzc.readDword("ControlFlags", flags), 0u);
+    EXPECT_EQ(flags, 0x8003u);
 }
 
 // Reads the next message of the agent pipe.
