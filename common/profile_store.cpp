@@ -446,7 +446,9 @@ ERROR_CODE SaveAllData() {
     if (const ERROR_CODE st = personal.CopyAppliedId(1); st != kSuccess) log().Error("1-13-1 error.code=%x.", st);
     if (IsAdministrator()) {
         CProfileRegistry shared;
-        status = shared.OpenBase(kKindShared, 1) == kSuccess ? shared.CopyStore(1) : kErrRegOpen;
+        const ERROR_CODE st = shared.OpenBase(kKindShared, 1) == kSuccess ? shared.CopyStore(1) : kErrRegOpen;
+        // A failed personal copy is not hidden by the shared copy's success.
+        if (status == kSuccess) status = st;
     }
     return status;
 }
