@@ -264,7 +264,9 @@ int CLogInformation::RollingFile() { return 1; }
 
 const char* CLogInformation::GetDefaultFile() { return "VdInfo.log"; }
 
-int CLogNetwork::WriteLog(CMsg& msg) { return WriteFile(msg); }
+// Only between OpenFile and CloseFile: a closed log must not roll the file, or leave
+// it open, without its mutex.
+int CLogNetwork::WriteLog(CMsg& msg) { return holding_ ? WriteFile(msg) : 0; }
 
 int CLogNetwork::OpenFile() {
     if (holding_ || !lockFile()) return 0;

@@ -64,8 +64,7 @@ void staticToUserInput(EAP_INFO& ext) {
 void logConversion(const BASICPROFILE_INFO& basic, uint32_t mode, uint32_t vendor) {
     CLogFile convert;
     convert.Configure("convert", nullptr);
-    convert.Info("Convert Profile(%s) mode-%d ven-%d", std::string(platform::fieldText(basic.name)).c_str(), int(mode),
-                 int(vendor));
+    convert.Info("Convert Profile(%s) mode-%d ven-%d", profileName(basic).c_str(), int(mode), int(vendor));
 }
 
 using SecurityRecords = std::vector<EAP_INFO, WipingAllocator<EAP_INFO>>;
@@ -132,7 +131,7 @@ uint32_t holdsInvalid(uint32_t kind, IsInvalidProfile2Proc invalid, uint32_t mod
             continue;
         }
         if (invalid(basic.modeChkFlags, mode, vendor) != 0) {
-            log().Warn("2-48-4 warnning.pname=%s.", std::string(platform::fieldText(basic.name)).c_str());
+            log().Warn("2-48-4 warnning.pname=%s.", profileName(basic).c_str());
             return 1;
         }
     }

@@ -18,8 +18,6 @@ namespace {
 
 CLogFile& log() { return libraryLog(); }
 
-std::string nameOf(const BASICPROFILE_INFO& basic) { return std::string(platform::fieldText(basic.name)); }
-
 // Opens the file, reads its head and its body. The tags name the caller's log lines:
 // open, head, memory, deciphering.
 struct ReadTags {
@@ -119,7 +117,7 @@ ERROR_CODE silentImport(CVpfFile& file, uint32_t bSaved, uint32_t kind, const ch
     }
     ERROR_CODE last = kSuccess;
     for (PROFILE_PAIR& pair : body.pairs) {
-        const std::string name = nameOf(pair.basic);
+        const std::string name = profileName(pair.basic);
         if (ProfileDuplicateCheck(bSaved, pair.basic.name)) {
             log().Warn("4-8-3 profilename duplicate error.pname=%s.", name.c_str());
             continue;

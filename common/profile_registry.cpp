@@ -25,15 +25,10 @@ namespace {
 
 constexpr const char* kBasicValue = "BasicInfo";
 constexpr const char* kExtValue = "ExtInfo";
-constexpr const char* kStampValue = "FootPrint";
 constexpr const char* kIdControl = "IdControl";
-constexpr const char* kApplied = "Applied";
-constexpr const char* kPid = "Pid";
 constexpr size_t kKeyNameChars = 5;  // at most five characters of a profile key name are read
 
 CLogFile& log() { return libraryLog(); }
-
-const char* appliedKey(bool saved) { return saved ? "SaveAppliedProfile" : "AppliedProfile"; }
 
 std::string keyName(uint32_t number) {
     char text[16];
@@ -49,16 +44,6 @@ uint32_t keyNumber(std::string_view name) {
     return number;
 }
 
-// A text field of a record as far as its NUL, never past the field.
-template <size_t N>
-std::string_view field(const char (&text)[N]) {
-    return {text, strnlen(text, N)};
-}
-template <size_t N>
-std::string fieldText(const char (&text)[N]) {
-    return std::string(field(text));
-}
-
 // Stored texts are ended inside their fields, whatever the value held.
 void endTexts(BASICPROFILE_INFO& basic) {
     basic.name[sizeof basic.name - 1] = '\0';
@@ -72,12 +57,12 @@ ERROR_CODE readPid(const Key& base, bool saved, uint32_t& id) {
     id = 0;
     if (!base) return kSuccess;
     Key key;
-    if (const uint32_t err = base.openSubKey(std::string(kApplied) + "\\" + appliedKey(saved), Access::Read, key);
+    if (const uint32_t err = base.openSubKey(std::string(kAppliedKey) + "\\" + appliedSubKey(saved), Access::Read, key);
         err != platform::kErrorSuccess) {
         log().Info("2-26-1 failed to open applied-profile RegKey.code=%x.", err);
         return kSuccess;
     }
-    const uint32_t err = key.readDword(kPid, id);
+    const uint32_t err = key.readDword(kPidValue, id);
     if (err == platform::kErrorFileNotFound) {
         log().Warn("2-26-2 Applied-profile not found.code=%x.", err);
         id = 0;
@@ -93,15 +78,15 @@ ERROR_CODE readPid(const Key& base, bool saved, uint32_t& id) {
 
 ERROR_CODE writePid(const Key& base, bool saved, uint32_t id) {
     Key applied, key;
-    if (const uint32_t err = base.createSubKey(kApplied, applied); err != platform::kErrorSuccess) {
+    if (const uint32_t err = base.createSubKey(kAppliedKey, applied); err != platform::kErrorSuccess) {
         log().Error("2-25-1 error.code=%x.ret=%x.", err, kErrRegCreate);
         return kErrRegCreate;
     }
-    if (const uint32_t err = applied.createSubKey(appliedKey(saved), key); err != platform::kErrorSuccess) {
+    if (const uint32_t err = applied.createSubKey(appliedSubKey(saved), key); err != platform::kErrorSuccess) {
         log().Error("2-25-2 error.code=%x.ret=%x.", err, kErrRegCreate);
         return kErrRegCreate;
     }
-    if (const uint32_t err = key.setDword(kPid, id); err != platform::kErrorSuccess) {
+    if (const uint32_t err = key.setDword(kPidValue, id); err != platform::kErrorSuccess) {
         log().Error("2-25-3 error.code=%x.ret=%x.", err, kErrRegWrite);
         return kErrRegWrite;
     }
@@ -334,7 +319,7 @@ ERROR_CODE CProfileRegistry::WriteFootPrint(const Key& key) {
         return st;
     }
     uint32_t size = sizeof info.lastWrite;
-    if (const ERROR_CODE st = WriteEncryptedValue(key, kStampValue, &info.lastWrite, &size); st != kSuccess) {
+    if (const ERROR_CODE st = WriteEncryptedValue(key, kFootPrintValue, &info.lastWrite, &size); st != kSuccess) {
         log().Error("2-46-2 failed to set footprint.ret=%x.", st);
         return st;
     }
@@ -348,7 +333,7 @@ CProfileRegistry::Outcome CProfileRegistry::checkStamp(const Key& key) {
         return {kErrRegRead, err == platform::kErrorKeyDeleted ? Fault::Gone : Fault::Unavailable};
     }
     platform::FileTime stamp{};
-    if (const Outcome read = readValue(key, kStampValue, &stamp, sizeof stamp); !read.ok()) {
+    if (const Outcome read = readValue(key, kFootPrintValue, &stamp, sizeof stamp); !read.ok()) {
         log().Error("2-47-2 Failed to get footprint.ret=%x.", read.status);
         return read;
     }
@@ -421,7 +406,7 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         if (!record.ok()) status = record.status;
         const ERROR_CODE reason = record.ok() ? stamp.status : record.status;
         endTexts(basic);
-        const std::string shown = record.ok() ? fieldText(basic.name) : std::string();
+        const std::string shown = record.ok() ? profileName(basic) : std::string();
         if (const uint32_t err = deleteKey(name); err != platform::kErrorSuccess) {
             // Skipped, not counted, and not examined again.
             log().Error("2-4-2 failed to delete error-profile(%s).code=%x.ret=%x.", shown.c_str(), err, kErrBrokenDelete);
@@ -554,7 +539,7 @@ uint32_t CProfileRegistry::IsNameDuplicated(const char* name, BASICPROFILE_INFO*
     const std::string_view wanted(name, strnlen(name, sizeof(BASICPROFILE_INFO::name)));
     bool found = false;
     forEachProfile([&](const BASICPROFILE_INFO& basic) {
-        found = field(basic.name) == wanted;
+        found = platform::fieldText(basic.name) == wanted;
         if (found && out) *out = basic;
         return found;
     });
@@ -567,7 +552,7 @@ uint32_t CProfileRegistry::IsSsidDuplicated(const char* ssid, uint32_t adhoc, ui
     const std::string_view wanted(ssid, strnlen(ssid, sizeof(BASICPROFILE_INFO::ssid)));
     bool found = false;
     forEachProfile([&](const BASICPROFILE_INFO& basic) {
-        found = field(basic.ssid) == wanted && (basic.adhoc != 0) == (adhoc != 0);
+        found = platform::fieldText(basic.ssid) == wanted && (basic.adhoc != 0) == (adhoc != 0);
         if (found && id) *id = basic.profileId;
         return found;
     });
@@ -613,7 +598,7 @@ ERROR_CODE CProfileRegistry::FindLocalProfile(BASICPROFILE_INFO* basic, EAP_INFO
         return kErrProfileNotFound;
     }
     if (const ERROR_CODE read = ReadExtInfo(local.profileId, ext, nullptr); read != kSuccess) {
-        log().Error("2-27-2 pname=%s error.ret=%x.", fieldText(local.name).c_str(), read);
+        log().Error("2-27-2 pname=%s error.ret=%x.", profileName(local).c_str(), read);
         return read;
     }
     *basic = local;
@@ -889,7 +874,7 @@ ERROR_CODE CProfileRegistry::ModifyProfile(const BASICPROFILE_INFO* basic, const
         return kErrRegOpen;
     }
     if (!FindProfileById(basic->profileId)) {
-        log().Error("2-32-1 ModifyProfile(%s) not found.", fieldText(basic->name).c_str());
+        log().Error("2-32-1 ModifyProfile(%s) not found.", profileName(*basic).c_str());
         return kErrProfileNotFound;
     }
     Key key;
@@ -946,6 +931,6 @@ ERROR_CODE CProfileRegistry::GetAppliedId(uint32_t* id, uint32_t bSaved) {
 
 ERROR_CODE CProfileRegistry::DeleteApplied() {
     if (failed_ || !write_) return kErrRegOpen;
-    base_.deleteTree(kApplied);
+    base_.deleteTree(kAppliedKey);
     return kSuccess;
 }

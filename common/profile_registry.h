@@ -26,12 +26,19 @@
 #include "common/profile_records.h"
 #include "common/status_codes.h"
 #include "platform/registry/registry.h"
+#include "platform/text/text.h"
 
 namespace vdlan {
 
 inline constexpr const char* kStoreRootPath = "SOFTWARE\\KORVINE\\Veradynite\\V2.0";
 inline constexpr const char* kProfilesList = "Profiles";
 inline constexpr const char* kSavedList = "SaveMyProfiles";
+inline constexpr const char* kFootPrintValue = "FootPrint";
+// Applied ids: the value Pid under Applied\AppliedProfile (committed) or
+// Applied\SaveAppliedProfile (work copy) of a base key.
+inline constexpr const char* kAppliedKey = "Applied";
+inline constexpr const char* kPidValue = "Pid";
+constexpr const char* appliedSubKey(bool saved) { return saved ? "SaveAppliedProfile" : "AppliedProfile"; }
 
 // A stamp is broken once the key's last-write time is this many units of 2^32 x 100 ns
 // (about 429.5 s) past it, in any process. Two, so that a write straddling a unit
@@ -40,6 +47,9 @@ inline constexpr uint32_t kFootPrintTolerance = 2;
 
 // The wait between the flush and the stamp's time read.
 inline constexpr uint32_t kFootPrintWaitMs = 50;
+
+// A record's name as far as its NUL, never past the field (for log lines).
+inline std::string profileName(const BASICPROFILE_INFO& basic) { return std::string(platform::fieldText(basic.name)); }
 
 // The base key ...\V2.0 of a hive (also the settings' key), created when writing and
 // missing. Answers the host error.

@@ -30,10 +30,6 @@ constexpr size_t kMaxSidChars = 260;
 
 CLogFile& log() { return libraryLog(); }
 
-std::string nameOf(const BASICPROFILE_INFO& basic) {
-    return std::string(basic.name, strnlen(basic.name, sizeof basic.name));
-}
-
 uint32_t storeKindOf(uint32_t id) { return inMachineStore(id) ? kKindShared : kKindPersonal; }
 
 // The work copy or the committed machine store, after the machine fallback.
@@ -80,7 +76,7 @@ ERROR_CODE writeStore(uint32_t bSaved, uint32_t count, uint32_t bAdd, uint32_t k
     CProfileRegistry store;
     if (store.Open(bSaved, kind, 1) != kSuccess) return kErrRegOpen;
     ERROR_CODE status = store.WriteProfiles(count, bAdd, basics, exts);
-    const std::string first = count != 0 && basics ? nameOf(basics[0]) : std::string();
+    const std::string first = count != 0 && basics ? profileName(basics[0]) : std::string();
     for (uint32_t tries = 1; retry && status == platform::kErrorKeyDeleted && tries < kWriteTries; ++tries) {
         log().Warn("1-8-1 set profileinfo(%s) error.ret=%x.retry to set profile.", first.c_str(), status);
         platform::clock().sleep(kWritePauseMs);
@@ -344,7 +340,7 @@ ERROR_CODE DeleteVeradynProfile(uint32_t bSaved, uint32_t id) {
         log().Error("1-9-2 error.ret=%x.", st);
         return st;
     }
-    const std::string name = nameOf(basic);
+    const std::string name = profileName(basic);
     if (const uint32_t err = store.DeleteProfile(id); err == platform::kErrorFileNotFound) {
         log().Warn("1-9-3 Not found deleting profile(%x).but ret=0.", id);
         return kSuccess;
@@ -396,7 +392,7 @@ ERROR_CODE DeleteProfile2(uint32_t bSaved, uint32_t id) {
         log().Error("1-47-0 error.ret=%x.", st);
         return st;
     }
-    log().Warn("1-47-1 Start Deleting profile(%s) in delete profile.", nameOf(basic).c_str());
+    log().Warn("1-47-1 Start Deleting profile(%s) in delete profile.", profileName(basic).c_str());
     if (const uint32_t err = store.DeleteProfile(id); err != platform::kErrorSuccess) {
         log().Error("1-47-2 error.ret=%x.", err);
         return err;
@@ -446,7 +442,9 @@ ERROR_CODE SaveAllData() {
     if (const ERROR_CODE st = personal.CopyAppliedId(1); st != kSuccess) log().Error("1-13-1 error.code=%x.", st);
     if (IsAdministrator()) {
         CProfileRegistry shared;
-        status = shared.OpenBase(kKindShared, 1) == kSuccess ? shared.CopyStore(1) : kErrRegOpen;
+        const ERROR_CODE st = shared.OpenBase(kKindShared, 1) == kSuccess ? shared.CopyStore(1) : kErrRegOpen;
+        // A failed personal copy is not hidden by the shared copy's success.
+        if (status == kSuccess) status = st;
     }
     return status;
 }

@@ -1,6 +1,7 @@
 #include "common/silent_import_log.h"
 
 #include "common/library_state.h"
+#include "common/secret_bytes.h"
 #include "common/settings.h"
 #include "platform/text/text.h"
 
@@ -13,6 +14,8 @@ ERROR_CODE CLogSilentImport::Configure() {
     module_ = programPath().stem().string();
     SILENT_IMPORT_PARAM param{};
     const ERROR_CODE status = GetSilentImportParam(&param);
+    // Only the log's settings are wanted: the import password goes at once.
+    wipeMemory(param.SIPwd, sizeof param.SIPwd);
     if (status == kErrRegAbsent) return kSuccess;
     if (status != kSuccess) return status;
     path_ = std::string(platform::fieldText(param.LogFile));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -50,6 +51,7 @@ ERROR_CODE decipherBody(std::span<const uint8_t> cipherText, VpfBody& out) {
 bool readAll(int fd, uint8_t* data, std::size_t size, off_t offset) {
     while (size > 0) {
         const ssize_t got = ::pread(fd, data, size, offset);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         data += got;
         size -= std::size_t(got);
@@ -181,12 +183,20 @@ ERROR_CODE CVpfFile::MarkImported() {
 }
 
 ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError) {
-    std::string temporary = std::string(path) + ".XXXXXX";
-    platform::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     const auto fail = [&](int err) {
         if (hostError) *hostError = platform::fromErrno(err);
         return kErrFileOpen;
     };
+    // Created as any new file is (the umask decides who may read it): profile files
+    // move between users. A name of its own, never an existing file.
+    static std::atomic<uint32_t> serial{0};
+    std::string temporary;
+    platform::UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        temporary = std::string(path) + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+        fd = platform::UniqueFd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!fd && errno != EEXIST) break;
+    }
     if (!fd) return fail(errno);
     if (!writeAll(fd.get(), image.data(), image.size()) || ::fsync(fd.get()) != 0 ||
         ::rename(temporary.c_str(), path) != 0) {

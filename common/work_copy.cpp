@@ -17,13 +17,9 @@ using platform::registry::Transaction;
 
 namespace {
 
-constexpr const char* kApplied = "Applied";
-constexpr const char* kStampValue = "FootPrint";
 constexpr uint32_t kMarkPauseMs = 20;  // between the profiles of a mark run
 
 CLogFile& log() { return libraryLog(); }
-
-const char* appliedKey(bool saved) { return saved ? "SaveAppliedProfile" : "AppliedProfile"; }
 
 }  // namespace
 
@@ -92,7 +88,7 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
             for (uint32_t v = 0; v < info.values; ++v) {
                 std::string value;
                 err = profile.enumValue(v, value, &type, &data);
-                if (err == platform::kErrorSuccess && platform::compareNoCase(value, kStampValue) != 0)
+                if (err == platform::kErrorSuccess && platform::compareNoCase(value, kFootPrintValue) != 0)
                     err = into.setValue(value, type, data);
                 if (err != platform::kErrorSuccess) {
                     log().Error("2-21-6 error.code=%x.", err);
@@ -128,18 +124,18 @@ ERROR_CODE CProfileRegistry::DeleteStoreKeys(uint32_t bSaved) {
 ERROR_CODE CProfileRegistry::CopyAppliedId(uint32_t bToSaved) {
     if (failed_ || !write_) return kErrRegOpen;
     Key applied, source, dest;
-    if (base_.openSubKey(kApplied, Access::All, applied) != platform::kErrorSuccess) return kSuccess;
-    if (applied.openSubKey(appliedKey(!bToSaved), Access::Read, source) != platform::kErrorSuccess) return kSuccess;
-    if (const uint32_t err = applied.createSubKey(appliedKey(bToSaved != 0), dest); err != platform::kErrorSuccess) {
+    if (base_.openSubKey(kAppliedKey, Access::All, applied) != platform::kErrorSuccess) return kSuccess;
+    if (applied.openSubKey(appliedSubKey(!bToSaved), Access::Read, source) != platform::kErrorSuccess) return kSuccess;
+    if (const uint32_t err = applied.createSubKey(appliedSubKey(bToSaved != 0), dest); err != platform::kErrorSuccess) {
         log().Error("2-39-1 error.code=%x.ret=%x.", err, kErrRegOpen);
         return kErrRegOpen;
     }
     uint32_t id = 0;
-    if (source.readDword("Pid", id) != platform::kErrorSuccess) {
+    if (source.readDword(kPidValue, id) != platform::kErrorSuccess) {
         log().Error("2-39-2 error.ret=%x.", kErrAppliedId);
         return kErrAppliedId;
     }
-    if (dest.setDword("Pid", id) != platform::kErrorSuccess) {
+    if (dest.setDword(kPidValue, id) != platform::kErrorSuccess) {
         log().Error("2-39-3 error.ret=%x.", kErrRegWrite);
         return kErrRegWrite;
     }
@@ -149,8 +145,8 @@ ERROR_CODE CProfileRegistry::CopyAppliedId(uint32_t bToSaved) {
 ERROR_CODE CProfileRegistry::DeleteSavedAppliedId() {
     if (failed_ || !write_) return kSuccess;
     Key applied;
-    if (base_.openSubKey(kApplied, Access::All, applied) == platform::kErrorSuccess)
-        applied.deleteTree(appliedKey(true));
+    if (base_.openSubKey(kAppliedKey, Access::All, applied) == platform::kErrorSuccess)
+        applied.deleteTree(appliedSubKey(true));
     return kSuccess;
 }
 

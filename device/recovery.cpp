@@ -128,7 +128,12 @@ VDLANDEV_API uint32_t SaveInfo() {
         if (GetProfileNum(0, kind) == 0) continue;
         file = newBackupFile(kind);
         if (file.empty()) continue;
-        runTool({"/export", "/vpffile=" + file.string(), "/ptype=" + std::to_string(kind)});
+        // A backup that the tool did not write is no backup: a restore would import nothing
+        // from it and keep it for ever.
+        if (runTool({"/export", "/vpffile=" + file.string(), "/ptype=" + std::to_string(kind)}) == 0) continue;
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        file.clear();
     }
     return 0;
 }

@@ -58,16 +58,6 @@ T readAt(std::span<const uint8_t> bytes, size_t offset) {
     return value;
 }
 
-bool serviceRunning() {
-    using namespace platform::service;
-    Manager manager;
-    Service service;
-    ServiceStatus status;
-    return Manager::open(platform::service::Access::Query, manager) == platform::kErrorSuccess &&
-           manager.openService(kWzcService, platform::service::Access::Query, service) == platform::kErrorSuccess &&
-           service.query(status) == platform::kErrorSuccess && status.state == SERVICE_RUNNING;
-}
-
 void writeHex(std::span<const uint8_t> bytes, KEY_SLOT& slot) {
     static constexpr char kDigits[] = "0123456789abcdef";
     size_t n = 0;
@@ -361,7 +351,7 @@ ERROR_CODE WzcControl::init(const char* guid) {
                 return vdlan::kErrWzcUnsupported;
         }
         if (const ERROR_CODE err = bind()) return err;
-        if (!serviceRunning()) return vdlan::kErrWzcNotRunning;
+        if (!platform::service::isServiceRunning(kWzcService)) return vdlan::kErrWzcNotRunning;
         if (guid) return findInterface();
         return kSuccess;
     }();

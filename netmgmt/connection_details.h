@@ -1,5 +1,5 @@
 #pragma once
-// The records of the vendor extras that cross the library boundary.
+// The connection details record of the vendor extras, which crosses the library boundary.
 #include <cstddef>
 #include <cstdint>
 
@@ -40,18 +40,3 @@ static_assert(offsetof(CONNECTION_DETAILS, txPower) == 176);
 static_assert(offsetof(CONNECTION_DETAILS, encryption) == 184);
 static_assert(offsetof(CONNECTION_DETAILS, securityState) == 192);
 static_assert(offsetof(CONNECTION_DETAILS, version) == 204);
-
-// A driver parameter sent through the service back-end's SvcParamAdapter: 359 + the value's
-// length bytes, of which this header is the fixed part.
-struct SVC_ADAPTER_PARAM {
-    char16_t adapter[40];
-    uint32_t word1;
-    uint32_t word2;
-    char16_t name[130];
-    uint32_t type;    // 1 text, 4 number
-    uint32_t length;  // of the value in bytes; for text without its NUL
-};
-static_assert(sizeof(SVC_ADAPTER_PARAM) == 356);
-static_assert(offsetof(SVC_ADAPTER_PARAM, word1) == 80);
-static_assert(offsetof(SVC_ADAPTER_PARAM, name) == 88);
-static_assert(offsetof(SVC_ADAPTER_PARAM, type) == 348);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/service/control_pipe.h"
 #include "common/status_codes.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
@@ -225,16 +226,18 @@ uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* n
         svcParamAdapter_ = service_->function<SvcParamAdapterFn>("SvcParamAdapter");
     // Nothing was sent, so nothing is reported as done.
     if (!svcParamAdapter_) return kErrNoAdapter;
-    std::vector<uint8_t> record(sizeof(SVC_ADAPTER_PARAM) + length + 3, 0);
-    SVC_ADAPTER_PARAM header{};
+    // The service reads the value's length and its NUL beyond the fixed part.
+    constexpr size_t kHead = offsetof(ctl::SVC_ADAPTER_PARAM, value);
+    std::vector<uint8_t> record(ctl::kAdapterParamFixed + length, 0);
+    ctl::SVC_ADAPTER_PARAM header{};
     platform::copyToField(header.adapter, platform::toUtf16(platform::fieldText(adapter_)));
     header.word1 = word1;
     header.word2 = word2;
     platform::copyToField(header.name, platform::toUtf16(name));
-    header.type = type;
-    header.length = length;
-    std::memcpy(record.data(), &header, sizeof header);
-    std::memcpy(record.data() + sizeof header, value, length);
+    header.valueType = type;
+    header.valueLength = length;
+    std::memcpy(record.data(), &header, kHead);
+    std::memcpy(record.data() + kHead, value, length);
     return svcParamAdapter_(record.data());
 }
 

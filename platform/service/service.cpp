@@ -224,6 +224,15 @@ uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
     return ready < 0 ? fromErrno(errno) : kErrorSuccess;
 }
 
+bool isServiceRunning(std::string_view name) {
+    Manager manager;
+    Service service;
+    ServiceStatus status;
+    return Manager::open(Access::Query, manager) == kErrorSuccess &&
+           manager.openService(name, Access::Query, service) == kErrorSuccess &&
+           service.query(status) == kErrorSuccess && status.state == SERVICE_RUNNING;
+}
+
 uint32_t reportServiceStatus(std::string_view name, uint32_t state) {
     if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
     if (state < SERVICE_STOPPED || state > SERVICE_RUNNING) return kErrorInvalidParameter;

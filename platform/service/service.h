@@ -75,6 +75,10 @@ private:
     bool open_ = false;
 };
 
+// Whether the service is known and reports running, asked with query access (so anyone may
+// ask); a service that is unknown, starting or stopping is not running.
+VDPLATFORM_API bool isServiceRunning(std::string_view name);
+
 // Called by the service's own process to report its state (the four states above).
 VDPLATFORM_API uint32_t reportServiceStatus(std::string_view name, uint32_t state);
 

@@ -200,6 +200,15 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     w.dword(wzcService, "Start", 2);    // automatic
     w.dword(wzcService, "ErrorControl", 1);
     w.key("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces");
+
+    // The maker's service, a stand-in in the system folder.
+    const Key makerService = w.key(std::string(kServices) + kMakerService);
+    w.text(makerService, "ImagePath", (platform::machineFolder() / "system" / kMakerServiceProgram).string());
+    w.text(makerService, "DisplayName", "Veradynite Service");
+    w.text(makerService, "ObjectName", "LocalSystem");
+    w.dword(makerService, "Type", 0x10);  // a service process of its own
+    w.dword(makerService, "Start", 2);
+    w.dword(makerService, "ErrorControl", 1);
     if (w.status()) return w.status();
     return transaction.commit();
 }

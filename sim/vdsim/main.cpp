@@ -12,6 +12,7 @@
 #include "sim/machine/air.h"
 #include "sim/machine/json.h"
 #include "sim/machine/machine.h"
+#include "sim/service/preferred_store.h"
 #include "sim/vdsim/vdsim.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "  remove-adapter ADAPTER              unplug it\n"
     "  restore-adapter ADAPTER             plug it back in\n"
     "  not-ready ADAPTER COUNT             the next COUNT opens fail as not ready (-1: all)\n"
+    "  logon                               a user logged on: the maker's service asks for a renewal\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -173,6 +175,10 @@ int command(const std::string& name, const std::vector<std::string>& args) {
             a->present = name == "restore-adapter";
             return 0u;
         });
+    }
+    if (name == "logon" && args.empty()) {
+        if (const uint32_t err = xveradyn::markLogon()) return fail("logon: error " + std::to_string(err));
+        return 0;
     }
     if (name == "not-ready" && args.size() == 2) {
         long count = 0;

@@ -22,6 +22,10 @@ std::filesystem::path defaultStandIns();
 // The program of the WZC service, in the machine's system folder.
 inline constexpr const char* kWzcServiceProgram = "vdwzcsvc";
 
+// The maker's service and its program, in the machine's system folder.
+inline constexpr const char* kMakerService = "XVERADYN";
+inline constexpr const char* kMakerServiceProgram = "xveradyn";
+
 // The registry keys that the machine's software reads for these adapters and services.
 uint32_t writeRegistry(const sim::Hardware& hardware);
 

@@ -44,16 +44,6 @@ constexpr std::string_view kServiceName = "WZCSVC";
 
 std::filesystem::path storeFolder() { return platform::machineFolder() / "etc" / "wzc"; }
 
-bool serviceRunning() {
-    using namespace platform::service;
-    Manager manager;
-    Service service;
-    ServiceStatus status;
-    return Manager::open(Access::Query, manager) == kErrorSuccess &&
-           manager.openService(kServiceName, Access::Query, service) == kErrorSuccess &&
-           service.query(status) == kErrorSuccess && status.state == SERVICE_RUNNING;
-}
-
 uint32_t layoutOf(wzc::Layout& out) {
     sim::World world;
     if (const uint32_t err = sim::readWorld(world)) return err;
@@ -170,7 +160,7 @@ struct Call {
 
     uint32_t begin(const char16_t* server, const void* entry) {
         if (server || !entry) return platform::kErrorInvalidParameter;
-        if (!serviceRunning()) return wzc::kErrorServerUnavailable;
+        if (!platform::service::isServiceRunning(kServiceName)) return wzc::kErrorServerUnavailable;
         if (const uint32_t err = layoutOf(layout)) return err;
         uint32_t err = kErrorSuccess;
         adapter = interfaceOf(entry, world, err);
@@ -189,7 +179,7 @@ char16_t* wideCopy(std::string_view text) {
 
 WZC_EXPORT uint32_t WZCEnumInterfaces(const char16_t* server, wzc::KeyTable* table) {
     if (server || !table) return platform::kErrorInvalidParameter;
-    if (!serviceRunning()) return wzc::kErrorServerUnavailable;
+    if (!platform::service::isServiceRunning(kServiceName)) return wzc::kErrorServerUnavailable;
     sim::World world;
     std::vector<const sim::Adapter*> list;
     if (const uint32_t err = interfaces(list, world)) return err;

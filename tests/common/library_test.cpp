@@ -1,4 +1,5 @@
 // The library's start, the tray agent's close, the vendor utility's end and the IP check.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,9 +170,11 @@ protected:
 TEST_F(VendorUtility, OnlyTheFirstUtilityOfTheUserEnds) {
     platform::Process& lookalike = run("a", "acu.exe.bak");
     platform::Process& prefixed = run("b", "myacu.exe");
-    platform::Process& first = run("c", "ACU.EXE");
-    platform::Process& second = run("d", "acu.exe");
-    ASSERT_LT(first.pid(), second.pid());
+    platform::Process& upper = run("c", "ACU.EXE");
+    platform::Process& lower = run("d", "acu.exe");
+    // The first is the one of the lower pid, which need not be the one started first.
+    platform::Process& first = upper.pid() < lower.pid() ? upper : lower;
+    platform::Process& second = upper.pid() < lower.pid() ? lower : upper;
     EXPECT_EQ(SetSwitchMode(3), 0u);
     EXPECT_TRUE(ended(first));
     EXPECT_TRUE(running(second));
@@ -190,18 +193,21 @@ TEST_F(VendorUtility, AnotherUsersUtilityIsLeftAlone) {
     ::chmod(dir.c_str(), 0755);
     std::filesystem::copy_file("/bin/sleep", dir / "acu.exe");
     const std::string file = (dir / "acu.exe").string();
+    // The pipe's write end closes when the child's exec succeeds (or the child ends).
+    int execed[2];
+    ASSERT_EQ(::pipe2(execed, O_CLOEXEC), 0);
     const pid_t theirs = vdtest::startChild(
         [&] {
             ::execl(file.c_str(), file.c_str(), "60", nullptr);
             return 97;
         },
         nobody);
-    // Wait until the child runs the utility.
-    for (int i = 0; i < 1000; ++i) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(theirs) + "/exe", ec).filename() == "acu.exe") break;
-        ::usleep(2000);
-    }
+    ::close(execed[1]);
+    char none;
+    EXPECT_EQ(::read(execed[0], &none, 1), 0);
+    ::close(execed[0]);
+    std::error_code ec;
+    ASSERT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(theirs) + "/exe", ec).filename(), "acu.exe");
     platform::Process& mine = run("mine", "acu.exe");
     EXPECT_EQ(SetSwitchMode(3), 0u);
     EXPECT_TRUE(ended(mine));

@@ -196,6 +196,22 @@ TEST_F(LogTest, NetworkLogWritesOnlyWhileOpen) {
     EXPECT_EQ(contents(logFile("Linkspd.log")), "06/18/22 04:26:40,one\n06/18/22 04:26:40,two\n");
 }
 
+TEST_F(LogTest, NetworkLogClosedLeavesAFullFileAlone) {
+    writeIni("[LinkLog]\nLogLevel=5\nMaxsize=0\n");
+    std::filesystem::create_directories(program() / "Log");
+    std::ofstream(logFile("Linkspd.log")) << "last run\n";
+    CLogNetwork log;
+    ASSERT_EQ(log.Configure("Link", nullptr), vdlan::kSuccess);
+    EXPECT_EQ(log.Write("closed"), 0);
+    EXPECT_EQ(contents(logFile("Linkspd.log")), "last run\n");
+    EXPECT_FALSE(std::filesystem::exists(logFile("Linkspd.bak")));
+    ASSERT_EQ(log.OpenFile(), 1);
+    EXPECT_EQ(log.Write("open"), 1);
+    EXPECT_EQ(log.CloseFile(), 1);
+    EXPECT_EQ(contents(logFile("Linkspd.log")), "06/18/22 04:26:40,open\n");
+    EXPECT_EQ(contents(logFile("Linkspd.bak")), "last run\n");
+}
+
 TEST_F(LogTest, NetworkLogHoldsTheFileWhileOpen) {
     writeIni("[Log]\nLogLevel=5\nFileName=shared.log\n");
     CLogNetwork link;

@@ -1,6 +1,7 @@
 // Profile files: the byte layout, passwords, imports, and damaged files.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -148,6 +149,17 @@ TEST_F(ProfileFiles, FailedExportLeavesTheOldFileAlone) {
     uint32_t count = 0;
     EXPECT_EQ(TargetExportFile(file().c_str(), "", &count), kSuccess);
     EXPECT_EQ(count, 1u);
+}
+
+TEST_F(ProfileFiles, ExportedFileIsCreatedAsAnyNewFile) {
+    std::vector<Profile> shared{makeProfile("Office", "office", kKindShared)}, none;
+    const mode_t before = ::umask(022);
+    const ERROR_CODE st = exportStored(shared, none, "", file());
+    ::umask(before);
+    ASSERT_EQ(st, kSuccess);
+    struct stat info {};
+    ASSERT_EQ(::stat(file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "another user must be able to import it";
 }
 
 struct PasswordCase {

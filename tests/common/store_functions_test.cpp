@@ -394,6 +394,24 @@ TEST_F(StoreFunctions, WriteRetriesAreBounded) {
     EXPECT_EQ(callsOf(kAddProfile), 0u);
 }
 
+TEST_F(StoreFunctions, WorkCopyOfThePersonalListFailingIsReportedWhenTheSharedOneSucceeds) {
+    fill();
+    // The first stamp wait belongs to the personal copy: its destination goes away.
+    int waits = 0;
+    HookClock hook([&](uint32_t ms) {
+        if (ms != kFootPrintWaitMs || ++waits != 1) return;
+        Key root;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, kStoreRootPath, Access::All, root), 0u);
+        ASSERT_EQ(root.deleteTree(kSavedList), 0u);
+    });
+    platform::setClock(&hook);
+    const ERROR_CODE st = SaveAllData();
+    platform::setClock(&clock_);
+    EXPECT_EQ(st, platform::kErrorKeyDeleted);
+    EXPECT_TRUE(keyNames(kKindPersonal, kSavedList).empty());
+    EXPECT_EQ(names(kKindShared, 1), (std::vector<std::string>{"S1", "S2", "L1"}));
+}
+
 TEST_F(StoreFunctions, ReorderFailingMidwayUndoesTheWholeAppend) {
     std::vector<Profile> before = {makeProfile("i1", "i1", 2), makeProfile("ah1", "ah1", 2, 1),
                                    makeProfile("ah2", "ah2", 2, 1)};

@@ -1,6 +1,7 @@
 // A service for the service manager's tests: service_stub <name> <behaviour>.
 //   polite: reports running, ends at SIGTERM reporting stop pending and stopped.
 //   stubborn: reports running and ignores SIGTERM.
+//   silent: reports nothing (so it reads as start pending) and ends at SIGTERM.
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     sigprocmask(SIG_BLOCK, &term, nullptr);
+    if (behaviour == "silent") {
+        int signal = 0;
+        sigwait(&term, &signal);
+        return 0;
+    }
     if (reportServiceStatus(name, SERVICE_RUNNING) != 0) return 3;
     if (behaviour == "stubborn") {
         for (;;) ::pause();

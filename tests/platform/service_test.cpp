@@ -127,6 +127,31 @@ TEST_F(ServiceTest, NonAdministratorsQueryButNeitherStartNorStop) {
     EXPECT_EQ(status.state, SERVICE_RUNNING);
 }
 
+// Only a reported running state counts: not a live process that has not reported it, not
+// an unknown or invalid name; and a non-administrator may ask.
+TEST_F(ServiceTest, RunningIsTheReportedStateOfAKnownService) {
+    EXPECT_FALSE(isServiceRunning("XVERADYN"));
+    EXPECT_FALSE(isServiceRunning("WZCSVC"));
+    EXPECT_FALSE(isServiceRunning("../XVERADYN"));
+
+    ASSERT_EQ(start("silent"), kErrorSuccess);
+    ServiceStatus status;
+    ASSERT_EQ(service_.query(status), kErrorSuccess);
+    ASSERT_EQ(status.state, SERVICE_START_PENDING);
+    EXPECT_FALSE(isServiceRunning("XVERADYN"));
+    ASSERT_EQ(service_.stop(10000), kErrorSuccess);
+
+    ASSERT_EQ(start("polite"), kErrorSuccess);
+    ASSERT_EQ(settled().state, SERVICE_RUNNING);
+    EXPECT_TRUE(isServiceRunning("xveradyn"));
+    const uid_t nobody = vdtest::nobodyUid();
+    if (nobody != uid_t(-1) && ::geteuid() == 0) {
+        EXPECT_EQ(vdtest::runChild([] { return isServiceRunning("XVERADYN") ? 0 : 1; }, nobody), 0);
+    }
+    ASSERT_EQ(service_.stop(10000), kErrorSuccess);
+    EXPECT_FALSE(isServiceRunning("XVERADYN"));
+}
+
 TEST_F(ServiceTest, RegistrationErrors) {
     Service service;
     EXPECT_EQ(manager_.openService("WZCSVC", Access::Query, service), kErrorServiceDoesNotExist);

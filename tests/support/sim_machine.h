@@ -1,6 +1,6 @@
 #pragma once
 // Tests on a whole simulated machine: vdsim makes it (the test binary defines VDSIM_PATH),
-// and the WZC service runs on it while a test needs it.
+// and its services (WZC's, the maker's) run on it while a test needs them.
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,16 +28,17 @@ inline int vdsim(std::vector<std::string> args) {
     });
 }
 
-// The machine's WZC service, running from start() until the object goes.
-class WzcService {
+// A service of the machine, running from start() until the object goes.
+class MachineService {
 public:
-    ~WzcService() { stop(); }
+    explicit MachineService(std::string name) : name_(std::move(name)) {}
+    ~MachineService() { stop(); }
 
     // Starts it and waits (10 s at most) for it to report running.
     void start() {
         using namespace platform::service;
         ASSERT_EQ(Manager::open(Access::All, manager_), platform::kErrorSuccess);
-        ASSERT_EQ(manager_.openService("WZCSVC", Access::All, service_), platform::kErrorSuccess);
+        ASSERT_EQ(manager_.openService(name_, Access::All, service_), platform::kErrorSuccess);
         ASSERT_EQ(service_.start(), platform::kErrorSuccess);
         ServiceStatus status;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -55,8 +56,14 @@ public:
     }
 
 private:
+    std::string name_;
     platform::service::Manager manager_;
     platform::service::Service service_;
+};
+
+class WzcService : public MachineService {
+public:
+    WzcService() : MachineService("WZCSVC") {}
 };
 
 }  // namespace vdtest

@@ -1,0 +1,94 @@
+// The environment of the loaded library.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "chips/service/backend.h"
+#include "common/library.h"
+#include "common/log_file.h"
+#include "common/profile_conversion.h"
+#include "common/profile_store.h"
+#include "common/profile_sync.h"
+#include "common/status_codes.h"
+#include "platform/core/error.h"
+#include "platform/process/process.h"
+#include "platform/service/service.h"
+
+namespace vdchip00 {
+
+namespace {
+
+namespace svc = platform::service;
+
+class PlatformServices final : public ServiceManager {
+public:
+    uint32_t openManager(bool allAccess) override {
+        return svc::Manager::open(allAccess ? svc::Access::All : svc::Access::Query, manager_);
+    }
+    uint32_t openService(std::string_view name, bool allAccess) override {
+        return manager_.openService(name, allAccess ? svc::Access::All : svc::Access::Query, service_);
+    }
+    uint32_t queryState(uint32_t& state) override {
+        svc::ServiceStatus status;
+        const uint32_t err = service_.query(status);
+        if (!err) state = status.state;
+        return err;
+    }
+    uint32_t start() override { return service_.start(); }
+    void close() override {
+        service_ = {};
+        manager_ = {};
+    }
+    uint32_t account(std::string_view name, uid_t& uid) override {
+        svc::Manager manager;
+        svc::Service service;
+        svc::ServiceStatus status;
+        if (uint32_t err = svc::Manager::open(svc::Access::Query, manager)) return err;
+        if (uint32_t err = manager.openService(name, svc::Access::Query, service)) return err;
+        if (uint32_t err = service.query(status)) return err;
+        if (status.state == svc::SERVICE_STOPPED || status.processId <= 0) return platform::kErrorFileNotFound;
+        struct stat st {};
+        if (::stat(("/proc/" + std::to_string(status.processId)).c_str(), &st) != 0) return platform::kErrorFileNotFound;
+        uid = st.st_uid;
+        return platform::kErrorSuccess;
+    }
+
+private:
+    svc::Manager manager_;
+    svc::Service service_;
+};
+
+class SystemEnvironment final : public Environment {
+public:
+    ServiceManager& services() override { return services_; }
+    uint32_t isAdministrator() override { return ::IsAdministrator(); }
+
+    void closeAgent() override { KillWlanAgent(); }
+
+    void withProfileLock(const std::function<void()>& body) override {
+        CProfileSync sync;
+        sync.Lock(10000);
+        body();
+    }
+
+    uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) override { return ConvertAllUserProfiles(mode, vendor); }
+
+    // vdlanrun of the calling program's folder.
+    uint32_t startAgent() override {
+        const std::string program = (vdlan::programPath().parent_path() / "vdlanrun").string();
+        platform::Process process;  // not waited for: the agent runs on
+        return platform::startProcess(std::span(&program, 1), process);
+    }
+
+private:
+    PlatformServices services_;
+};
+
+}  // namespace
+
+Environment& systemEnvironment() {
+    static SystemEnvironment environment;
+    return environment;
+}
+
+}  // namespace vdchip00

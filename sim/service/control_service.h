@@ -1,0 +1,95 @@
+#pragma once
+// The maker's service of the simulated machine: the control pipe that the service back-end
+// sends its requests to, and the agent pipe on which it tells the tray agent that the
+// preferred list changed or that a logon asks for a renewal.
+//
+// What must stay true:
+// - Nothing a client sends is trusted: every length and count is checked against the bytes
+//   that arrived before any is used, and a malformed request gets an error reply.
+// - Who may do what is decided from the connecting peer's uid, never from what it sends:
+//   administrators (root, or the owner of the machine hive) may change shared profiles, the
+//   control mode, WZC control and adapter parameters; anyone may apply and switch the radio.
+// - A session belongs to the adapter and the uid that opened it.
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chips/service/control_pipe.h"
+#include "platform/ipc/pipe.h"
+
+namespace xveradyn {
+
+// Whether a uid may change what belongs to the machine.
+bool isAdministrator(uid_t uid);
+
+// The status state of command 13, from the adapter's link.
+uint32_t securityStateOf(std::string_view guid);
+
+class ControlService {
+public:
+    ControlService();
+    ~ControlService();
+    ControlService(const ControlService&) = delete;
+    ControlService& operator=(const ControlService&) = delete;
+
+    // Opens both pipes and starts serving them.
+    uint32_t start();
+    void stop();
+
+    // One request as it arrived (header and exactly the body it announced), answered.
+    vdlan::ctl::CTLPIPE_REPLY handle(const vdlan::ctl::CTLPIPE_REQUEST& header, std::span<const uint8_t> body,
+                                     uid_t peer);
+
+    // Largest body accepted: a full preferred list.
+    static constexpr uint32_t kMaxProfiles = 256;
+    static constexpr uint32_t kMaxBody = vdlan::kRecordPairSize * kMaxProfiles + 4;
+
+private:
+    struct Session {
+        std::string adapter;
+        uid_t uid;
+    };
+    uint32_t serveControl();
+    void serveConnection(platform::ipc::Pipe& pipe);
+    void serveAgent();
+    // Waits a while for an event; true with the message (and what to restore when it
+    // cannot be delivered).
+    struct Pending {
+        std::optional<std::string> changedAdapter;
+        bool logon = false;
+    };
+    bool nextMessage(std::vector<uint8_t>& out, Pending& sent);
+    void listChanged(const std::string& guid);
+
+    uint32_t openSession(std::span<const uint8_t> body, uid_t peer, uint32_t& session);
+    const Session* sessionOf(uint32_t session, uid_t peer) const;
+    uint32_t profileCommand(uint32_t command, std::span<const uint8_t> body, const Session& session, bool admin);
+    uint32_t dataCommand(uint32_t command, std::span<const uint8_t> data, bool admin);
+
+    platform::ipc::PipeServer control_, agent_;
+    std::thread controlThread_, agentThread_;
+    std::atomic<bool> stopping_{false};
+
+    std::mutex connectionsLock_;  // the connections being answered, closed by stop()
+    std::condition_variable connectionsDone_;
+    std::set<platform::ipc::Pipe*> connections_;
+
+    std::mutex lock_;  // guards everything below and the stored lists
+    std::condition_variable wake_;
+    std::map<uint32_t, Session> sessions_;
+    std::map<std::string, uint32_t> controlModes_;  // by adapter; kept for the service's own use
+    std::optional<std::string> changedAdapter_;     // a list change not yet told to the agent
+    std::map<std::string, std::optional<std::string>> stamps_;  // the list versions told so far
+};
+
+}  // namespace xveradyn

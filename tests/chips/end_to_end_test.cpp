@@ -1,0 +1,120 @@
+// Connecting in WZC control mode through the libraries: a machine from vdsim, the maker's
+// service running, the common library started from the program folder, a stored profile,
+// the network library on the service back-end, and the link seen through the network library.
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "common/library.h"
+#include "common/log_file.h"
+#include "common/profile_store.h"
+#include "common/status_codes.h"
+#include "platform/module/module.h"
+#include "platform/text/text.h"
+#include "tests/support/machine.h"
+#include "tests/support/sim_machine.h"
+
+namespace {
+
+constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
+
+using InitializeAdapterFn = uint32_t (*)(const char*, uint32_t, uint32_t);
+using LinkCheckFn = uint32_t (*)(const char*);
+using GetCurrentSsidFn = uint32_t (*)(char*, uint32_t*);
+using VenActiveProfileFn = uint32_t (*)(const BASICPROFILE_INFO*, const EAP_INFO*);
+
+class EndToEnd : public vdtest::MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_EQ(vdtest::vdsim({"init", machine().string()}), 0);
+        // The network library loads the device library and the back-end by name: from the folder of
+        // this test program, else from the machine's system folder, where they are put.
+        for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
+            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library, machine() / "system" / library);
+        ASSERT_NO_FATAL_FAILURE(wzc_.start());
+        ASSERT_NO_FATAL_FAILURE(maker_.start());
+        vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
+        ASSERT_EQ(VdlanCmnStart(), 1u);
+        started_ = true;
+        ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_), 0u);
+    }
+    void TearDown() override {
+        chip_.free();
+        net_.free();
+        if (started_) VdlanCmnEnd();
+        vdlan::setProgramPath({});
+        maker_.stop();
+        wzc_.stop();
+        MachineTest::TearDown();
+    }
+
+    // Stores a WPA2-PSK profile of the user and answers it as the store hands it back.
+    void storeProfile(const char* ssid, const char* passphrase, BASICPROFILE_INFO& basic, EAP_INFO& ext) {
+        basic = {};
+        ext = {};
+        basic.recordSize = 1080;
+        basic.kind = vdlan::kKindPersonal;
+        basic.newProfile = 1;
+        platform::copyToField(basic.name, ssid);
+        platform::copyToField(basic.ssid, ssid);
+        basic.authentication = vdlan::kAuthWpa2Psk;
+        basic.encryption = vdlan::kEncAes;
+        basic.securitySize = 960;
+        ext.ip.dhcp = 1;
+        ext.keys[0].length = uint32_t(std::strlen(passphrase));
+        platform::copyToField(ext.keys[0].key, passphrase);
+        // Stored without the network library's AddProfile, which it does not export yet.
+        ASSERT_EQ(SetAllProfileInfo2(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
+        const uint32_t count = GetProfileNum(0, vdlan::kKindPersonal);
+        ASSERT_GE(count, 1u);
+        ASSERT_EQ(GetProfileInfo(0, vdlan::kKindPersonal, 0, count - 1, &basic), 0u);
+        ASSERT_EQ(GetProfileEapInfo(0, basic.profileId, &ext), 0u);
+    }
+
+    // The network library on the service back-end in WZC control mode, and the back-end it bound.
+    void initializeAdapter() {
+        ASSERT_EQ(net_.function<InitializeAdapterFn>("InitializeAdapter")(kAdapter, 3, 0), 0u);
+        ASSERT_EQ(platform::Module::load((machine() / "system" / "libvdchip00.so").string(), chip_), 0u);
+    }
+
+    uint32_t activate(const BASICPROFILE_INFO& basic, const EAP_INFO& ext) {
+        return chip_.function<VenActiveProfileFn>("VenActiveProfile")(&basic, &ext);
+    }
+    uint32_t linkCheck() { return net_.function<LinkCheckFn>("LinkCheck")(kAdapter); }
+    std::string currentSsid() {
+        char ssid[40] = {};
+        uint32_t adhoc = 0;
+        if (net_.function<GetCurrentSsidFn>("GetCurrentSsid")(ssid, &adhoc) != 0) return {};
+        return ssid;
+    }
+
+    vdtest::WzcService wzc_;
+    vdtest::MachineService maker_{"XVERADYN"};
+    platform::Module net_, chip_;
+    bool started_ = false;
+};
+
+TEST_F(EndToEnd, StoredProfileLinksThroughTheService) {
+    BASICPROFILE_INFO basic;
+    EAP_INFO ext;
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "meridian-2-secret", basic, ext));
+    ASSERT_NO_FATAL_FAILURE(initializeAdapter());
+    EXPECT_EQ(linkCheck(), 0u);
+    ASSERT_EQ(activate(basic, ext), 0u);
+    EXPECT_EQ(linkCheck(), 1u);
+    EXPECT_EQ(currentSsid(), "Meridian");
+}
+
+TEST_F(EndToEnd, WrongPreSharedKeyNeverLinks) {
+    BASICPROFILE_INFO basic;
+    EAP_INFO ext;
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "not-the-secret", basic, ext));
+    ASSERT_NO_FATAL_FAILURE(initializeAdapter());
+    ASSERT_EQ(activate(basic, ext), 0u);
+    EXPECT_EQ(linkCheck(), 0u);
+    EXPECT_EQ(currentSsid(), "");
+}
+
+}  // namespace

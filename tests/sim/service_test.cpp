@@ -1,0 +1,319 @@
+// The maker's service: requests as they arrive on its control pipe, rights by the peer's uid,
+// applying profiles on the simulated air, and the agent pipe.
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chips/service/control_pipe.h"
+#include "common/status_codes.h"
+#include "netmgmt/ven_contract.h"
+#include "platform/core/error.h"
+#include "platform/ipc/pipe.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
+#include "sim/machine/air.h"
+#include "sim/machine/machine.h"
+#include "sim/service/control_service.h"
+#include "sim/service/preferred_store.h"
+#include "tests/support/machine.h"
+#include "tests/support/sim_machine.h"
+
+namespace {
+
+namespace ctl = vdlan::ctl;
+using xveradyn::ControlService;
+
+constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
+constexpr uint32_t kMalformed = vdlan::kErrBadArgument;
+
+template <class T>
+void append(std::vector<uint8_t>& out, const T& value) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof value);
+}
+
+struct Profile {
+    BASICPROFILE_INFO basic{};
+    EAP_INFO ext{};
+};
+
+Profile pskProfile(const char* ssid, const char* passphrase, uint32_t kind = vdlan::kKindPersonal) {
+    Profile p;
+    p.basic.recordSize = 1080;
+    p.basic.kind = kind;
+    platform::copyToField(p.basic.name, ssid);
+    platform::copyToField(p.basic.ssid, ssid);
+    p.basic.authentication = vdlan::kAuthWpa2Psk;
+    p.basic.encryption = vdlan::kEncAes;
+    p.basic.securitySize = 960;
+    p.ext.keys[0].length = uint32_t(std::strlen(passphrase));
+    platform::copyToField(p.ext.keys[0].key, passphrase);
+    return p;
+}
+
+// A profile body as the back-end sends it: the last four bytes cut off.
+std::vector<uint8_t> profileBody(const std::vector<Profile>& profiles, uint32_t value = 0) {
+    std::vector<uint8_t> body;
+    append(body, uint32_t(profiles.size()));
+    append(body, value);
+    for (const auto& p : profiles) append(body, p.basic);
+    for (const auto& p : profiles) append(body, p.ext);
+    if (!profiles.empty()) body.resize(body.size() - 4);
+    return body;
+}
+
+std::vector<uint8_t> dataBody(const void* data, size_t size) {
+    std::vector<uint8_t> body(8, 0);
+    const auto* p = static_cast<const uint8_t*>(data);
+    body.insert(body.end(), p, p + size);
+    body.insert(body.end(), 3, 0);
+    return body;
+}
+
+class ServiceTest : public vdtest::MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_EQ(vdtest::vdsim({"init", machine().string()}), 0);
+    }
+    ctl::CTLPIPE_REPLY send(uint32_t command, const std::vector<uint8_t>& body, uid_t peer = 0, uint32_t session = 0) {
+        return service_.handle({ctl::kVersion, command, session, uint32_t(body.size())}, body, peer);
+    }
+    uint32_t openSession(uid_t peer = 0) {
+        ctl::SESSION_BODY body{};
+        body.one = 1;
+        body.administrator = 1;  // claimed, not believed
+        char16_t adapter[40] = {};
+        platform::copyToField(adapter, platform::toUtf16(kAdapter));
+        std::memcpy(body.adapter, adapter, sizeof adapter);
+        std::vector<uint8_t> bytes;
+        append(bytes, body);
+        const auto reply = send(ctl::kSession, bytes, peer);
+        EXPECT_EQ(reply.result, 0u);
+        EXPECT_NE(reply.value, 0u);
+        return reply.value;
+    }
+    bool linked() {
+        sim::World world;
+        EXPECT_EQ(sim::readWorld(world), 0u);
+        return sim::linkOf(world, *world.hardware.adapter(kAdapter)).connected();
+    }
+    ControlService service_;
+};
+
+TEST_F(ServiceTest, MalformedRequestsAreAnsweredWithAnError) {
+    const uint32_t session = openSession();
+    const Profile p = pskProfile("Meridian", "meridian-2-secret");
+    std::vector<uint8_t> one = profileBody({p});
+    std::vector<uint8_t> huge;
+    append(huge, uint32_t(0x10000000));  // a count that no body could hold
+    append(huge, uint32_t(0));
+    std::vector<uint8_t> twoForOne = profileBody({p, p});
+    std::vector<uint8_t> shortBody(one.begin(), one.end() - 1);
+    std::vector<uint8_t> head(one.begin(), one.begin() + 4);
+    ctl::SVC_ADAPTER_PARAM param{};
+    param.valueLength = 0xFFFFFFF0;  // more than arrived
+    struct Case {
+        const char* name;
+        uint32_t command;
+        std::vector<uint8_t> body;
+    };
+    const std::vector<Case> cases = {
+        {"session body too short", ctl::kSession, std::vector<uint8_t>(90)},
+        {"session without a known adapter", ctl::kSession, std::vector<uint8_t>(91)},
+        {"count beyond the body", ctl::kWriteProfiles, huge},
+        {"body a byte short", ctl::kWriteProfiles, shortBody},
+        {"only part of the head", ctl::kWriteProfiles, head},
+        {"two profiles for one", ctl::kActivate, twoForOne},
+        {"no profile to add", ctl::kAddProfile, {}},
+        {"data body shorter than its frame", ctl::kAdapterEnable, std::vector<uint8_t>(10)},
+        {"enable record of the wrong size", ctl::kAdapterEnable, dataBody("x", 1)},
+        {"parameter value longer than the body", ctl::kAdapterParam, dataBody(&param, ctl::kAdapterParamFixed)},
+        {"configuration of the wrong size", ctl::kConfigControlMode, dataBody("abcd", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(send(c.command, c.body, 0, session).result, kMalformed);
+    }
+    // A header whose length does not match what arrived, and another version.
+    EXPECT_EQ(service_.handle({ctl::kVersion, ctl::kWriteProfiles, session, 1084}, head, 0).result, kMalformed);
+    EXPECT_EQ(service_.handle({2, ctl::kStatus, session, 0}, {}, 0).result, kMalformed);
+    // Nothing of it reached the list.
+    xveradyn::PreferredList list;
+    EXPECT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    EXPECT_EQ(list.size(), 0u);
+}
+
+TEST_F(ServiceTest, OversizedAnnouncementOnThePipeGetsAnErrorWithoutTheBody) {
+    ASSERT_EQ(service_.start(), 0u);
+    platform::ipc::Pipe pipe;
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, pipe), 0u);
+    const ctl::CTLPIPE_REQUEST header{ctl::kVersion, ctl::kWriteProfiles, 0, 0xFFFFFFFF};
+    ASSERT_EQ(pipe.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), 0u);
+    ctl::CTLPIPE_REPLY reply{};
+    ASSERT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply)), 0u);
+    EXPECT_EQ(reply.result, kMalformed);
+}
+
+TEST_F(ServiceTest, StopsWhileAClientSendsNothing) {
+    ASSERT_EQ(service_.start(), 0u);
+    platform::ipc::Pipe silent, half;
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, silent), 0u);
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, half), 0u);
+    const ctl::CTLPIPE_REQUEST header{ctl::kVersion, ctl::kWriteProfiles, 0, 1084};  // the body never comes
+    ASSERT_EQ(half.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), 0u);
+    service_.stop();  // returns: the connections being answered are closed
+}
+
+TEST_F(ServiceTest, RightsFollowThePeerNotTheClaim) {
+    const uid_t nobody = vdtest::nobodyUid();
+    if (nobody == uid_t(-1)) GTEST_SKIP() << "no user nobody";
+    const uint32_t user = openSession(nobody);
+    const uint32_t admin = openSession(0);
+    const Profile shared = pskProfile("Meridian", "meridian-2-secret", vdlan::kKindShared);
+    const Profile own = pskProfile("Quayside", "quayside-passphrase");
+    VEN_ADAPTER_CONFIG mode{};
+    platform::copyToField(mode.adapter, platform::toUtf16(kAdapter));
+    const auto modeBody = dataBody(&mode, sizeof mode);
+
+    EXPECT_EQ(send(ctl::kAddProfile, profileBody({shared}), nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kConfigControlMode, modeBody, nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kConfigWzcControl, modeBody, nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kAddProfile, profileBody({own}), nobody, user).result, 0u);
+    // A session is its opener's only.
+    EXPECT_EQ(send(ctl::kStatus, {}, nobody, admin).result, vdlan::kErrNoAdapter);
+
+    EXPECT_EQ(send(ctl::kAddProfile, profileBody({shared}), 0, admin).result, 0u);
+    EXPECT_EQ(send(ctl::kConfigControlMode, modeBody, 0, admin).result, 0u);
+    // The user may rewrite the list as long as the shared profiles stay as they are.
+    EXPECT_EQ(send(ctl::kWriteProfiles, profileBody({own}), nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kWriteProfiles, profileBody({shared, own}), nobody, user).result, 0u);
+    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({shared}), nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({own}), nobody, user).result, 0u);
+    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({own}), nobody, user).result, platform::kErrorInvalidParameter);
+}
+
+TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
+    const uint32_t session = openSession();
+    EXPECT_EQ(send(ctl::kActivate, profileBody({pskProfile("Meridian", "not-the-secret")}), 0, session).result, 0u);
+    EXPECT_FALSE(linked());
+    EXPECT_EQ(send(ctl::kStatus, {}, 0, session).value, uint32_t(vdlan::kSecurityNone));
+    EXPECT_EQ(send(ctl::kActivate, profileBody({pskProfile("Meridian", "meridian-2-secret")}), 0, session).result, 0u);
+    EXPECT_TRUE(linked());
+    EXPECT_EQ(send(ctl::kStatus, {}, 0, session).value, uint32_t(vdlan::kSecurityEncrypted));
+    // The applied profile heads the list, once.
+    xveradyn::PreferredList list;
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.exts[0].keys[0].length, std::strlen("meridian-2-secret"));
+
+    SVC_ADAPTER_ENABLE off{};
+    platform::copyToField(off.adapter, platform::toUtf16(kAdapter));
+    EXPECT_EQ(send(ctl::kAdapterEnable, dataBody(&off, sizeof off)).result, 0u);
+    EXPECT_FALSE(linked());
+}
+
+TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
+    using platform::registry::Hive;
+    using platform::registry::Key;
+    sim::World world;
+    ASSERT_EQ(sim::readWorld(world), 0u);
+    const std::string driverKey =
+        "SYSTEM\\CurrentControlSet\\Control\\Class\\" + world.hardware.adapter(kAdapter)->driverKey();
+    Key declared;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\RoamTendency", declared), 0u);
+
+    // A parameter record: the value's bytes, then three more as the back-end sends it.
+    const auto param = [](const char* adapter, const char* name, uint32_t type, std::string_view value) {
+        std::vector<uint8_t> record(ctl::kAdapterParamFixed + value.size(), 0);
+        ctl::SVC_ADAPTER_PARAM head{};
+        platform::copyToField(head.adapter, platform::toUtf16(adapter));
+        platform::copyToField(head.name, platform::toUtf16(name));
+        head.valueType = type;
+        head.valueLength = uint32_t(value.size());
+        std::memcpy(record.data(), &head, offsetof(ctl::SVC_ADAPTER_PARAM, value));
+        std::memcpy(record.data() + offsetof(ctl::SVC_ADAPTER_PARAM, value), value.data(), value.size());
+        return dataBody(record.data(), record.size());
+    };
+    const uint32_t four = 4;
+    const std::string_view number(reinterpret_cast<const char*>(&four), 4);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 1, "Aggressive")).result, 0u);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "NotDeclared", 1, "x")).result, platform::kErrorNotSupported);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, "abc")).result, kMalformed);
+    EXPECT_EQ(send(ctl::kAdapterParam, param("{00000000-0000-0000-0000-000000000000}", "RoamTendency", 4, number)).result,
+              kMalformed);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "..\\Enum", 4, number)).result, kMalformed);
+    const uid_t nobody = vdtest::nobodyUid();
+    if (nobody != uid_t(-1)) {
+        EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, number), nobody).result,
+                  platform::kErrorAccessDenied);
+    }
+    Key driver;
+    ASSERT_EQ(Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::Read, driver), 0u);
+    std::string text;
+    ASSERT_EQ(driver.readString("RoamTendency", text), 0u);
+    EXPECT_EQ(text, "Aggressive");
+
+    // WZC control of the adapter: bit 15 of its interface flags, the other bits kept.
+    VEN_ADAPTER_CONFIG config{};
+    platform::copyToField(config.adapter, platform::toUtf16(kAdapter));
+    Key wzc;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, wzc),
+              0u);
+    ASSERT_EQ(wzc.setDword("ControlFlags", 0x8003), 0u);
+    uint32_t flags = 0;
+    EXPECT_EQ(send(ctl::kConfigWzcControl, dataBody(&config, sizeof config)).result, 0u);
+    ASSERT_EQ(wzc.readDword("ControlFlags", flags), 0u);
+    EXPECT_EQ(flags, 0x0003u);
+    config.value1 = 1;
+    EXPECT_EQ(send(ctl::kConfigWzcControl, dataBody(&config, sizeof config)).result, 0u);
+    ASSERT_EQ(wzc.readDword("ControlFlags", flags), 0u);
+    EXPECT_EQ(flags, 0x8003u);
+}
+
+// Reads the next message of the agent pipe.
+ctl::PIPE_MESSAGE readMessage(std::vector<uint8_t>& body) {
+    platform::ipc::Pipe pipe;
+    EXPECT_EQ(platform::ipc::Pipe::connect(ctl::kAgentPipe, 0, pipe), 0u);
+    ctl::PIPE_MESSAGE header{};
+    EXPECT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header)), 0u);
+    body.assign(header.bodySize, 0);
+    EXPECT_EQ(pipe.read(body), 0u);
+    return header;
+}
+
+TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
+    ASSERT_EQ(service_.start(), 0u);
+    const uint32_t session = openSession();
+    const Profile a = pskProfile("Meridian", "meridian-2-secret"), b = pskProfile("Quayside", "quayside-passphrase");
+    ASSERT_EQ(send(ctl::kWriteProfiles, profileBody({a, b}), 0, session).result, 0u);
+    std::vector<uint8_t> body;
+    ctl::PIPE_MESSAGE m = readMessage(body);
+    EXPECT_EQ(m.version, 1u);
+    EXPECT_EQ(m.command, uint32_t(ctl::kListChanged));
+    ASSERT_EQ(body.size(), 4 + 2 * 1080u);
+    uint32_t n = 0;
+    std::memcpy(&n, body.data(), 4);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(std::memcmp(body.data() + 4 + 120, &b.basic, 120), 0);
+
+    // A change by another program of the machine shows as well.
+    xveradyn::PreferredList list;
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    list.basics.pop_back();
+    list.exts.pop_back();
+    ASSERT_EQ(xveradyn::saveList(kAdapter, list), 0u);
+    m = readMessage(body);
+    EXPECT_EQ(m.command, uint32_t(ctl::kListChanged));
+    EXPECT_EQ(body.size(), 4 + 1080u);
+
+    ASSERT_EQ(vdtest::vdsim({"logon"}), 0);
+    m = readMessage(body);
+    EXPECT_EQ(m.command, uint32_t(ctl::kRenew));
+    EXPECT_TRUE(body.empty());
+}
+
+}  // namespace
