@@ -200,6 +200,8 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     w.dword(wzcService, "Start", 2);    // automatic
     w.dword(wzcService, "ErrorControl", 1);
     w.key("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces");
+    // The logon chain's key, without a GinaDLL: the logon uses its own library.
+    w.key("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon");
 
     // The maker's service, a stand-in in the system folder.
     const Key makerService = w.key(std::string(kServices) + kMakerService);

@@ -147,6 +147,10 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     EXPECT_EQ(modeOf(machine() / "etc/wzc"), 0700u);  // the preferred lists hold keys
     EXPECT_EQ(dword(std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, "ControlFlags"),
               0x8000u);
+    Key winlogon;
+    EXPECT_EQ(Key::open(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", Access::Read,
+                        winlogon),
+              0u);
 }
 
 TEST_F(Vdsim, InitRefusesAMachineAndBadHardware) {
