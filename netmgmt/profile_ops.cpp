@@ -18,16 +18,20 @@ namespace {
 
 using VenCall = uint32_t (CVenTable::*)(const BASICPROFILE_INFO*, const EAP_INFO*) const;
 
-// One attempt and, when the back-end's profiles are stale, the rewrite and one more.
+uint32_t rewriteAfterStale(uint32_t result, const char* staleNote) {
+    if (result != kErrBackEndStale) return result;
+    netLog().Warn("%s", staleNote);
+    return ReplaceAllProfiles();
+}
+
+// One attempt and, when the back-end's profiles are stale, the rewrite and one more. The
+// rewrite leaves the table in place.
 uint32_t activate(VenCall call, const char* staleNote, const BASICPROFILE_INFO* b, const EAP_INFO* e) {
     const CVenTable& table = *state().backend;
-    uint32_t result = (table.*call)(b, e);
-    if (result == kErrBackEndStale) {
-        netLog().Warn("%s", staleNote);
-        result = ReplaceAllProfiles();
-        if (result == kSuccess && state().backend) result = (*state().backend.*call)(b, e);
-    }
-    return result;
+    const uint32_t first = (table.*call)(b, e);
+    if (first != kErrBackEndStale) return first;
+    const uint32_t rewrite = rewriteAfterStale(first, staleNote);
+    return rewrite == kSuccess ? (table.*call)(b, e) : rewrite;
 }
 
 // The current settings before the attempt, when they are to be applied.
@@ -59,12 +63,6 @@ uint32_t applyProfile(bool again, const BASICPROFILE_INFO* b, const EAP_INFO* e)
     }
     if (again) s.lastProfile = *b;
     return result;
-}
-
-uint32_t rewriteAfterStale(uint32_t result, const char* staleNote) {
-    if (result != kErrBackEndStale) return result;
-    netLog().Warn("%s", staleNote);
-    return ReplaceAllProfiles();
 }
 
 }  // namespace
