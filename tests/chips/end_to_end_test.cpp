@@ -22,7 +22,6 @@ constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 using InitializeAdapterFn = uint32_t (*)(const char*, uint32_t, uint32_t);
 using LinkCheckFn = uint32_t (*)(const char*);
 using GetCurrentSsidFn = uint32_t (*)(char*, uint32_t*);
-using VenActiveProfileFn = uint32_t (*)(const BASICPROFILE_INFO*, const EAP_INFO*);
 
 class EndToEnd : public vdtest::MachineTest {
 protected:
@@ -41,7 +40,6 @@ protected:
         ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_), 0u);
     }
     void TearDown() override {
-        chip_.free();
         net_.free();
         if (started_) VdlanCmnEnd();
         vdlan::setProgramPath({});
@@ -65,23 +63,19 @@ protected:
         ext.ip.dhcp = 1;
         ext.keys[0].length = uint32_t(std::strlen(passphrase));
         platform::copyToField(ext.keys[0].key, passphrase);
-        // Stored without the network library's AddProfile, which it does not export yet.
-        ASSERT_EQ(SetAllProfileInfo2(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
+        // The store hands the new profile to the network library, and so to the back-end.
+        ASSERT_EQ(SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
         const uint32_t count = GetProfileNum(0, vdlan::kKindPersonal);
         ASSERT_GE(count, 1u);
         ASSERT_EQ(GetProfileInfo(0, vdlan::kKindPersonal, 0, count - 1, &basic), 0u);
         ASSERT_EQ(GetProfileEapInfo(0, basic.profileId, &ext), 0u);
     }
 
-    // The network library on the service back-end in WZC control mode, and the back-end it bound.
-    void initializeAdapter() {
-        ASSERT_EQ(net_.function<InitializeAdapterFn>("InitializeAdapter")(kAdapter, 3, 0), 0u);
-        ASSERT_EQ(platform::Module::load((machine() / "system" / "libvdchip00.so").string(), chip_), 0u);
-    }
+    // The network library on the service back-end in WZC control mode.
+    void initializeAdapter() { ASSERT_EQ(net_.function<InitializeAdapterFn>("InitializeAdapter")(kAdapter, 3, 0), 0u); }
 
-    uint32_t activate(const BASICPROFILE_INFO& basic, const EAP_INFO& ext) {
-        return chip_.function<VenActiveProfileFn>("VenActiveProfile")(&basic, &ext);
-    }
+    // Records the applied profile and activates it through the network library.
+    uint32_t activate(BASICPROFILE_INFO& basic) { return SetAppliedProfile(0, &basic, 1); }
     uint32_t linkCheck() { return net_.function<LinkCheckFn>("LinkCheck")(kAdapter); }
     std::string currentSsid() {
         char ssid[40] = {};
@@ -92,17 +86,17 @@ protected:
 
     vdtest::WzcService wzc_;
     vdtest::MachineService maker_{"XVERADYN"};
-    platform::Module net_, chip_;
+    platform::Module net_;
     bool started_ = false;
 };
 
 TEST_F(EndToEnd, StoredProfileLinksThroughTheService) {
     BASICPROFILE_INFO basic;
     EAP_INFO ext;
-    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "meridian-2-secret", basic, ext));
     ASSERT_NO_FATAL_FAILURE(initializeAdapter());
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "meridian-2-secret", basic, ext));
     EXPECT_EQ(linkCheck(), 0u);
-    ASSERT_EQ(activate(basic, ext), 0u);
+    ASSERT_EQ(activate(basic), 0u);
     EXPECT_EQ(linkCheck(), 1u);
     EXPECT_EQ(currentSsid(), "Meridian");
 }
@@ -110,9 +104,9 @@ TEST_F(EndToEnd, StoredProfileLinksThroughTheService) {
 TEST_F(EndToEnd, WrongPreSharedKeyNeverLinks) {
     BASICPROFILE_INFO basic;
     EAP_INFO ext;
-    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "not-the-secret", basic, ext));
     ASSERT_NO_FATAL_FAILURE(initializeAdapter());
-    ASSERT_EQ(activate(basic, ext), 0u);
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "not-the-secret", basic, ext));
+    ASSERT_EQ(activate(basic), 0u);
     EXPECT_EQ(linkCheck(), 0u);
     EXPECT_EQ(currentSsid(), "");
 }
