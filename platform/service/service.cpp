@@ -30,7 +30,7 @@ namespace platform::service {
 
 namespace {
 
-using ipc::detail::UniqueFd;
+using platform::UniqueFd;
 using registry::Hive;
 using registry::Key;
 
