@@ -42,24 +42,12 @@ bool isPlainName(std::string_view name) {
 }
 
 uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out) {
-    const std::filesystem::path run = machineFolder() / "run";
-    if (const uint32_t err = ensureFolder(run); err != kErrorSuccess) return err;
-    out = run / area;
-    if (::mkdir(out.c_str(), 01777) == 0) {
-        if (::chmod(out.c_str(), 01777) != 0) return fromErrno(errno);  // the umask took bits away
-    } else if (errno != EEXIST) {
-        return fromErrno(errno);
-    }
-    struct stat st {};
-    if (::lstat(out.c_str(), &st) != 0) return fromErrno(errno);
-    return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
+    out = machineFolder() / "run" / area;
+    return ensureSharedFolder(out);
 }
 
 uint32_t userRunFolder(std::string_view area, std::filesystem::path& out) {
-    std::filesystem::path shared;
-    if (const uint32_t err = sharedRunFolder(area, shared); err != kErrorSuccess) return err;
-    out = shared / std::to_string(::geteuid());
-    return ensurePrivateFolder(out);
+    return ensureUserFolder(machineFolder() / "run" / area, out);
 }
 
 uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out) {

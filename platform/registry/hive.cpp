@@ -73,18 +73,9 @@ constexpr std::array<const char*, size_t(Sql::Count_)> kSql = {
 std::filesystem::path registryFolder() { return machineFolder() / "registry"; }
 std::filesystem::path usersFolder() { return registryFolder() / "users"; }
 
-// registry/ (0755) and registry/users/ (sticky and open to all, like /tmp: each user
-// creates their own hive there and none can remove another's).
-uint32_t ensureRegistryFolders() {
-    if (const uint32_t err = ensureFolder(registryFolder(), 0755); err != kErrorSuccess) return err;
-    const auto users = usersFolder();
-    if (::mkdir(users.c_str(), 0755) == 0) {
-        if (::chmod(users.c_str(), 01777) != 0) return fromErrno(errno);
-    } else if (errno != EEXIST) {
-        return fromErrno(errno);
-    }
-    return kErrorSuccess;
-}
+// registry/ and registry/users/, shared by all users: each creates their own hive there
+// and none can remove another's.
+uint32_t ensureRegistryFolders() { return ensureSharedFolder(usersFolder()); }
 
 // Creates a file with exactly this mode; one that already exists is left alone.
 uint32_t createFile(const std::filesystem::path& file, unsigned mode) {
