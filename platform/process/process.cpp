@@ -48,8 +48,6 @@ void reapOrphans() {
     std::erase_if(table.pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-uint32_t spawnError(int err) { return err == ENOEXEC ? kErrorBadExeFormat : fromErrno(err); }
-
 bool isProgram(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
@@ -178,7 +176,7 @@ uint32_t startProcess(std::span<const std::string> args, Process& out, const Sta
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return spawnError(err);
+    if (err != 0) return fromErrno(err);
 
     // The child stays unreaped until we wait, so its pid cannot name another process yet.
     UniqueFd pidfd(::pidfd_open(pid, 0));

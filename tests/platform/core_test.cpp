@@ -62,4 +62,11 @@ TEST_F(MachineFolders, ASharedFolderThatIsNoFolderIsRefused) {
     EXPECT_TRUE(mine.empty());
 }
 
+// A name past the host's limit is named as such, not as a bad argument.
+TEST_F(MachineFolders, ANameTooLongForTheHostIsSaidToBe) {
+    EXPECT_EQ(ensureFolder(machine() / std::string(300, 'a')), kErrorFilenameExcedRange);
+    NamedMutex mutex;
+    EXPECT_EQ(NamedMutex::create(std::string(300, 'a'), mutex), kErrorSuccess);  // hashed to a short file name
+}
+
 }  // namespace
