@@ -53,7 +53,7 @@ uint32_t userRunFolder(std::string_view area, std::filesystem::path& out) {
 uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out) {
     sockaddr_un address;
     if (const uint32_t err = addressOf(path, address); err != kErrorSuccess) return err;
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) return fromErrno(errno);
     const auto bindIt = [&] { return ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); };
     if (bindIt() != 0) {
