@@ -226,18 +226,25 @@ uint32_t Connection::open(const std::filesystem::path& file, bool writable, std:
     if (const uint32_t err = exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL");
         err != kErrorSuccess)
         return err;
+    // Version 0 is a file without a schema yet (a writer builds it); any other but ours is a
+    // layout this build does not know and must neither use nor rebuild.
     int vrc = SQLITE_OK;
-    if (userVersion(db, vrc) != kSchemaVersion) {
-        if (vrc != SQLITE_OK) return fromSqlite(vrc);
+    const int64_t version = userVersion(db, vrc);
+    if (vrc != SQLITE_OK) return fromSqlite(vrc);
+    if (version != kSchemaVersion) {
+        if (version != 0) return kErrorInvalidData;
         if (!writable) return kErrorFileNotFound;
         if (const uint32_t err = exec(db, "BEGIN IMMEDIATE"); err != kErrorSuccess) return err;
         uint32_t err = kErrorSuccess;
-        if (userVersion(db, vrc) == 0 && vrc == SQLITE_OK) {
+        const int64_t now = userVersion(db, vrc);  // another writer may have built it meanwhile
+        if (vrc != SQLITE_OK) {
+            err = fromSqlite(vrc);
+        } else if (now == 0) {
             err = exec(db, kSchema);
             if (err == kErrorSuccess)
                 err = connection->query(Sql::Touch).bind(1, 1).bind(2, int64_t(clock().now().value())).run();
-        } else if (vrc != SQLITE_OK) {
-            err = fromSqlite(vrc);
+        } else if (now != kSchemaVersion) {
+            err = kErrorInvalidData;
         }
         if (err == kErrorSuccess) err = exec(db, "COMMIT");
         if (err != kErrorSuccess) {
