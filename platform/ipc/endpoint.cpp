@@ -5,6 +5,7 @@
 #include <sys/un.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -110,7 +111,12 @@ std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies) {
         const std::string_view value = rest.substr(0, end);
         ++field;
         if (field == 3 && !withZombies && (value == "Z" || value == "X")) return std::nullopt;
-        if (field == 22) return std::stoull(std::string(value));
+        if (field == 22) {
+            uint64_t ticks = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ticks);
+            if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+            return ticks;
+        }
         rest.remove_prefix(end);
     }
     return std::nullopt;
@@ -134,8 +140,10 @@ uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view
 }
 
 bool readSmallFile(const std::filesystem::path& path, std::string& out) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.valid()) return false;
+    // O_NONBLOCK: a pipe in the file's place must not hold the reader until a writer comes.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     out.clear();
     char buffer[4096];
     while (out.size() < 65536) {
