@@ -1,12 +1,6 @@
 #include "platform/ini/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/core/fd.h"
+#include "platform/core/file.h"
 #include "platform/text/text.h"
 
 namespace platform::ini {
@@ -38,19 +32,8 @@ int32_t parseInt(std::string_view text) {
 }  // namespace
 
 IniFile IniFile::load(const std::filesystem::path& file) {
-    // O_NONBLOCK: opening a pipe put in the file's place must not wait for a writer.
-    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {};  // unreadable: empty, not the part read so far
-        if (n == 0) break;
-        text.append(buffer, size_t(n));
-    }
+    if (!readPlainFile(file, text, std::string().max_size(), true)) return {};
     return parse(text);
 }
 

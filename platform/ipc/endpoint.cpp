@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/error.h"
+#include "platform/core/file.h"
 #include "platform/core/machine.h"
 
 namespace platform::ipc::detail {
@@ -140,20 +141,7 @@ uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view
 }
 
 bool readSmallFile(const std::filesystem::path& path, std::string& out) {
-    // O_NONBLOCK: a pipe in the file's place must not hold the reader until a writer comes.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    out.clear();
-    char buffer[4096];
-    while (out.size() < 65536) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buffer, size_t(n));
-    }
-    return true;
+    return readPlainFile(path, out, 65536, false);
 }
 
 }  // namespace platform::ipc::detail
