@@ -300,7 +300,14 @@ MessageQueue::MessageQueue() : impl_(std::make_unique<Impl>()) {
 }
 
 MessageQueue::~MessageQueue() {
-    if (t_queue == impl_.get()) t_queue = impl_->previous;
+    // Unlinked wherever it stands in the thread's chain: a queue destroyed before a newer one
+    // must not be left for that one to bring back as the thread's queue.
+    for (Impl** link = &t_queue; *link; link = &(*link)->previous) {
+        if (*link == impl_.get()) {
+            *link = impl_->previous;
+            break;
+        }
+    }
 }
 
 uint32_t MessageQueue::status() const { return impl_->status; }
