@@ -1,6 +1,6 @@
 #pragma once
-// Inside the layer only: file descriptors, Unix sockets below the machine folder, and the
-// checks that pipes, windows, mappings and services share.
+// Inside the layer only: Unix sockets below the machine folder, and the checks and small
+// files that pipes, windows, mappings and services share.
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -20,10 +20,9 @@ using platform::UniqueFd;
 // either kind, no NUL or line break, and not "." or "..".
 bool isPlainName(std::string_view name);
 
-// $VERADYN_MACHINE/run/<area>, a folder that every user may add entries to but only an
-// entry's owner may remove (mode 1777), created when missing.
+// $VERADYN_MACHINE/run/<area>, shared by all users (ensureSharedFolder).
 uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out);
-// $VERADYN_MACHINE/run/<area>/<uid>, the calling user's own folder (0700) below it.
+// $VERADYN_MACHINE/run/<area>/<uid>, the calling user's own folder below it (ensureUserFolder).
 uint32_t userRunFolder(std::string_view area, std::filesystem::path& out);
 
 // A listening stream socket at path, non-blocking: a thread that loses a client to another
