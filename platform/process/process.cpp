@@ -21,6 +21,7 @@ extern "C" {  // this glibc's header declares these without C linkage
 #include <utility>
 
 #include "platform/core/error.h"
+#include "platform/core/immortal.h"
 #include "platform/core/machine.h"
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
@@ -39,9 +40,10 @@ struct Orphans {
     std::vector<UniqueFd> pidfds;
 };
 
+// Never destroyed: a Process held by a static object may drop its program after this table would be gone.
 Orphans& orphans() {
-    static Orphans table;
-    return table;
+    static Immortal<Orphans> table;
+    return table.get();
 }
 
 enum class Reap { Running, Reaped, Gone };
