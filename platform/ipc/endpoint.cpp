@@ -124,9 +124,10 @@ std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies) {
 }
 
 uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode) {
-    std::filesystem::path temporary = path;
-    temporary += ".new" + std::to_string(::getpid());
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    // A temporary name of its own for each write: two writers of one file (threads of one
+    // process among them) must not write into one temporary file.
+    std::string temporary = path.string() + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) return fromErrno(errno);
     uint32_t result = ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
     for (size_t done = 0; result == kErrorSuccess && done < content.size();) {
