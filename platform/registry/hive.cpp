@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 
+#include "platform/core/fd.h"
 #include "platform/core/machine.h"
 #include "platform/core/user.h"
 #include "platform/text/text.h"
@@ -79,12 +80,9 @@ uint32_t ensureRegistryFolders() { return ensureSharedFolder(usersFolder()); }
 
 // Creates a file with exactly this mode; one that already exists is left alone.
 uint32_t createFile(const std::filesystem::path& file, unsigned mode) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return errno == EEXIST ? kErrorSuccess : fromErrno(errno);
-    const int rc = ::fchmod(fd, mode);
-    const int err = errno;
-    ::close(fd);
-    return rc == 0 ? kErrorSuccess : fromErrno(err);
+    const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd) return errno == EEXIST ? kErrorSuccess : fromErrno(errno);
+    return ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
 }
 
 // This thread's open hives by file path, so that a test that moves VERADYN_MACHINE
