@@ -18,7 +18,12 @@ uint32_t fromErrno(int err) {
     case ENOTDIR: return kErrorPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return kErrorAccessDenied;
+    case EROFS:
+    case EISDIR: return kErrorAccessDenied;
+    case ENAMETOOLONG: return kErrorFilenameExcedRange;
+    case ENOEXEC: return kErrorBadExeFormat;
+    case EPIPE: return kErrorNoData;
+    case EOPNOTSUPP: return kErrorNotSupported;
     case EBADF: return kErrorInvalidHandle;
     case ENOMEM: return kErrorNotEnoughMemory;
     case EEXIST: return kErrorAlreadyExists;
@@ -26,6 +31,7 @@ uint32_t fromErrno(int err) {
     case ETIMEDOUT: return kErrorTimeout;
     case ELOOP: return kErrorAccessDenied;
     case ENOSPC:
+    case EDQUOT:
     case EIO: return kErrorWriteFault;
     default: return kErrorInvalidParameter;
     }

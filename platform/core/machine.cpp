@@ -20,10 +20,27 @@ uint32_t ensureFolder(const std::filesystem::path& folder, unsigned mode) {
     std::filesystem::path sofar;
     for (const auto& part : folder) {
         sofar /= part;
-        if (::mkdir(sofar.c_str(), mode) != 0 && errno != EEXIST) return fromErrno(errno);
+        if (::mkdir(sofar.c_str(), mode) == 0) {
+            // The umask must not take rights away that other users of the machine need.
+            if (::chmod(sofar.c_str(), mode) != 0) return fromErrno(errno);
+        } else if (errno != EEXIST) {
+            return fromErrno(errno);
+        }
     }
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return fromErrno(errno);
+    return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
+}
+
+uint32_t ensureSharedFolder(const std::filesystem::path& folder) {
+    if (const uint32_t err = ensureFolder(folder.parent_path()); err != kErrorSuccess) return err;
+    if (::mkdir(folder.c_str(), 01777) == 0) {
+        if (::chmod(folder.c_str(), 01777) != 0) return fromErrno(errno);
+    } else if (errno != EEXIST) {
+        return fromErrno(errno);
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return fromErrno(errno);
     return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
 }
 
@@ -37,12 +54,7 @@ uint32_t ensurePrivateFolder(const std::filesystem::path& folder) {
 }
 
 uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
-    if (const uint32_t err = ensureFolder(area.parent_path()); err != kErrorSuccess) return err;
-    if (::mkdir(area.c_str(), 01777) == 0) {
-        if (::chmod(area.c_str(), 01777) != 0) return fromErrno(errno);  // past the umask
-    } else if (errno != EEXIST) {
-        return fromErrno(errno);
-    }
+    if (const uint32_t err = ensureSharedFolder(area); err != kErrorSuccess) return err;
     std::filesystem::path folder = area / std::to_string(::geteuid());
     if (const uint32_t err = ensurePrivateFolder(folder); err != kErrorSuccess) return err;
     out = std::move(folder);

@@ -1,10 +1,6 @@
 #include "platform/ini/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/core/fd.h"
+#include "platform/core/file.h"
 #include "platform/text/text.h"
 
 namespace platform::ini {
@@ -36,12 +32,8 @@ int32_t parseInt(std::string_view text) {
 }  // namespace
 
 IniFile IniFile::load(const std::filesystem::path& file) {
-    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof(buffer))) > 0;) text.append(buffer, size_t(n));
+    if (!readPlainFile(file, text, std::string().max_size(), true)) return {};
     return parse(text);
 }
 

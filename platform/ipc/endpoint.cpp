@@ -5,10 +5,12 @@
 #include <sys/un.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
 
 #include "platform/core/error.h"
+#include "platform/core/file.h"
 #include "platform/core/machine.h"
 
 namespace platform::ipc::detail {
@@ -42,30 +44,18 @@ bool isPlainName(std::string_view name) {
 }
 
 uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out) {
-    const std::filesystem::path run = machineFolder() / "run";
-    if (const uint32_t err = ensureFolder(run); err != kErrorSuccess) return err;
-    out = run / area;
-    if (::mkdir(out.c_str(), 01777) == 0) {
-        if (::chmod(out.c_str(), 01777) != 0) return fromErrno(errno);  // the umask took bits away
-    } else if (errno != EEXIST) {
-        return fromErrno(errno);
-    }
-    struct stat st {};
-    if (::lstat(out.c_str(), &st) != 0) return fromErrno(errno);
-    return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
+    out = machineFolder() / "run" / area;
+    return ensureSharedFolder(out);
 }
 
 uint32_t userRunFolder(std::string_view area, std::filesystem::path& out) {
-    std::filesystem::path shared;
-    if (const uint32_t err = sharedRunFolder(area, shared); err != kErrorSuccess) return err;
-    out = shared / std::to_string(::geteuid());
-    return ensurePrivateFolder(out);
+    return ensureUserFolder(machineFolder() / "run" / area, out);
 }
 
 uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out) {
     sockaddr_un address;
     if (const uint32_t err = addressOf(path, address); err != kErrorSuccess) return err;
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) return fromErrno(errno);
     const auto bindIt = [&] { return ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); };
     if (bindIt() != 0) {
@@ -122,16 +112,22 @@ std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies) {
         const std::string_view value = rest.substr(0, end);
         ++field;
         if (field == 3 && !withZombies && (value == "Z" || value == "X")) return std::nullopt;
-        if (field == 22) return std::stoull(std::string(value));
+        if (field == 22) {
+            uint64_t ticks = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ticks);
+            if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+            return ticks;
+        }
         rest.remove_prefix(end);
     }
     return std::nullopt;
 }
 
 uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode) {
-    std::filesystem::path temporary = path;
-    temporary += ".new" + std::to_string(::getpid());
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    // A temporary name of its own for each write: two writers of one file (threads of one
+    // process among them) must not write into one temporary file.
+    std::string temporary = path.string() + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) return fromErrno(errno);
     uint32_t result = ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
     for (size_t done = 0; result == kErrorSuccess && done < content.size();) {
@@ -146,18 +142,7 @@ uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view
 }
 
 bool readSmallFile(const std::filesystem::path& path, std::string& out) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.valid()) return false;
-    out.clear();
-    char buffer[4096];
-    while (out.size() < 65536) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buffer, size_t(n));
-    }
-    return true;
+    return readPlainFile(path, out, 65536, false);
 }
 
 }  // namespace platform::ipc::detail

@@ -1,6 +1,6 @@
 #pragma once
-// Inside the layer only: file descriptors, Unix sockets below the machine folder, and the
-// checks that pipes, windows, mappings and services share.
+// Inside the layer only: Unix sockets below the machine folder, and the checks and small
+// files that pipes, windows, mappings and services share.
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,49 +10,23 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/fd.h"
+
 namespace platform::ipc::detail {
 
-// Owns one file descriptor; closes it when destroyed.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
+using platform::UniqueFd;
 
 // A name that is one plain file name: not empty, at most 200 bytes, no separator of
 // either kind, no NUL or line break, and not "." or "..".
 bool isPlainName(std::string_view name);
 
-// $VERADYN_MACHINE/run/<area>, a folder that every user may add entries to but only an
-// entry's owner may remove (mode 1777), created when missing.
+// $VERADYN_MACHINE/run/<area>, shared by all users (ensureSharedFolder).
 uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out);
-// $VERADYN_MACHINE/run/<area>/<uid>, the calling user's own folder (0700) below it.
+// $VERADYN_MACHINE/run/<area>/<uid>, the calling user's own folder below it (ensureUserFolder).
 uint32_t userRunFolder(std::string_view area, std::filesystem::path& out);
 
-// A listening stream socket at path. An existing socket file gives kErrorAlreadyExists,
+// A listening stream socket at path, non-blocking: a thread that loses a client to another
+// accepting thread goes back to its poll instead of blocking in accept. An existing socket file gives kErrorAlreadyExists,
 // unless replaceStale is set and nobody listens on it any more: then it is replaced.
 uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out);
 // Connects once to the socket at path: kErrorFileNotFound when nobody listens there,

@@ -38,17 +38,14 @@ uint32_t pipePath(std::string_view name, std::filesystem::path& out) {
 
 Pipe::Pipe() = default;
 
-Pipe::~Pipe() {
-    if (fd_ >= 0) ::close(fd_);
-}
+Pipe::~Pipe() = default;
 
 Pipe::Pipe(Pipe&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), closed_(other.closed_.load()), peer_(other.peer_) {}
+    : fd_(std::move(other.fd_)), closed_(other.closed_.load()), peer_(other.peer_) {}
 
 Pipe& Pipe::operator=(Pipe&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::move(other.fd_);
         closed_ = other.closed_.load();
         peer_ = other.peer_;
     }
@@ -61,7 +58,7 @@ uint32_t Pipe::connect(std::string_view name, uint32_t timeoutMs, Pipe& out, uid
     Clock& clock = platform::clock();
     const uint64_t start = clock.tickCount();
     bool sawBusy = false;
-    detail::UniqueFd fd;
+    UniqueFd fd;
     for (;;) {
         // Non-blocking, so that a full backlog answers at once instead of blocking the wait.
         const uint32_t err = detail::connectTo(path, true, fd);
@@ -78,16 +75,16 @@ uint32_t Pipe::connect(std::string_view name, uint32_t timeoutMs, Pipe& out, uid
     PeerIdentity peer;
     if (!detail::peerOf(fd.get(), peer.uid, peer.pid)) return kErrorAccessDenied;
     if (serverUid != kAnyUid && peer.uid != serverUid) return kErrorAccessDenied;
-    out = Pipe(fd.release(), peer);
+    out = Pipe(std::move(fd), peer);
     return kErrorSuccess;
 }
 
 uint32_t Pipe::write(std::span<const uint8_t> bytes) {
-    if (fd_ < 0) return kErrorInvalidHandle;
+    if (!fd_.valid()) return kErrorInvalidHandle;
     size_t done = 0;
     while (done < bytes.size()) {
         if (closed_) return kErrorOperationAborted;
-        const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (closed_) return kErrorOperationAborted;
@@ -99,11 +96,11 @@ uint32_t Pipe::write(std::span<const uint8_t> bytes) {
 }
 
 uint32_t Pipe::read(std::span<uint8_t> bytes) {
-    if (fd_ < 0) return kErrorInvalidHandle;
+    if (!fd_.valid()) return kErrorInvalidHandle;
     size_t done = 0;
     while (done < bytes.size()) {
         if (closed_) return kErrorOperationAborted;
-        const ssize_t n = ::recv(fd_, bytes.data() + done, bytes.size() - done, 0);
+        const ssize_t n = ::recv(fd_.get(), bytes.data() + done, bytes.size() - done, 0);
         if (n < 0 && errno == EINTR) continue;
         if (closed_) return kErrorOperationAborted;
         if (n == 0 || (n < 0 && errno == ECONNRESET)) return kErrorBrokenPipe;
@@ -114,10 +111,10 @@ uint32_t Pipe::read(std::span<uint8_t> bytes) {
 }
 
 void Pipe::close() {
-    if (fd_ < 0) return;
+    if (!fd_.valid()) return;
     closed_ = true;
     // shutdown, unlike close, wakes a thread blocked in recv or send on this descriptor.
-    ::shutdown(fd_, SHUT_RDWR);
+    ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 PipeServer::PipeServer() = default;
@@ -125,16 +122,16 @@ PipeServer::PipeServer() = default;
 PipeServer::~PipeServer() { release(); }
 
 PipeServer::PipeServer(PipeServer&& other) noexcept
-    : listen_(std::exchange(other.listen_, -1)),
-      wake_(std::exchange(other.wake_, -1)),
+    : listen_(std::move(other.listen_)),
+      wake_(std::move(other.wake_)),
       path_(std::move(other.path_)),
       inode_(other.inode_) {}
 
 PipeServer& PipeServer::operator=(PipeServer&& other) noexcept {
     if (this != &other) {
         release();
-        listen_ = std::exchange(other.listen_, -1);
-        wake_ = std::exchange(other.wake_, -1);
+        listen_ = std::move(other.listen_);
+        wake_ = std::move(other.wake_);
         path_ = std::move(other.path_);
         inode_ = other.inode_;
     }
@@ -142,21 +139,20 @@ PipeServer& PipeServer::operator=(PipeServer&& other) noexcept {
 }
 
 void PipeServer::release() {
-    if (listen_ >= 0) {
+    if (listen_.valid()) {
         struct stat st {};
         if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) ::unlink(path_.c_str());
-        ::close(listen_);
-        listen_ = -1;
     }
-    if (wake_ >= 0) ::close(std::exchange(wake_, -1));
+    listen_.reset();
+    wake_.reset();
 }
 
 uint32_t PipeServer::create(std::string_view name, PipeServer& out) {
     std::filesystem::path path;
     if (const uint32_t err = pipePath(name, path); err != kErrorSuccess) return err;
-    detail::UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.valid()) return fromErrno(errno);
-    detail::UniqueFd listen;
+    UniqueFd listen;
     if (const uint32_t err = detail::listenAt(path, SOMAXCONN, true, listen); err != kErrorSuccess) return err;
     // Every user may connect, as to a pipe with the default security; servers check their peers.
     struct stat st {};
@@ -166,8 +162,8 @@ uint32_t PipeServer::create(std::string_view name, PipeServer& out) {
         return fromErrno(err);
     }
     PipeServer server;
-    server.listen_ = listen.release();
-    server.wake_ = wake.release();
+    server.listen_ = std::move(listen);
+    server.wake_ = std::move(wake);
     server.path_ = std::move(path);
     server.inode_ = st.st_ino;
     out = std::move(server);
@@ -175,7 +171,7 @@ uint32_t PipeServer::create(std::string_view name, PipeServer& out) {
 }
 
 uint32_t PipeServer::accept(Pipe& out, uint32_t timeoutMs) {
-    if (listen_ < 0) return kErrorInvalidHandle;
+    if (!listen_.valid()) return kErrorInvalidHandle;
     using Steady = std::chrono::steady_clock;
     const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs == kInfinite ? 0 : timeoutMs);
     for (;;) {
@@ -184,31 +180,28 @@ uint32_t PipeServer::accept(Pipe& out, uint32_t timeoutMs) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
             wait = int(std::max<int64_t>(left, 0));
         }
-        pollfd fds[2] = {{listen_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return fromErrno(errno);
         if (fds[1].revents) return kErrorOperationAborted;
         if (ready == 0) return kErrorTimeout;
-        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd.valid()) {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
             return fromErrno(errno);
         }
         PeerIdentity peer;
-        if (!detail::peerOf(fd, peer.uid, peer.pid)) {
-            ::close(fd);
-            continue;
-        }
-        out = Pipe(fd, peer);
+        if (!detail::peerOf(fd.get(), peer.uid, peer.pid)) continue;
+        out = Pipe(std::move(fd), peer);
         return kErrorSuccess;
     }
 }
 
 void PipeServer::close() {
-    if (wake_ < 0) return;
+    if (!wake_.valid()) return;
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
 }
 
 }  // namespace platform::ipc

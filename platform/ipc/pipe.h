@@ -17,8 +17,10 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/export.h"
+#include "platform/core/fd.h"
 #include "platform/sync/sync.h"  // kInfinite
 
 namespace platform::ipc {
@@ -51,7 +53,7 @@ public:
     // another user is refused with kErrorAccessDenied before a byte is sent.
     static uint32_t connect(std::string_view name, uint32_t timeoutMs, Pipe& out, uid_t serverUid = kAnyUid);
 
-    bool valid() const { return fd_ >= 0; }
+    bool valid() const { return fd_.valid(); }
     PeerIdentity peer() const { return peer_; }
 
     uint32_t write(std::span<const uint8_t> bytes);
@@ -60,8 +62,8 @@ public:
 
 private:
     friend class PipeServer;
-    Pipe(int fd, PeerIdentity peer) : fd_(fd), peer_(peer) {}
-    int fd_ = -1;
+    Pipe(UniqueFd fd, PeerIdentity peer) : fd_(std::move(fd)), peer_(peer) {}
+    UniqueFd fd_;
     std::atomic<bool> closed_{false};
     PeerIdentity peer_;
 };
@@ -80,15 +82,15 @@ public:
     // A name whose server still runs: kErrorAlreadyExists.
     static uint32_t create(std::string_view name, PipeServer& out);
 
-    bool valid() const { return listen_ >= 0; }
+    bool valid() const { return listen_.valid(); }
     // Waits for the next client; kErrorTimeout when none came within timeoutMs.
     uint32_t accept(Pipe& out, uint32_t timeoutMs = kInfinite);
     void close();
 
 private:
     void release();
-    int listen_ = -1;
-    int wake_ = -1;  // eventfd that close() signals
+    UniqueFd listen_;
+    UniqueFd wake_;  // eventfd that close() signals
     std::filesystem::path path_;
     ino_t inode_ = 0;
 };

@@ -106,12 +106,6 @@ bool liveWindow(const std::filesystem::path& folder, uint32_t handle, WindowInfo
     return false;
 }
 
-uint32_t setNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return fromErrno(errno);
-    return kErrorSuccess;
-}
-
 }  // namespace
 
 struct MessageQueue::Impl {
@@ -306,7 +300,14 @@ MessageQueue::MessageQueue() : impl_(std::make_unique<Impl>()) {
 }
 
 MessageQueue::~MessageQueue() {
-    if (t_queue == impl_.get()) t_queue = impl_->previous;
+    // Unlinked wherever it stands in the thread's chain: a queue destroyed before a newer one
+    // must not be left for that one to bring back as the thread's queue.
+    for (Impl** link = &t_queue; *link; link = &(*link)->previous) {
+        if (*link == impl_.get()) {
+            *link = impl_->previous;
+            break;
+        }
+    }
 }
 
 uint32_t MessageQueue::status() const { return impl_->status; }
@@ -343,8 +344,7 @@ uint32_t MessageQueue::createWindow(std::string_view className, std::string_view
     window->info = infoPath(folder, window->handle);
 
     const WindowInfo info{::getpid(), *startTime, std::string(className), std::string(title)};
-    uint32_t err = setNonBlocking(window->listen.get());
-    if (err == kErrorSuccess) err = detail::writeFileAtomically(window->info, formatInfo(info), 0600);
+    uint32_t err = detail::writeFileAtomically(window->info, formatInfo(info), 0600);
     if (err == kErrorSuccess) {
         epoll_event ev{};
         ev.events = EPOLLIN;

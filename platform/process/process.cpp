@@ -21,6 +21,7 @@ extern "C" {  // this glibc's header declares these without C linkage
 #include <utility>
 
 #include "platform/core/error.h"
+#include "platform/core/immortal.h"
 #include "platform/core/machine.h"
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
@@ -31,24 +32,41 @@ namespace platform {
 
 namespace {
 
-// Programs dropped while running: reaped at later starts so that none stays a zombie.
+// Programs dropped while running, held by their pidfds: reaped at later starts so that
+// none stays a zombie. A pidfd names one process for good, so an orphan that someone
+// else reaped never takes a later child that got its pid.
 struct Orphans {
     std::mutex lock;
-    std::vector<pid_t> pids;
+    std::vector<UniqueFd> pidfds;
 };
 
+// Never destroyed: a Process held by a static object may drop its program after this table would be gone.
 Orphans& orphans() {
-    static Orphans table;
-    return table;
+    static Immortal<Orphans> table;
+    return table.get();
+}
+
+enum class Reap { Running, Reaped, Gone };
+
+// Reaps the process of pidfd once it has ended (block: waits for that); Gone when another
+// waiter reaped it first. A reaped one's exit code: 128 + the signal for one ended by it.
+Reap reap(const UniqueFd& pidfd, bool block, uint32_t* exitCode = nullptr) {
+    siginfo_t info{};
+    int rc = 0;
+    do {
+        rc = ::waitid(idtype_t(P_PIDFD), id_t(pidfd.get()), &info, WEXITED | (block ? 0 : WNOHANG));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return Reap::Gone;
+    if (info.si_pid == 0) return Reap::Running;
+    if (exitCode) *exitCode = uint32_t(info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status);
+    return Reap::Reaped;
 }
 
 void reapOrphans() {
     Orphans& table = orphans();
     std::lock_guard guard(table.lock);
-    std::erase_if(table.pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::erase_if(table.pidfds, [](const UniqueFd& pidfd) { return reap(pidfd, false) != Reap::Running; });
 }
-
-uint32_t spawnError(int err) { return err == ENOEXEC ? kErrorBadExeFormat : fromErrno(err); }
 
 bool isProgram(const std::filesystem::path& file) {
     std::error_code ec;
@@ -70,12 +88,6 @@ std::filesystem::path findProgram(std::string_view name) {
         if (const auto there = std::filesystem::path(folder) / name; isProgram(there)) return there;
     }
     return {};
-}
-
-uint32_t exitCodeOf(int status) {
-    if (WIFEXITED(status)) return uint32_t(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return 128 + uint32_t(WTERMSIG(status));
-    return uint32_t(-1);
 }
 
 }  // namespace
@@ -107,10 +119,10 @@ Process& Process::operator=(Process&& other) noexcept {
 }
 
 void Process::drop() {
-    if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (pid_ > 0 && !ended_ && reap(pidfd_, false) == Reap::Running) {
         Orphans& table = orphans();
         std::lock_guard guard(table.lock);
-        table.pids.push_back(pid_);
+        table.pidfds.push_back(std::move(pidfd_));
     }
     pid_ = -1;
     pidfd_.reset();
@@ -134,10 +146,9 @@ uint32_t Process::wait(uint32_t milliseconds, uint32_t* exitCode) {
             if (n == 0) return kErrorWaitTimeout;
             if (errno != EINTR) return fromErrno(errno);
         }
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_) return fromErrno(errno);
+        // It has ended: this reaps it at once, unless another waiter of this process took it.
+        if (reap(pidfd_, true, &exitCode_) != Reap::Reaped) return fromErrno(errno);
         ended_ = true;
-        exitCode_ = exitCodeOf(status);
         pidfd_.reset();
     }
     if (exitCode) *exitCode = exitCode_;
@@ -178,7 +189,7 @@ uint32_t startProcess(std::span<const std::string> args, Process& out, const Sta
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return spawnError(err);
+    if (err != 0) return fromErrno(err);
 
     // The child stays unreaped until we wait, so its pid cannot name another process yet.
     UniqueFd pidfd(::pidfd_open(pid, 0));

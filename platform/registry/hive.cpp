@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 
+#include "platform/core/fd.h"
 #include "platform/core/machine.h"
 #include "platform/core/user.h"
 #include "platform/text/text.h"
@@ -73,27 +74,15 @@ constexpr std::array<const char*, size_t(Sql::Count_)> kSql = {
 std::filesystem::path registryFolder() { return machineFolder() / "registry"; }
 std::filesystem::path usersFolder() { return registryFolder() / "users"; }
 
-// registry/ (0755) and registry/users/ (sticky and open to all, like /tmp: each user
-// creates their own hive there and none can remove another's).
-uint32_t ensureRegistryFolders() {
-    if (const uint32_t err = ensureFolder(registryFolder(), 0755); err != kErrorSuccess) return err;
-    const auto users = usersFolder();
-    if (::mkdir(users.c_str(), 0755) == 0) {
-        if (::chmod(users.c_str(), 01777) != 0) return fromErrno(errno);
-    } else if (errno != EEXIST) {
-        return fromErrno(errno);
-    }
-    return kErrorSuccess;
-}
+// registry/ and registry/users/, shared by all users: each creates their own hive there
+// and none can remove another's.
+uint32_t ensureRegistryFolders() { return ensureSharedFolder(usersFolder()); }
 
 // Creates a file with exactly this mode; one that already exists is left alone.
 uint32_t createFile(const std::filesystem::path& file, unsigned mode) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return errno == EEXIST ? kErrorSuccess : fromErrno(errno);
-    const int rc = ::fchmod(fd, mode);
-    const int err = errno;
-    ::close(fd);
-    return rc == 0 ? kErrorSuccess : fromErrno(err);
+    const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd) return errno == EEXIST ? kErrorSuccess : fromErrno(errno);
+    return ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
 }
 
 // This thread's open hives by file path, so that a test that moves VERADYN_MACHINE
@@ -235,18 +224,25 @@ uint32_t Connection::open(const std::filesystem::path& file, bool writable, std:
     if (const uint32_t err = exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL");
         err != kErrorSuccess)
         return err;
+    // Version 0 is a file without a schema yet (a writer builds it); any other but ours is a
+    // layout this build does not know and must neither use nor rebuild.
     int vrc = SQLITE_OK;
-    if (userVersion(db, vrc) != kSchemaVersion) {
-        if (vrc != SQLITE_OK) return fromSqlite(vrc);
+    const int64_t version = userVersion(db, vrc);
+    if (vrc != SQLITE_OK) return fromSqlite(vrc);
+    if (version != kSchemaVersion) {
+        if (version != 0) return kErrorInvalidData;
         if (!writable) return kErrorFileNotFound;
         if (const uint32_t err = exec(db, "BEGIN IMMEDIATE"); err != kErrorSuccess) return err;
         uint32_t err = kErrorSuccess;
-        if (userVersion(db, vrc) == 0 && vrc == SQLITE_OK) {
+        const int64_t now = userVersion(db, vrc);  // another writer may have built it meanwhile
+        if (vrc != SQLITE_OK) {
+            err = fromSqlite(vrc);
+        } else if (now == 0) {
             err = exec(db, kSchema);
             if (err == kErrorSuccess)
                 err = connection->query(Sql::Touch).bind(1, 1).bind(2, int64_t(clock().now().value())).run();
-        } else if (vrc != SQLITE_OK) {
-            err = fromSqlite(vrc);
+        } else if (now != kSchemaVersion) {
+            err = kErrorInvalidData;
         }
         if (err == kErrorSuccess) err = exec(db, "COMMIT");
         if (err != kErrorSuccess) {

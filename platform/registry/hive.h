@@ -74,7 +74,8 @@ uint32_t fromSqlite(int rc);
 class Connection {
 public:
     // Opens the file and readies it: busy timeout, rollback journal, schema (created
-    // when a writable connection finds none; a reader finding none: kErrorFileNotFound).
+    // when a writable connection finds none; a reader finding none: kErrorFileNotFound; a
+    // layout this build does not know: kErrorInvalidData).
     static uint32_t open(const std::filesystem::path& file, bool writable, std::unique_ptr<Connection>& out);
     Connection(sqlite3* db, bool writable, dev_t dev, ino_t ino) : db_(db), writable_(writable), dev_(dev), ino_(ino) {}
     ~Connection();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/core/error.h"
@@ -256,7 +257,8 @@ uint32_t Key::readString(std::string_view name, std::string& value) const {
 
 uint32_t Key::setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const {
     if (!store_) return kErrorInvalidHandle;
-    if (!validValueName(name)) return kErrorInvalidParameter;
+    // SQLite takes a value's size as an int; a larger one would not be stored as given.
+    if (!validValueName(name) || data.size() > size_t(INT_MAX)) return kErrorInvalidParameter;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorAccessDenied;
     return withKey(true, [&](Connection& c) {
         const uint32_t e = c.query(Sql::SetValue).bind(1, id_).bind(2, name).bind(3, int64_t(type)).bindBlob(4, data).run();

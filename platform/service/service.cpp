@@ -5,13 +5,16 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern "C" {  // this glibc's header declares these without C linkage
+#include <sys/pidfd.h>
+}
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,13 +27,11 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 
-extern char** environ;
-
 namespace platform::service {
 
 namespace {
 
-using ipc::detail::UniqueFd;
+using platform::UniqueFd;
 using registry::Hive;
 using registry::Key;
 
@@ -114,8 +115,6 @@ public:
 private:
     UniqueFd fd_;
 };
-
-int openProcess(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
 }  // namespace
 
@@ -205,23 +204,32 @@ uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
         return kErrorServiceNotActive;
     }
     // Through a pidfd, so that the signal cannot reach a later process that reuses the pid.
-    const UniqueFd process(openProcess(before.processId));
+    const UniqueFd process(::pidfd_open(before.processId, 0));
     if (!process.valid() || statusOf(name_).processId != before.processId) {
         if (out) *out = statusOf(name_);
         return kErrorServiceNotActive;
     }
-    if (::syscall(SYS_pidfd_send_signal, process.get(), SIGTERM, nullptr, 0) != 0 && errno != ESRCH)
+    if (::pidfd_send_signal(process.get(), SIGTERM, nullptr, 0) != 0 && errno != ESRCH)
         return fromErrno(errno);
 
     pollfd ended{process.get(), POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int ready = 0;
-    do {
-        ready = ::poll(&ended, 1, timeoutMs == kInfinite ? -1 : int(std::min<uint32_t>(timeoutMs, INT32_MAX)));
-    } while (ready < 0 && errno == EINTR);
+    int pollError = 0;
+    for (;;) {
+        int waitMs = -1;
+        if (timeoutMs != kInfinite) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            waitMs = int(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
+        }
+        ready = ::poll(&ended, 1, waitMs);
+        if (ready >= 0 || errno != EINTR) break;
+    }
+    if (ready < 0) pollError = errno;  // before statusOf's calls can change it
     const ServiceStatus after = statusOf(name_);  // reaps it when this process started it
     if (out) *out = after;
     if (ready == 0) return kErrorServiceRequestTimeout;
-    return ready < 0 ? fromErrno(errno) : kErrorSuccess;
+    return ready < 0 ? fromErrno(pollError) : kErrorSuccess;
 }
 
 bool isServiceRunning(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "platform/ini/ini.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -111,6 +113,11 @@ TEST_F(IniFromFile, FreeFunctionsReadTheFileAndAMissingFileIsEmpty) {
     EXPECT_EQ(platform::ini::getPrivateProfileString("Log", "FileName", "Veradyn.log", missing), "Veradyn.log");
     EXPECT_FALSE(platform::ini::sectionExists("Log", missing));
     EXPECT_TRUE(IniFile::load(machine()).sections().empty());  // a folder reads as empty too
+
+    // A pipe in the file's place is no file: it reads as empty at once, with no writer to wait for.
+    const auto fifo = machine() / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(platform::ini::getPrivateProfileInt("Log", "Maxsize", 100, fifo), 100);
 }
 
 }  // namespace

@@ -94,11 +94,11 @@ TEST_F(PipeTest, WholeMessagesCrossInBothDirectionsWithPeersKnown) {
     EXPECT_EQ(pipe.peer().uid, ::geteuid());
     const uint32_t size = uint32_t(request.size());
     ASSERT_EQ(pipe.write({reinterpret_cast<const uint8_t*>(&size), 4}), kErrorSuccess);
-    // Written in uneven pieces; the server reads the body in one call all the same.
+    // Written in uneven chunks; the server reads the body in one call all the same.
     for (size_t done = 0; done < request.size();) {
-        const size_t piece = std::min<size_t>(request.size() - done, 1 + done % 65521);
-        ASSERT_EQ(pipe.write(std::span(request).subspan(done, piece)), kErrorSuccess);
-        done += piece;
+        const size_t chunk = std::min<size_t>(request.size() - done, 1 + done % 65521);
+        ASSERT_EQ(pipe.write(std::span(request).subspan(done, chunk)), kErrorSuccess);
+        done += chunk;
     }
     std::vector<uint8_t> answer(reply.size());
     EXPECT_EQ(pipe.read(answer), kErrorSuccess);

@@ -352,6 +352,25 @@ TEST_F(Registry, MachineHiveIsCreatedOnlyByAWriter) {
     EXPECT_EQ(st.st_mode & 07777, 01777u);
 }
 
+// A hive of a layout this build does not know is neither read as one it knows nor rebuilt.
+TEST_F(Registry, AHiveOfAnUnknownLayoutIsRefused) {
+    ASSERT_EQ(make(Hive::LocalMachine, kBase).setDword("CtrlCode", 1), kErrorSuccess);
+    {
+        // The database header keeps the layout's version big-endian at offset 60.
+        std::fstream file(registry() / "HKLM.db", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(60);
+        file.write("\0\0\0\x02", 4);
+        ASSERT_TRUE(file.good());
+    }
+    // A child opens the hive afresh; this thread's connection still knows the old file.
+    EXPECT_EQ(vdtest::runChild([] {
+        Key key;
+        if (Key::open(Hive::LocalMachine, kBase, Access::Read, key) != kErrorInvalidData) return 1;
+        if (Key::create(Hive::LocalMachine, kBase, key) != kErrorInvalidData) return 2;
+        return 0;
+    }), 0);
+}
+
 TEST_F(Registry, EachMachineFolderHasHivesOfItsOwn) {
     ASSERT_EQ(make(Hive::LocalMachine, kBase).setDword("CtrlCode", 1), kErrorSuccess);
     ASSERT_EQ(make(Hive::CurrentUser, kBase).setDword("CtrlCode", 1), kErrorSuccess);

@@ -1,5 +1,6 @@
 // The service manager: registration, start, status, stop and who may do what.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/error.h"
+#include "platform/core/machine.h"
 #include "platform/service/service.h"
 #include "tests/support/machine.h"
 
@@ -165,6 +167,15 @@ TEST_F(ServiceTest, RegistrationErrors) {
     EXPECT_EQ(service.start(), kErrorFileNotFound);
     ServiceStatus status;
     ASSERT_EQ(service.query(status), kErrorSuccess);
+    EXPECT_EQ(status.state, SERVICE_STOPPED);
+}
+
+// A state file that is no plain file (here a pipe, which would block a reader) reads as no report.
+TEST_F(ServiceTest, AStateFileThatIsNoFileReadsAsStopped) {
+    ASSERT_EQ(ensureFolder(machine() / "run" / "service"), kErrorSuccess);
+    ASSERT_EQ(::mkfifo((machine() / "run" / "service" / "XVERADYN").c_str(), 0600), 0);
+    ServiceStatus status;
+    ASSERT_EQ(service_.query(status), kErrorSuccess);
     EXPECT_EQ(status.state, SERVICE_STOPPED);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -279,7 +280,10 @@ TEST_F(WindowTest, AWindowOfAnotherUserIsUnreachable) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", theirs.c_str());
     ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const wire::WireRequest request{wire::kWireMagic, wire::kKindSend, window, WM_CLOSE, 0, 0, 0, 0, 0};
-    ASSERT_EQ(::send(fd.get(), &request, sizeof request, MSG_NOSIGNAL), ssize_t(sizeof request));
+    // The window may have closed the connection already, before the request is even sent.
+    const ssize_t sent = ::send(fd.get(), &request, sizeof request, MSG_NOSIGNAL);
+    EXPECT_TRUE(sent == ssize_t(sizeof request) || (sent < 0 && (errno == EPIPE || errno == ECONNRESET)))
+        << sent << " " << errno;
     wire::WireReply reply{};
     EXPECT_LE(::recv(fd.get(), &reply, sizeof reply, 0), 0);
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 namespace vdtest {
@@ -50,11 +51,14 @@ void MachineTest::TearDown() {
 }
 
 pid_t startChild(const std::function<int()>& body, uid_t uid) {
+    // The account is looked up before the fork: a lookup in the child could wait forever on a
+    // lock that another thread of the test held when it forked.
+    const passwd* pw = uid != uid_t(-1) ? ::getpwuid(uid) : nullptr;
+    const gid_t gid = pw ? pw->pw_gid : gid_t(-1);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (uid != uid_t(-1)) {
-            const passwd* pw = ::getpwuid(uid);
-            if (!pw || ::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(uid) != 0) ::_exit(98);
+            if (gid == gid_t(-1) || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(98);
         }
         int code = 99;
         try {
@@ -67,8 +71,12 @@ pid_t startChild(const std::function<int()>& body, uid_t uid) {
 }
 
 int waitChild(pid_t pid) {
+    if (pid <= 0) return -1;  // a fork that failed: never wait for just any child
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
+    pid_t got = 0;
+    while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got != pid) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
