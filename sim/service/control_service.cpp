@@ -337,6 +337,7 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
         std::memcpy(given.exts.data(), p + n * sizeof(BASICPROFILE_INFO), body.size() - 8 - n * sizeof(BASICPROFILE_INFO));
     }
     for (auto& ext : given.exts) ext.eap.trailing = 0;
+    given.owners.assign(n, session.uid);
 
     PreferredList list;
     if (const uint32_t err = loadList(session.adapter, list)) return err;
@@ -345,15 +346,6 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
         for (size_t i = 0; i < list.size(); ++i)
             if (sameNetwork(list.basics[i], b)) return i;
         return std::nullopt;
-    };
-    const auto erase = [&](size_t i) {
-        list.basics.erase(list.basics.begin() + ptrdiff_t(i));
-        list.exts.erase(list.exts.begin() + ptrdiff_t(i));
-    };
-    const auto insert = [&](size_t at, const BASICPROFILE_INFO& b, const EAP_INFO& e) {
-        at = std::min(at, list.size());
-        list.basics.insert(list.basics.begin() + ptrdiff_t(at), b);
-        list.exts.insert(list.exts.begin() + ptrdiff_t(at), e);
     };
 
     switch (command) {
@@ -364,6 +356,15 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
                 for (size_t k = 0; k < was.size(); ++k)
                     if (!samePair(list, was[k], given, now[k])) return kDenied;
             }
+            // An entry written again unchanged stays its first writer's.
+            std::vector<bool> taken(list.size());
+            for (size_t j = 0; j < given.size(); ++j)
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (!taken[i] && samePair(list, i, given, j)) {
+                        taken[i] = true;
+                        given.owners[j] = list.owners[i];
+                        break;
+                    }
             list = std::move(given);
             break;
         }
@@ -375,24 +376,26 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
                 return kDenied;
             if (command == ctl::kRemoveProfile) {
                 if (!at) return platform::kErrorInvalidParameter;  // not in the list: the client rewrites it
-                erase(*at);
+                list.erase(*at);
             } else {
-                if (at) erase(*at);
-                insert(value, given.basics[0], given.exts[0]);
+                if (at) list.erase(*at);
+                list.insert(value, given.basics[0], given.exts[0], session.uid);
             }
             break;
         }
         case ctl::kActivate:
         case ctl::kReactivate: {
             // WZC tries the applied network first: it goes to the top of the list.
+            uid_t owner = session.uid;
             if (const auto at = find(given.basics[0])) {
-                if (!admin && list.basics[*at].kind == vdlan::kKindShared && !samePair(list, *at, given, 0))
-                    return kDenied;
-                erase(*at);
+                const bool unchanged = samePair(list, *at, given, 0);
+                if (!admin && list.basics[*at].kind == vdlan::kKindShared && !unchanged) return kDenied;
+                if (unchanged) owner = list.owners[*at];
+                list.erase(*at);
             } else if (!admin && given.basics[0].kind == vdlan::kKindShared) {
                 return kDenied;
             }
-            insert(0, given.basics[0], given.exts[0]);
+            list.insert(0, given.basics[0], given.exts[0], owner);
             const BASICPROFILE_INFO basic = given.basics[0];
             const EAP_INFO ext = given.exts[0];
             const uint32_t err = sim::updateWorld([&](sim::World& w) {
@@ -407,7 +410,7 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
         }
         default: return platform::kErrorNotSupported;
     }
-    bool same = list.size() == before.size();
+    bool same = list.size() == before.size() && list.owners == before.owners;
     for (size_t i = 0; same && i < list.size(); ++i) same = samePair(list, i, before, i);
     if (same) return 0;
     if (const uint32_t err = saveList(session.adapter, list)) return err;
@@ -485,7 +488,7 @@ void ControlService::listChanged(const std::string& guid) {
     wake_.notify_all();
 }
 
-bool ControlService::nextMessage(std::vector<uint8_t>& out, Pending& sent) {
+bool ControlService::nextMessage(std::vector<uint8_t>& out, Pending& sent, uid_t peer, bool admin) {
     sent = {};
     std::unique_lock guard(lock_);
     // Changes made by other programs show in the stored list's stamp.
@@ -508,7 +511,7 @@ bool ControlService::nextMessage(std::vector<uint8_t>& out, Pending& sent) {
         sent.changedAdapter = changedAdapter_;
         PreferredList list;
         loadList(*changedAdapter_, list);
-        body = listBody(list);
+        body = listBody(visibleTo(list, peer, admin));
         header.command = ctl::kListChanged;
         header.bodySize = uint32_t(body.size());
         changedAdapter_.reset();
@@ -525,9 +528,12 @@ void ControlService::serveAgent() {
         const uint32_t err = agent_.accept(pipe, kPollMs);
         if (err == platform::kErrorTimeout) continue;
         if (err) break;
+        // The list holds keys: each agent hears only what its user may see.
+        const uid_t peer = pipe.peer().uid;
+        const bool admin = isAdministrator(peer);
         std::vector<uint8_t> message;
         Pending sent;
-        while (!stopping_ && !nextMessage(message, sent)) {
+        while (!stopping_ && !nextMessage(message, sent, peer, admin)) {
         }
         if (stopping_) break;
         if (pipe.write(message)) {

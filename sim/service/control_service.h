@@ -9,6 +9,8 @@
 // - Who may do what is decided from the connecting peer's uid, never from what it sends:
 //   administrators (root, or the owner of the machine hive) may change shared profiles, the
 //   control mode, WZC control and adapter parameters; anyone may apply and switch the radio.
+// - The agent pipe tells a client only the entries its user may see: the shared ones, and the
+//   personal ones that user's sessions wrote (administrators see all).
 // - A session belongs to the adapter and the uid that opened it.
 #include <sys/types.h>
 
@@ -68,7 +70,7 @@ private:
         std::optional<std::string> changedAdapter;
         bool logon = false;
     };
-    bool nextMessage(std::vector<uint8_t>& out, Pending& sent);
+    bool nextMessage(std::vector<uint8_t>& out, Pending& sent, uid_t peer, bool admin);
     void listChanged(const std::string& guid);
 
     uint32_t openSession(std::span<const uint8_t> body, uid_t peer, uint32_t& session);

@@ -3,6 +3,11 @@
 // The list holds keys, so it lives in a folder of the service's own (0700, files 0600):
 // $VERADYN_MACHINE/run/xveradyn/<GUID>.list. This is the one seam to move it to the WZC
 // service's store.
+//
+// Each entry keeps the uid of the session that wrote it: a personal profile is told only to
+// that user (and administrators); the shared ones to everyone.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,12 +23,20 @@ namespace xveradyn {
 struct PreferredList {
     std::vector<BASICPROFILE_INFO> basics;
     std::vector<EAP_INFO> exts;  // as many as basics, in the same order
+    std::vector<uid_t> owners;   // likewise: who wrote each entry
     size_t size() const { return basics.size(); }
+    void erase(size_t i);
+    void insert(size_t at, const BASICPROFILE_INFO& basic, const EAP_INFO& ext, uid_t owner);
 };
+
+// The entries a user may be told: every entry for an administrator, else the shared ones
+// and the user's own personal ones.
+PreferredList visibleTo(const PreferredList& list, uid_t uid, bool administrator);
 
 std::filesystem::path serviceFolder();
 
-// A missing list reads as empty; a damaged one as kErrorInvalidData.
+// Stored as the agent pipe's form followed by n u32 owners. A missing list reads as empty; a
+// damaged one as kErrorInvalidData.
 uint32_t loadList(std::string_view guid, PreferredList& out);
 uint32_t saveList(std::string_view guid, const PreferredList& list);
 

@@ -1,8 +1,11 @@
 // The maker's service: requests as they arrive on its control pipe, rights by the peer's uid,
 // applying profiles on the simulated air, and the agent pipe.
+#include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -303,8 +306,7 @@ TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
     // A change by another program of the machine shows as well.
     xveradyn::PreferredList list;
     ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
-    list.basics.pop_back();
-    list.exts.pop_back();
+    list.erase(list.size() - 1);
     ASSERT_EQ(xveradyn::saveList(kAdapter, list), 0u);
     m = readMessage(body);
     EXPECT_EQ(m.command, uint32_t(ctl::kListChanged));
@@ -314,6 +316,93 @@ TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
     m = readMessage(body);
     EXPECT_EQ(m.command, uint32_t(ctl::kRenew));
     EXPECT_TRUE(body.empty());
+}
+
+// The profiles of the visibility test; a viewer's child answers which of them it was told.
+struct Seen {
+    static constexpr uint32_t kLeak = 0x40;       // key bytes of a profile it may not see
+    static constexpr uint32_t kMalformed = 0x80;  // not a well-formed list message
+};
+
+// Run under the viewer's uid: reads one agent message and answers the bit of each profile it
+// carries by SSID, plus the fault bits above.
+int viewerChild(const std::vector<Profile>& profiles, uint32_t mayNotSee) {
+    platform::ipc::Pipe pipe;
+    if (platform::ipc::Pipe::connect(ctl::kAgentPipe, 0, pipe)) return Seen::kMalformed;
+    ctl::PIPE_MESSAGE header{};
+    if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header))) return Seen::kMalformed;
+    std::vector<uint8_t> body(header.bodySize);
+    if (header.command != ctl::kListChanged || body.size() < 4 || pipe.read(body)) return Seen::kMalformed;
+    uint32_t n = 0;
+    std::memcpy(&n, body.data(), 4);
+    if (body.size() != 4 + size_t(n) * 1080) return Seen::kMalformed;
+    uint32_t seen = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        BASICPROFILE_INFO basic{};
+        std::memcpy(&basic, body.data() + 4 + i * sizeof basic, sizeof basic);
+        for (size_t k = 0; k < profiles.size(); ++k)
+            if (platform::sameText(basic.ssid, profiles[k].basic.ssid)) seen |= 1u << k;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+    for (size_t k = 0; k < profiles.size(); ++k) {
+        const KEY_SLOT& key = profiles[k].ext.keys[0];
+        if ((mayNotSee >> k & 1) && bytes.find(std::string_view(key.key, key.length)) != std::string_view::npos)
+            seen |= Seen::kLeak;
+    }
+    return int(seen);
+}
+
+TEST_F(ServiceTest, AgentIsToldOnlyWhatItsUserMaySee) {
+    const uid_t nobody = vdtest::nobodyUid();
+    const passwd* other = ::getpwnam("daemon");
+    if (nobody == uid_t(-1) || !other) GTEST_SKIP() << "needs the users nobody and daemon";
+    const uid_t daemon = other->pw_uid;
+    ASSERT_EQ(service_.start(), 0u);
+    const uint32_t rootSession = openSession(0), nobodySession = openSession(nobody),
+                   daemonSession = openSession(daemon);
+
+    enum : uint32_t { kShared = 1, kLocal = 2, kNobodys = 4, kDaemons = 8, kRoots = 16, kAll = 31 };
+    const std::vector<Profile> profiles = {
+        pskProfile("Atrium", "atrium-shared-key", vdlan::kKindShared),
+        pskProfile("Basement", "basement-local-key", vdlan::kKindLocal),
+        pskProfile("Cellar", "cellar-nobody-key"),
+        pskProfile("Dockyard", "dockyard-daemon-key"),
+        pskProfile("Estate", "estate-root-key"),
+    };
+    const auto add = [&](size_t k, uid_t peer, uint32_t session) {
+        EXPECT_EQ(send(ctl::kAddProfile, profileBody({profiles[k]}, 99), peer, session).result, 0u);
+    };
+    const auto told = [&](uid_t viewer, uint32_t mayNotSee) {
+        return vdtest::runChild([&] { return viewerChild(profiles, mayNotSee); }, viewer);
+    };
+
+    // Only another user's personal profile: a well-formed empty list.
+    add(4, 0, rootSession);
+    EXPECT_EQ(told(nobody, kRoots), 0);
+
+    add(0, 0, rootSession);
+    add(1, 0, rootSession);
+    add(2, nobody, nobodySession);
+    add(3, daemon, daemonSession);
+    EXPECT_EQ(told(nobody, kDaemons | kRoots), int(kShared | kLocal | kNobodys));
+
+    // Each viewer takes the waiting change: make the next one.
+    const auto touch = [&] {
+        EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({profiles[0]}), 0, rootSession).result, 0u);
+        add(0, 0, rootSession);
+    };
+    touch();
+    EXPECT_EQ(told(daemon, kNobodys | kRoots), int(kShared | kLocal | kDaemons));
+    touch();
+    EXPECT_EQ(told(0, 0), int(kAll));
+
+    // An administrator writing the list again, reordered, does not take the entries over.
+    xveradyn::PreferredList list;
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    std::vector<Profile> again;
+    for (size_t i = list.size(); i-- > 0;) again.push_back({list.basics[i], list.exts[i]});
+    ASSERT_EQ(send(ctl::kWriteProfiles, profileBody(again), 0, rootSession).result, 0u);
+    EXPECT_EQ(told(nobody, kDaemons | kRoots), int(kShared | kLocal | kNobodys));
 }
 
 }  // namespace
