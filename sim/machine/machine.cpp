@@ -32,18 +32,23 @@ class MachineLock {
 public:
     explicit MachineLock(bool exclusive) {
         const auto path = airFolder() / "lock";
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::fchmod(fd, 0666);
-        } else {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // flock needs no write access
-        }
+        // The folder is open to every user, so the name may have been planted: never follow a
+        // link, and widen the mode only of a plain file of our own with no other name.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != ELOOP)
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);  // flock needs no write access
         if (fd < 0) {
             // No air yet (a machine without hardware, or one being made): nothing to keep apart.
             status_ = errno == ENOENT ? platform::kErrorSuccess : platform::fromErrno(errno);
             return;
         }
         fd_ = platform::UniqueFd(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            status_ = platform::kErrorAccessDenied;
+            return;
+        }
+        if (st.st_uid == ::geteuid() && st.st_nlink == 1) ::fchmod(fd, 0666);
         while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
             if (errno != EINTR) {
                 status_ = platform::fromErrno(errno);
@@ -61,7 +66,7 @@ private:
 uint32_t readText(const std::filesystem::path& path, std::string& text, bool& found) {
     text.clear();
     found = false;
-    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return errno == ENOENT ? platform::kErrorSuccess : platform::fromErrno(errno);
     found = true;
     char buffer[16384];

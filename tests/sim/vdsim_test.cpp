@@ -229,3 +229,32 @@ TEST_F(Vdsim, WorldChangesReachTheNextQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// run/air is open to every user: a lock name planted there as a link or a second name of
+// another file is never followed, nor its target's mode widened.
+TEST_F(Vdsim, PlantedAirLockIsRefusedAndItsTargetLeftAlone) {
+    ASSERT_EQ(vdsim({"init", machine().string()}), 0);
+    const auto lock = machine() / "run" / "air" / "lock";
+    const auto target = machine() / "precious";
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        std::filesystem::remove(lock);
+        std::filesystem::remove(target);
+        std::ofstream(target) << "secret";
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        if (symbolic)
+            std::filesystem::create_symlink(target, lock);
+        else
+            std::filesystem::create_hard_link(target, lock);
+        sim::World world;
+        const uint32_t status = sim::readWorld(world);
+        if (symbolic) {
+            EXPECT_NE(status, 0u);
+        }
+        EXPECT_EQ(modeOf(target), 0600u);
+    }
+}
+
+}  // namespace
