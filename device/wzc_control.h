@@ -10,38 +10,15 @@
 
 #include "common/profile_records.h"
 #include "common/status_codes.h"
+#include "device/wzc_records.h"
 #include "platform/module/module.h"
 #include "sim/wzc/wzcsapi.h"
 
 namespace vdlandev {
 
-struct WzcVersion {
-    uint32_t version;  // 2 to 5
-    wzc::Layout layout;
-    uint32_t queryFlags;      // the first query's fields
-    bool retryPreferredOnly;  // a failed first query is asked again for the preferred list only
-    bool readsManualFlag;
-    uint32_t noKeyAuths;     // bit n: authentication n takes no key
-    uint32_t keepAuthsFor32; // bit n: with a 32-byte key authentication n stays as it is
-};
-
-// The version row of interface version 2 to 5; null for any other.
-const WzcVersion* wzcVersion(uint32_t version);
-
 // The interface version of the machine's WZC library, from the system folder's file version;
 // 0 when it cannot be read or names no version.
 uint32_t wzcInterfaceVersion();
-
-// One configuration (the version's size) into a record pair, which the caller zeroed.
-// 0; kErrWzcUnsupported for a configuration of the wrong size; kErrCannotCarry for shared-key
-// authentication without encryption.
-ERROR_CODE convertConfiguration(const WzcVersion& v, std::span<const uint8_t> config, BASICPROFILE_INFO& basic,
-                                EAP_INFO& eap);
-
-// The preferred list block of a query answer into record pairs; the count and every
-// configuration are checked against the block's length.
-void convertList(const WzcVersion& v, std::span<const uint8_t> list, std::vector<BASICPROFILE_INFO>& basics,
-                 std::vector<EAP_INFO>& eaps);
 
 // The adapter's 802.1X settings from its EAPOL values, for records read from WZC.
 ERROR_CODE read8021x(const std::string& guid, std::span<BASICPROFILE_INFO> basics, std::span<EAP_INFO> eaps);

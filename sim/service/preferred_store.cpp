@@ -7,16 +7,45 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/wzc_records.h"
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/text/text.h"
 #include "sim/machine/machine.h"
+#include "sim/wzc/preferred_lists.h"
 
 namespace xveradyn {
 
 namespace {
 
 std::filesystem::path listPath(std::string_view guid) { return serviceFolder() / (platform::toUpper(guid) + ".list"); }
+
+// The machine's spelling of an adapter GUID, which keys the WZC store.
+std::string machineGuid(std::string_view guid) {
+    sim::World world;
+    if (sim::readWorld(world) == 0)
+        if (const sim::Adapter* a = world.hardware.adapter(guid)) return a->guid;
+    return std::string(guid);
+}
+
+// The version row of the machine's WZC library; the newest for one it does not name.
+const vdlandev::WzcVersion& machineVersion() {
+    sim::World world;
+    uint32_t version = 5;
+    if (sim::readWorld(world) == 0) {
+        const sim::Version& v = world.hardware.wzc.version;
+        version = std::clamp<uint32_t>(wzc::interfaceVersion(v.major, v.minor, v.build, v.revision), 2, 5);
+    }
+    return *vdlandev::wzcVersion(version);
+}
+
+bool sameKey(const wzc::ConfigHead& config, const BASICPROFILE_INFO& basic) {
+    const std::string_view ssid = platform::fieldText(basic.ssid);
+    return config.ssidLength == ssid.size() && std::memcmp(config.ssid, ssid.data(), ssid.size()) == 0 &&
+           (config.infrastructureMode == 0) == (basic.adhoc != 0);
+}
+
+bool sameConfig(const wzc::ConfigHead& a, const wzc::ConfigHead& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -66,7 +95,10 @@ std::vector<uint8_t> listBody(const PreferredList& list) {
     return body;
 }
 
-uint32_t loadList(std::string_view guid, PreferredList& out) {
+namespace {
+
+// The service's own records: what WZC cannot carry, in no particular order.
+uint32_t loadRecords(std::string_view guid, PreferredList& out) {
     out = {};
     std::ifstream in(listPath(guid), std::ios::binary);
     if (!in) return platform::kErrorSuccess;
@@ -95,9 +127,8 @@ uint32_t loadList(std::string_view guid, PreferredList& out) {
     return platform::kErrorSuccess;
 }
 
-uint32_t saveList(std::string_view guid, const PreferredList& list) {
+uint32_t saveRecords(std::string_view guid, const PreferredList& list) {
     if (const uint32_t err = platform::ensurePrivateFolder(serviceFolder())) return err;
-    if (list.exts.size() != list.size() || list.owners.size() != list.size()) return platform::kErrorInvalidParameter;
     std::vector<uint8_t> body = listBody(list);
     for (const uid_t owner : list.owners) {
         const uint32_t uid = uint32_t(owner);
@@ -108,11 +139,79 @@ uint32_t saveList(std::string_view guid, const PreferredList& list) {
                             0600);
 }
 
+}  // namespace
+
+uint32_t loadList(std::string_view guid, PreferredList& out) {
+    out = {};
+    PreferredList records;
+    if (const uint32_t err = loadRecords(guid, records)) return err;
+    std::vector<wzc::ConfigHead> configs;
+    {
+        const wzc::PreferredStore store(false);
+        if (store.status()) return store.status();
+        configs = store.list(machineGuid(guid));
+    }
+    const vdlandev::WzcVersion& version = machineVersion();
+    std::vector<bool> used(records.size());
+    for (const wzc::ConfigHead& config : configs) {
+        std::optional<size_t> record;
+        for (size_t i = 0; i < records.size() && !record; ++i)
+            if (!used[i] && sameKey(config, records.basics[i])) record = i;
+        if (record) used[*record] = true;
+        if (record && sameConfig(config, vdlandev::configurationOf(version, records.basics[*record], records.exts[*record]))) {
+            out.insert(out.size(), records.basics[*record], records.exts[*record], records.owners[*record]);
+            continue;
+        }
+        std::vector<uint8_t> bytes(version.layout.configSize);
+        wzc::ConfigHead head = config;
+        head.length = version.layout.configSize;
+        std::memcpy(bytes.data(), &head, sizeof head);
+        BASICPROFILE_INFO basic{};
+        EAP_INFO ext{};
+        if (vdlandev::convertConfiguration(version, bytes, basic, ext) != vdlan::kSuccess) continue;
+        basic.recordSize = vdlan::kRecordPairSize;
+        basic.securitySize = sizeof(EAP_INFO);
+        basic.newProfile = 1;
+        uid_t owner = 0;
+        if (record) {
+            const BASICPROFILE_INFO& was = records.basics[*record];
+            std::memcpy(basic.name, was.name, sizeof basic.name);
+            basic.kind = was.kind;
+            basic.icon = was.icon;
+            owner = records.owners[*record];
+        } else {
+            platform::copyToField(basic.name, platform::fieldText(basic.ssid));
+            basic.kind = vdlan::kKindShared;
+        }
+        out.insert(out.size(), basic, ext, owner);
+    }
+    return platform::kErrorSuccess;
+}
+
+uint32_t saveList(std::string_view guid, const PreferredList& list) {
+    if (list.exts.size() != list.size() || list.owners.size() != list.size()) return platform::kErrorInvalidParameter;
+    const vdlandev::WzcVersion& version = machineVersion();
+    std::vector<wzc::ConfigHead> configs;
+    for (size_t i = 0; i < list.size(); ++i) configs.push_back(vdlandev::configurationOf(version, list.basics[i], list.exts[i]));
+    if (const uint32_t err = saveRecords(guid, list)) return err;
+    wzc::PreferredStore store(true);
+    if (store.status()) return store.status();
+    return store.replace(machineGuid(guid), configs);
+}
+
 std::optional<std::string> listStamp(std::string_view guid) {
     struct stat st {};
-    if (::stat(listPath(guid).c_str(), &st) != 0) return std::nullopt;
-    return std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
-           '.' + std::to_string(st.st_mtim.tv_nsec);
+    std::string stamp;
+    if (::stat(listPath(guid).c_str(), &st) == 0)
+        stamp = std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
+                '.' + std::to_string(st.st_mtim.tv_nsec);
+    const wzc::PreferredStore store(false);
+    if (store.status()) return stamp.empty() ? std::nullopt : std::optional(stamp);
+    const std::vector<wzc::ConfigHead> configs = store.list(machineGuid(guid));
+    if (stamp.empty() && configs.empty()) return std::nullopt;
+    // The configurations hold keys: the stamp keeps only a digest of them.
+    const std::string_view bytes(reinterpret_cast<const char*>(configs.data()), configs.size() * sizeof(wzc::ConfigHead));
+    return stamp + '/' + std::to_string(configs.size()) + ':' + std::to_string(std::hash<std::string_view>{}(bytes));
 }
 
 }  // namespace xveradyn

@@ -1,8 +1,14 @@
 #pragma once
-// The service's preferred list of each adapter: the profiles it was given, in WZC order.
-// The list holds keys, so it lives in a folder of the service's own (0700, files 0600):
-// $VERADYN_MACHINE/run/xveradyn/<GUID>.list. This is the one seam to move it to the WZC
-// service's store.
+// The service's preferred list of each adapter: the profiles it was given, kept as the WZC
+// preferred list of the adapter (the WZC store, sim/wzc/preferred_lists.h), in WZC's order.
+// What a WZC configuration cannot carry (the rest of the record pair, and the uid of the
+// session that wrote each entry) stays in a file of the service's own (0700, files 0600):
+// $VERADYN_MACHINE/run/xveradyn/<GUID>.list, keyed by SSID and ad hoc.
+//
+// A WZC entry whose configuration is still what the service wrote for its key reads as the
+// record pair the service was given. One changed or added from outside reads as converted
+// from WZC; a changed one keeps its entry's kind, name and writer, an added one is shared
+// (only administrators can write WZC's store) and written by root.
 //
 // Each entry keeps the uid of the session that wrote it: a personal profile is told only to
 // that user (and administrators); the shared ones to everyone.
@@ -35,13 +41,13 @@ PreferredList visibleTo(const PreferredList& list, uid_t uid, bool administrator
 
 std::filesystem::path serviceFolder();
 
-// Stored as the agent pipe's form followed by n u32 owners. A missing list reads as empty; a
-// damaged one as kErrorInvalidData.
+// The service's file holds the agent pipe's form followed by n u32 owners. A missing list
+// reads as empty; a damaged file or store as kErrorInvalidData.
 uint32_t loadList(std::string_view guid, PreferredList& out);
 uint32_t saveList(std::string_view guid, const PreferredList& list);
 
 // What tells one version of the stored list from the next, also when another program
-// replaced the file; nullopt when there is none.
+// changed the WZC list; nullopt when there is none.
 std::optional<std::string> listStamp(std::string_view guid);
 
 // The mark of a user's logon (vdsim logon), after which the service asks the tray agent to

@@ -1,19 +1,24 @@
 // vdsim: makes a simulated machine and changes its world while programs run on it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "default_hardware.h"
+#include "device/wzc_records.h"
 #include "platform/core/error.h"
 #include "platform/device/guid.h"
+#include "platform/text/text.h"
 #include "sim/machine/air.h"
 #include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 #include "sim/service/preferred_store.h"
 #include "sim/vdsim/vdsim.h"
+#include "sim/wzc/preferred_lists.h"
 
 namespace {
 
@@ -29,6 +34,9 @@ constexpr const char* kUsage =
     "  restore-adapter ADAPTER             plug it back in\n"
     "  not-ready ADAPTER COUNT             the next COUNT opens fail as not ready (-1: all)\n"
     "  logon                               a user logged on: the maker's service asks for a renewal\n"
+    "  wzc-add ADAPTER SSID [PASSPHRASE]   append a network to the adapter's WZC preferred list\n"
+    "                                      (open, or WPA2-PSK with the passphrase)\n"
+    "  wzc-remove ADAPTER SSID             take the network out of the WZC preferred list\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -111,6 +119,44 @@ sim::Adapter* adapterOf(sim::World& w, const std::string& guid, std::string& err
     return a;
 }
 
+// Changes the WZC preferred list of an adapter, as a program beside the system would.
+int wzcCommand(const std::string& name, const std::vector<std::string>& args) {
+    sim::World world;
+    std::string error;
+    if (const uint32_t err = sim::readWorld(world)) return fail("cannot read the world: error " + std::to_string(err));
+    const sim::Adapter* a = adapterOf(world, args[0], error);
+    if (!a) return fail(error);
+    const std::string& ssid = args[1];
+    if (ssid.empty() || ssid.size() > 32) return fail("an SSID has 1 to 32 characters");
+    wzc::PreferredStore store(true);
+    if (store.status()) return fail("cannot open the WZC store: error " + std::to_string(store.status()));
+    std::vector<wzc::ConfigHead> list = store.list(a->guid);
+    const auto named = [&](const wzc::ConfigHead& c) {
+        return std::string_view(reinterpret_cast<const char*>(c.ssid), std::min<uint32_t>(c.ssidLength, 32)) == ssid;
+    };
+    if (name == "wzc-remove") {
+        if (std::erase_if(list, named) == 0) return fail("no WZC entry " + ssid);
+    } else {
+        BASICPROFILE_INFO basic{};
+        EAP_INFO ext{};
+        platform::copyToField(basic.ssid, ssid);
+        basic.authentication = vdlan::kAuthOpen;
+        basic.encryption = vdlan::kEncNone;
+        if (args.size() == 3) {
+            if (args[2].size() < 8 || args[2].size() > 63) return fail("a passphrase has 8 to 63 characters");
+            basic.authentication = vdlan::kAuthWpa2Psk;
+            basic.encryption = vdlan::kEncAes;
+            platform::copyToField(ext.keys[0].key, args[2]);
+            ext.keys[0].length = uint32_t(args[2].size());
+        }
+        std::erase_if(list, named);
+        list.push_back(vdlandev::configurationOf(*vdlandev::wzcVersion(5), basic, ext));
+        explicit_bzero(ext.keys[0].key, sizeof ext.keys[0].key);
+    }
+    if (const uint32_t err = store.replace(a->guid, list)) return fail("cannot write the WZC store: error " + std::to_string(err));
+    return 0;
+}
+
 int command(const std::string& name, const std::vector<std::string>& args) {
     constexpr uint32_t kBad = platform::kErrorInvalidParameter;
     if (name == "add-network" && args.size() == 1) {
@@ -180,6 +226,8 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         if (const uint32_t err = xveradyn::markLogon()) return fail("logon: error " + std::to_string(err));
         return 0;
     }
+    if ((name == "wzc-add" && (args.size() == 2 || args.size() == 3)) || (name == "wzc-remove" && args.size() == 2))
+        return wzcCommand(name, args);
     if (name == "not-ready" && args.size() == 2) {
         long count = 0;
         if (!parseInt(args[1], count) || count < -1 || count > 1000000) return fail("not-ready: COUNT is -1 or more");

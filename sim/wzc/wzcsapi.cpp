@@ -8,30 +8,22 @@
 //
 // Every function but the enumeration and the free answers kErrorServerUnavailable while the
 // WZCSVC service is not running.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/error.h"
-#include "platform/core/fd.h"
 #include "platform/core/machine.h"
 #include "platform/device/guid.h"
 #include "platform/service/service.h"
 #include "platform/text/text.h"
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
+#include "sim/wzc/preferred_lists.h"
 #include "sim/wzc/wzcsapi.h"
 
 #define WZC_EXPORT extern "C" __attribute__((visibility("default")))
@@ -41,8 +33,6 @@ namespace {
 using platform::kErrorSuccess;
 
 constexpr std::string_view kServiceName = "WZCSVC";
-
-std::filesystem::path storeFolder() { return platform::machineFolder() / "etc" / "wzc"; }
 
 uint32_t layoutOf(wzc::Layout& out) {
     sim::World world;
@@ -78,68 +68,6 @@ const sim::Adapter* interfaceOf(const void* entry, sim::World& world, uint32_t& 
     err = platform::kErrorFileNotFound;
     return nullptr;
 }
-
-// The store: {"<GUID>": ["<hex of a ConfigHead>", ...]}, under an exclusive lock while changed.
-class Store {
-public:
-    explicit Store(bool write) {
-        if ((status_ = platform::ensurePrivateFolder(storeFolder()))) return;
-        const auto lockPath = storeFolder() / "lock";
-        lock_ = platform::UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!lock_) {
-            status_ = platform::fromErrno(errno);
-            return;
-        }
-        while (::flock(lock_.get(), write ? LOCK_EX : LOCK_SH) != 0)
-            if (errno != EINTR) {
-                status_ = platform::fromErrno(errno);
-                return;
-            }
-        std::ifstream in(path());
-        if (!in) return;  // no list stored yet
-        std::ostringstream text;
-        text << in.rdbuf();
-        lists_ = nlohmann::json::parse(text.str(), nullptr, false);
-        if (!lists_.is_object()) status_ = platform::kErrorInvalidData;
-    }
-    uint32_t status() const { return status_; }
-
-    std::vector<wzc::ConfigHead> list(const std::string& guid) const {
-        std::vector<wzc::ConfigHead> out;
-        const auto it = lists_.find(guid);
-        if (it == lists_.end() || !it->is_array()) return out;
-        for (const auto& item : *it) {
-            const std::string hex = item.is_string() ? item.get<std::string>() : std::string();
-            if (hex.size() != 2 * sizeof(wzc::ConfigHead)) continue;
-            wzc::ConfigHead head{};
-            auto* bytes = reinterpret_cast<uint8_t*>(&head);
-            for (size_t i = 0; i < sizeof head; ++i) bytes[i] = uint8_t(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
-            out.push_back(head);
-        }
-        return out;
-    }
-    uint32_t replace(const std::string& guid, const std::vector<wzc::ConfigHead>& list) {
-        nlohmann::json items = nlohmann::json::array();
-        for (const auto& head : list) {
-            std::string hex;
-            const auto* bytes = reinterpret_cast<const uint8_t*>(&head);
-            for (size_t i = 0; i < sizeof head; ++i) {
-                static constexpr char kDigits[] = "0123456789abcdef";
-                hex += kDigits[bytes[i] >> 4];
-                hex += kDigits[bytes[i] & 15];
-            }
-            items.push_back(hex);
-        }
-        lists_[guid] = items;
-        return sim::replaceFile(path(), lists_.dump(1), 0600);
-    }
-
-private:
-    static std::filesystem::path path() { return storeFolder() / "preferred.json"; }
-    platform::UniqueFd lock_;
-    nlohmann::json lists_ = nlohmann::json::object();
-    uint32_t status_ = kErrorSuccess;
-};
 
 template <class T>
 void put(void* entry, size_t offset, const T& value) {
@@ -217,7 +145,7 @@ WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, 
         put<uint32_t>(entry, wzc::kEntryMediaState, sim::linkOf(call.world, *adapter).connected() ? 0 : 1);
     }
     if (inFlags & wzc::kFieldPreferred) {
-        const Store store(false);
+        const wzc::PreferredStore store(false);
         if (store.status()) return store.status();
         const std::vector<wzc::ConfigHead> configs = store.list(adapter->guid);
         const size_t size = sizeof(wzc::ListHead) + configs.size() * layout.configSize;
@@ -262,7 +190,7 @@ WZC_EXPORT uint32_t WZCSetInterface(const char16_t* server, uint32_t inFlags, vo
                 configs.push_back(config);
             }
         }
-        Store store(true);
+        wzc::PreferredStore store(true);
         if (store.status()) return store.status();
         if (const uint32_t err = store.replace(adapter->guid, configs)) return err;
         done |= wzc::kFieldPreferred;

@@ -11,16 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "chips/service/control_pipe.h"
+#include "device/wzc_records.h"
 #include "common/status_codes.h"
 #include "netmgmt/ven_contract.h"
 #include "platform/core/error.h"
 #include "platform/ipc/pipe.h"
+#include "platform/module/module.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
 #include "sim/service/control_service.h"
 #include "sim/service/preferred_store.h"
+#include "sim/wzc/wzcsapi.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 
@@ -219,6 +222,82 @@ TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
     EXPECT_FALSE(linked());
 }
 
+// The adapter's WZC preferred list through the machine's WZC library, as the device library
+// converts it into record pairs.
+void readWzcList(std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& exts) {
+    sim::World world;
+    ASSERT_EQ(sim::readWorld(world), 0u);
+    const sim::Version& v = world.hardware.wzc.version;
+    const vdlandev::WzcVersion* version = vdlandev::wzcVersion(wzc::interfaceVersion(v.major, v.minor, v.build, v.revision));
+    ASSERT_NE(version, nullptr);
+    platform::Module module;
+    ASSERT_EQ(platform::Module::load("wzcsapi.dll", module), 0u);
+    const auto query = module.function<wzc::QueryInterfaceFn>("WZCQueryInterface");
+    const auto release = module.function<wzc::DeleteIntfObjFn>("WZCDeleteIntfObj");
+    ASSERT_TRUE(query && release);
+    std::vector<uint8_t> entry(version->layout.entrySize);
+    const std::u16string key = platform::toUtf16(kAdapter);
+    const char16_t* k = key.c_str();
+    std::memcpy(entry.data() + wzc::kEntryKey, &k, sizeof k);
+    ASSERT_EQ(query(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), 0u);
+    const uint8_t* list = nullptr;
+    uint32_t size = 0;
+    std::memcpy(&list, entry.data() + version->layout.listOffset, sizeof list);
+    std::memcpy(&size, entry.data() + version->layout.listOffset + wzc::kListPointerSize, sizeof size);
+    vdlandev::convertList(*version, std::span(list, size), basics, exts);
+    release(entry.data());
+}
+
+std::string hexOf(const sim::Bytes& bytes) {
+    std::string out;
+    for (const uint8_t b : bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+TEST_F(ServiceTest, TheProfilesGivenAreTheAdaptersWzcList) {
+    // A WZC that carries WPA2 (the machine's own reads a 32-byte key as WPA).
+    ASSERT_EQ(sim::updateWorld([](sim::World& w) {
+                  w.hardware.wzc.version = {5, 1, 2600, 2600};
+                  return 0u;
+              }),
+              0u);
+    vdtest::WzcService wzcService;
+    wzcService.start();
+    const uint32_t session = openSession();
+    Profile wep = pskProfile("Harbour", "", vdlan::kKindShared);
+    wep.basic.authentication = vdlan::kAuthOpen;
+    wep.basic.encryption = vdlan::kEncWep;
+    wep.ext.defaultKey = 1;
+    platform::copyToField(wep.ext.keys[1].key, "0123456789");
+    wep.ext.keys[1].length = 10;
+    ASSERT_EQ(send(ctl::kWriteProfiles, profileBody({wep}), 0, session).result, 0u);
+    ASSERT_EQ(send(ctl::kActivate, profileBody({pskProfile("Meridian", "meridian-2-secret")}), 0, session).result, 0u);
+
+    std::vector<BASICPROFILE_INFO> basics;
+    std::vector<EAP_INFO> exts;
+    readWzcList(basics, exts);
+    ASSERT_EQ(basics.size(), 2u);
+    EXPECT_STREQ(basics[0].ssid, "Meridian");  // the applied one first
+    EXPECT_EQ(basics[0].authentication, uint32_t(vdlan::kAuthWpa2Psk));
+    EXPECT_EQ(basics[0].encryption, uint32_t(vdlan::kEncAes));
+    EXPECT_EQ(std::string(platform::fieldText(exts[0].keys[0].key)), hexOf(*sim::pskOf("meridian-2-secret", "Meridian")));
+    EXPECT_STREQ(basics[1].ssid, "Harbour");
+    EXPECT_EQ(basics[1].encryption, uint32_t(vdlan::kEncWep));
+    EXPECT_EQ(exts[1].defaultKey, 1u);
+    EXPECT_EQ(std::string(platform::fieldText(exts[1].keys[1].key)), "0123456789");
+
+    // The service reads its list back as it was given, with what WZC does not carry.
+    xveradyn::PreferredList list;
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::memcmp(&list.basics[1], &wep.basic, sizeof wep.basic), 0);
+    EXPECT_EQ(list.exts[0].keys[0].length, std::strlen("meridian-2-secret"));
+}
+
 TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     using platform::registry::Hive;
     using platform::registry::Key;
@@ -316,6 +395,45 @@ TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
     m = readMessage(body);
     EXPECT_EQ(m.command, uint32_t(ctl::kRenew));
     EXPECT_TRUE(body.empty());
+}
+
+TEST_F(ServiceTest, AgentHearsChangesOfTheWzcListFromOutside) {
+    constexpr uid_t kWriter = 4242;  // any user but an administrator
+    ASSERT_EQ(service_.start(), 0u);
+    const uint32_t session = openSession(kWriter);
+    const Profile a = pskProfile("Meridian", "meridian-2-secret");
+    ASSERT_EQ(send(ctl::kWriteProfiles, profileBody({a}), kWriter, session).result, 0u);
+    std::vector<uint8_t> body;
+    ASSERT_EQ(readMessage(body).command, uint32_t(ctl::kListChanged));
+
+    ASSERT_EQ(vdtest::vdsim({"wzc-add", kAdapter, "Quayside", "quayside-passphrase"}), 0);
+    ctl::PIPE_MESSAGE m = readMessage(body);
+    EXPECT_EQ(m.command, uint32_t(ctl::kListChanged));
+    ASSERT_EQ(body.size(), 4 + 2 * 1080u);
+    BASICPROFILE_INFO basics[2];
+    EAP_INFO added{};
+    std::memcpy(basics, body.data() + 4, sizeof basics);
+    std::memcpy(&added, body.data() + 4 + sizeof basics + sizeof(EAP_INFO), sizeof added);
+    // The service's own entry is untouched and keeps its writer; the new one is the machine's.
+    EXPECT_EQ(std::memcmp(&basics[0], &a.basic, sizeof a.basic), 0);
+    EXPECT_STREQ(basics[1].ssid, "Quayside");
+    EXPECT_STREQ(basics[1].name, "Quayside");
+    EXPECT_EQ(basics[1].kind, uint32_t(vdlan::kKindShared));
+    EXPECT_EQ(basics[1].authentication, uint32_t(vdlan::kAuthWpaPsk));  // this WZC reads a 32-byte key as WPA
+    EXPECT_EQ(basics[1].encryption, uint32_t(vdlan::kEncAes));
+    EXPECT_EQ(std::string(platform::fieldText(added.keys[0].key)), hexOf(*sim::pskOf("quayside-passphrase", "Quayside")));
+    xveradyn::PreferredList list;
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.owners[0], kWriter);
+    EXPECT_EQ(list.owners[1], 0u);
+
+    ASSERT_EQ(vdtest::vdsim({"wzc-remove", kAdapter, "Meridian"}), 0);
+    m = readMessage(body);
+    EXPECT_EQ(m.command, uint32_t(ctl::kListChanged));
+    ASSERT_EQ(body.size(), 4 + 1080u);
+    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(body.data() + 4)->ssid, "Quayside");
+    EXPECT_NE(vdtest::vdsim({"wzc-remove", kAdapter, "Meridian"}), 0);
 }
 
 // The profiles of the visibility test; a viewer's child answers which of them it was told.

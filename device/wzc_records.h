@@ -1,0 +1,55 @@
+#pragma once
+// WZC configurations and profile record pairs, both ways, by the library's version row
+// (kWzcVersions). The device library reads WZC's preferred list through convertList; the
+// maker's service keeps the profiles it is given in WZC's list through configurationOf.
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "common/profile_records.h"
+#include "common/status_codes.h"
+#include "sim/wzc/wzcsapi.h"
+
+namespace vdlandev {
+
+struct WzcVersion {
+    uint32_t version;  // 2 to 5
+    wzc::Layout layout;
+    uint32_t queryFlags;      // the first query's fields
+    bool retryPreferredOnly;  // a failed first query is asked again for the preferred list only
+    bool readsManualFlag;
+    uint32_t noKeyAuths;     // bit n: authentication n takes no key
+    uint32_t keepAuthsFor32; // bit n: with a 32-byte key authentication n stays as it is
+};
+
+// The version row of interface version 2 to 5; null for any other.
+const WzcVersion* wzcVersion(uint32_t version);
+
+// One configuration (the version's size) into a record pair, which the caller zeroed.
+// 0; kErrWzcUnsupported for a configuration of the wrong size; kErrCannotCarry for shared-key
+// authentication without encryption.
+ERROR_CODE convertConfiguration(const WzcVersion& v, std::span<const uint8_t> config, BASICPROFILE_INFO& basic,
+                                EAP_INFO& eap);
+
+// The preferred list block of a query answer into record pairs; the count and every
+// configuration are checked against the block's length.
+void convertList(const WzcVersion& v, std::span<const uint8_t> list, std::vector<BASICPROFILE_INFO>& basics,
+                 std::vector<EAP_INFO>& eaps);
+
+// The mirror of convertConfiguration: a record pair as WZC holds it (length set to the
+// version's configuration size). WZC carries the SSID, the mode, privacy and authentication
+// and one key: a WPA pre-shared key as its 32 derived bytes, a WEP key as its bytes (hex
+// digits marked kConfigHexKey); the rest of the pair has no place in it.
+wzc::ConfigHead configurationOf(const WzcVersion& v, const BASICPROFILE_INFO& basic, const EAP_INFO& eap);
+
+// A field of bytes at an offset, zero where the bytes end before it.
+template <class T>
+inline T readAt(std::span<const uint8_t> bytes, size_t offset) {
+    T value{};
+    if (offset <= bytes.size() && sizeof value <= bytes.size() - offset)
+        std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+}  // namespace vdlandev

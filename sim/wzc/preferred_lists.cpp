@@ -1,0 +1,79 @@
+#include "sim/wzc/preferred_lists.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/error.h"
+#include "platform/core/machine.h"
+#include "sim/machine/machine.h"
+
+namespace wzc {
+
+namespace {
+
+std::filesystem::path storePath() { return storeFolder() / "preferred.json"; }
+
+}  // namespace
+
+std::filesystem::path storeFolder() { return platform::machineFolder() / "etc" / "wzc"; }
+
+PreferredStore::PreferredStore(bool write) : write_(write) {
+    if ((status_ = platform::ensurePrivateFolder(storeFolder()))) return;
+    const auto lockPath = storeFolder() / "lock";
+    lock_ = platform::UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock_) {
+        status_ = platform::fromErrno(errno);
+        return;
+    }
+    while (::flock(lock_.get(), write ? LOCK_EX : LOCK_SH) != 0)
+        if (errno != EINTR) {
+            status_ = platform::fromErrno(errno);
+            return;
+        }
+    std::ifstream in(storePath());
+    if (!in) return;  // no list stored yet
+    std::ostringstream text;
+    text << in.rdbuf();
+    lists_ = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!lists_.is_object()) status_ = platform::kErrorInvalidData;
+}
+
+std::vector<ConfigHead> PreferredStore::list(const std::string& guid) const {
+    std::vector<ConfigHead> out;
+    const auto it = lists_.find(guid);
+    if (it == lists_.end() || !it->is_array()) return out;
+    for (const auto& item : *it) {
+        const std::string hex = item.is_string() ? item.get<std::string>() : std::string();
+        if (hex.size() != 2 * sizeof(ConfigHead) || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+            continue;
+        ConfigHead head{};
+        auto* bytes = reinterpret_cast<uint8_t*>(&head);
+        for (size_t i = 0; i < sizeof head; ++i) bytes[i] = uint8_t(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+        out.push_back(head);
+    }
+    return out;
+}
+
+uint32_t PreferredStore::replace(const std::string& guid, const std::vector<ConfigHead>& list) {
+    if (!write_ || status_) return platform::kErrorInvalidParameter;
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& head : list) {
+        std::string hex;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&head);
+        for (size_t i = 0; i < sizeof head; ++i) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            hex += kDigits[bytes[i] >> 4];
+            hex += kDigits[bytes[i] & 15];
+        }
+        items.push_back(hex);
+    }
+    lists_[guid] = items;
+    return sim::replaceFile(storePath(), lists_.dump(1), 0600);
+}
+
+}  // namespace wzc
