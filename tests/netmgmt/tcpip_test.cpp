@@ -163,6 +163,22 @@ TEST_F(TcpipTest, AnAdapterWithoutKeys) {
     EXPECT_EQ(SetIpInfo(other, &ip), 0u);
 }
 
+TEST_F(TcpipTest, OnlyAnAdapterIdNamesTheInterfaceKeys) {
+    // Keys below the adapter's own are not reached through a name with a "\\" in it.
+    Key nested, nestedNetbt;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip + "\\Nested", nested), 0u);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt + "\\Nested", nestedNetbt), 0u);
+    ASSERT_EQ(nested.setDword("EnableDHCP", 1), 0u);
+    const std::string name = std::string(kAdapter) + "\\Nested";
+    IP_INFO ip{};
+    EXPECT_EQ(GetIpInfo(name.c_str(), 0, &ip), kErrRegOpen);
+    EXPECT_EQ(SetIpInfo(name.c_str(), &ip), kErrRegOpen);
+    EXPECT_EQ(GetIpInfo("", 0, &ip), kErrRegOpen);
+    uint32_t dhcp = 0;
+    EXPECT_EQ(nested.readDword("EnableDHCP", dhcp), 0u);
+    EXPECT_EQ(dhcp, 1u);
+}
+
 class RebindTest : public TcpipTest {
 protected:
     void SetUp() override {
