@@ -23,8 +23,6 @@ using platform::registry::Hive;
 using platform::registry::Key;
 using Ip = std::array<uint8_t, 4>;
 
-const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter;
-const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAdapter;
 
 IP_INFO record(uint32_t dhcp, Ip address, Ip mask, Ip gateway, uint32_t dnsAuto, Ip dns1, Ip dns2,
                uint32_t winsAuto, Ip wins1, Ip wins2) {
