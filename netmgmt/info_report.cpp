@@ -363,9 +363,10 @@ void writeWireless(CInfoLog& log) {
     log.WriteItem(516, securityStateText(d.securityState));
     log.WriteItem(500, authModeText(d.authMode));
     log.WriteItem(501, cipherText(d.encryption));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f Mbps", d.linkSpeed * 0.001);
-    log.WriteItem(514, text);
+    // kbit/s as Mbit/s with one decimal, rounded; in integers, since a program's locale may
+    // have set a decimal comma for %f.
+    const uint64_t tenths = (uint64_t(d.linkSpeed) + 50) / 100;
+    log.WriteItem(514, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " Mbps");
     log.WriteItem(515, std::to_string(d.txPower) + (s.vendor == 1 ? " db" : " mW"));
 }
 

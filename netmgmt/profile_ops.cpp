@@ -44,8 +44,8 @@ IP_INFO ipBefore() {
 // Applies the profile's settings after a successful activation when they differ.
 void applyIp(uint32_t result, const IP_INFO& before, const EAP_INFO* e) {
     if (result != kSuccess || !state().applyIp) return;
-    if (std::memcmp(&before, e, sizeof before) == 0) return;
-    SetIpInfo(state().adapter, reinterpret_cast<const IP_INFO*>(e));
+    if (std::memcmp(&before, &e->ip, sizeof before) == 0) return;
+    SetIpInfo(state().adapter, &e->ip);
     UpdateIp(state().adapter);
 }
 

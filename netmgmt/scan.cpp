@@ -350,15 +350,14 @@ bool listed(const NETWORK_ENTRY& n, uint32_t listLevel) { return listLevel == 2 
 
 VDLANNET_API uint32_t ScanNetwork(const char* adapter, uint32_t countOnly, uint32_t* count, NETWORK_ENTRY** list) {
     if (!adapter || !count || (!countOnly && !list)) return kErrBadArgument;
+    // Every path hands back a count and, when a list was asked for, a pointer the caller may free.
+    *count = 0;
+    if (!countOnly) *list = nullptr;
     LibraryState& s = state();
-    if (s.demo) {
-        *count = 0;
-        return kSuccess;
-    }
+    if (s.demo) return kSuccess;
     std::vector<uint8_t> driverList;
     uint32_t result = queryBssidList(adapter, driverList);
     const auto entries = result == kSuccess ? entriesOf(driverList) : std::vector<std::span<const uint8_t>>();
-    *count = 0;
     if (countOnly) {
         *count = uint32_t(entries.size());
     } else if (!entries.empty()) {
@@ -383,6 +382,7 @@ VDLANNET_API uint32_t ScanTargetNetwork(const char* adapter, const char* ssid, u
                                         NETWORK_ENTRY** list) {
     if (!adapter || !ssid || !count || !list) return kErrBadArgument;
     *count = 0;
+    *list = nullptr;
     if (state().demo) return kSuccess;
     std::vector<uint8_t> driverList;
     uint32_t result = queryBssidList(adapter, driverList);

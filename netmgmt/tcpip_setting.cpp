@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/status_codes.h"
+#include "netmgmt/adapter_id.h"
 #include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
 #include "platform/netcfg/netcfg.h"
@@ -149,6 +150,10 @@ void rebindPath(const std::string& pnpId) {
 CTcpipSetting::CTcpipSetting(const char* adapter, bool write) {
     const Access access = write ? Access::All : Access::Read;
     const std::string guid = adapter ? adapter : "";
+    if (!isAdapterId(guid)) {
+        failure_ = 1;
+        return;
+    }
     if (Key::open(Hive::LocalMachine, kTcpipInterfaces + guid, access, tcpip_) != 0) failure_ = 1;
     if (Key::open(Hive::LocalMachine, kNetbtInterfaces + guid, access, netbt_) != 0) failure_ = 1;
 }

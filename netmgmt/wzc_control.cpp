@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/status_codes.h"
+#include "netmgmt/adapter_id.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/export.h"
@@ -99,7 +100,7 @@ bool serviceInstalled(const char* name) {
 }  // namespace
 
 CWzcSetting::CWzcSetting(const char* adapter, bool write) {
-    if (!adapter) return;
+    if (!adapter || !isAdapterId(adapter)) return;
     const std::string path = std::string(kWzcInterfaces) + "\\" + adapter;
     const uint32_t error = Key::open(Hive::LocalMachine, path, write ? Access::All : Access::Read, key_);
     if (error == platform::kErrorFileNotFound) {

@@ -39,8 +39,6 @@ using Calls = std::vector<std::string>;
 using platform::registry::Hive;
 using platform::registry::Key;
 
-const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter;
-const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAdapter;
 
 BASICPROFILE_INFO profile(uint32_t id, const char* name, uint32_t flags = 0, uint32_t kind = 1) {
     BASICPROFILE_INFO b{};

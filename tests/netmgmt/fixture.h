@@ -15,6 +15,12 @@ namespace nettest {
 
 inline constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 
+// The adapter's TCP/IP and NetBT interface keys.
+inline const std::string kTcpip =
+    std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter;
+inline const std::string kNetbt =
+    std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAdapter;
+
 // The device library as a test tells it, recording the calls that change something.
 struct FakeDevice final : vdlan::DeviceLibrary {
     std::vector<ADAPTER_ENTRY> adapters;

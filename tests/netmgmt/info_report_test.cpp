@@ -1,4 +1,5 @@
 // The information report against a small simulated machine.
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -57,15 +58,9 @@ protected:
         writeMachine(R"({"ssid": "Harbour", "bssid": "02:00:00:00:00:01", "channel": 6, "type": "g", "signal": -55})");
 
         Key tcpip, netbt;
-        ASSERT_EQ(Key::create(Hive::LocalMachine,
-                              std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter,
-                              tcpip),
-                  0u);
-        ASSERT_EQ(Key::create(Hive::LocalMachine,
-                              std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") +
-                                  kAdapter,
-                              netbt),
-                  0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt), 0u);
+
         IP_INFO ip{};
         const uint8_t address[4] = {192, 168, 1, 20}, mask[4] = {255, 255, 255, 0};
         std::memcpy(ip.address, address, 4);
@@ -167,6 +162,24 @@ TEST_F(InfoReport, WideCountersAndTheIntelPower) {
     EXPECT_NE(text.find("Send Count         : 4294967301\n"), std::string::npos);
     EXPECT_NE(text.find("Alignment Error    : 3\n"), std::string::npos);
     EXPECT_NE(text.find("Tx Power Level     : 15 db\n"), std::string::npos);
+}
+
+TEST_F(InfoReport, TheThroughputKeepsItsPointInADecimalCommaLocale) {
+    // The programs take the user's locale; the report's numbers must not follow it.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = previous ? previous : "C";
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = true;
+            break;
+        }
+    if (!comma) GTEST_SKIP() << "no decimal-comma locale installed";
+    ASSERT_EQ(InitializeAdapter(kAdapter, 3, 1), 0u);
+    joinOpen("Harbour");
+    EXPECT_EQ(OutputInfoLog(), 0u);
+    std::setlocale(LC_NUMERIC, restore.c_str());
+    EXPECT_NE(report().find("Throughtput        : 54.0 Mbps\n"), std::string::npos);
 }
 
 TEST_F(InfoReport, JapaneseLabelsAndADeletedAppliedProfile) {

@@ -377,22 +377,45 @@ TEST_F(Scan, TheConnectedNetworkComesFirst) {
     EXPECT_STREQ(state().link.ssid, "Far");
 }
 
+// What a caller's list pointer holds before the call; every answer must replace it.
+NETWORK_ENTRY* const kStale = reinterpret_cast<NETWORK_ENTRY*>(uintptr_t(0x10));
+
 TEST_F(Scan, AnEmptyAirIsWaitedForSixTimes) {
     writeMachine("");
     uint32_t count = 3;
-    NETWORK_ENTRY* list = nullptr;
+    NETWORK_ENTRY* list = kStale;
     EXPECT_EQ(ScanNetwork(kAdapter, 0, &count, &list), 0u);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(clock_.slept(), 6000u);
+    list = kStale;
+    EXPECT_EQ(ScanTargetNetwork(kAdapter, "Harbour", 1, &count, &list), 0u);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(Scan, AnAdapterThatDoesNotOpen) {
     uint32_t count = 3;
-    NETWORK_ENTRY* list = nullptr;
+    NETWORK_ENTRY* list = kStale;
     EXPECT_EQ(ScanNetwork("{00000000-0000-0000-0000-000000000000}", 0, &count, &list), kErrOutOfMemory);
     EXPECT_EQ(count, 0u);
+    EXPECT_EQ(list, nullptr);
+    list = kStale;
+    EXPECT_EQ(ScanTargetNetwork("{00000000-0000-0000-0000-000000000000}", "Harbour", 1, &count, &list),
+              kErrOutOfMemory);
+    EXPECT_EQ(list, nullptr);
     EXPECT_EQ(ScanNetwork(kAdapter, 0, nullptr, &list), kErrBadArgument);
+}
+
+TEST_F(Scan, DemoModeHandsBackAnEmptyList) {
+    state().demo = true;
+    uint32_t count = 3;
+    NETWORK_ENTRY* list = kStale;
+    EXPECT_EQ(ScanNetwork(kAdapter, 0, &count, &list), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(list, nullptr);
+    list = kStale;
+    EXPECT_EQ(ScanTargetNetwork(kAdapter, "Harbour", 1, &count, &list), 0u);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(Scan, DamagedEntriesEndTheList) {

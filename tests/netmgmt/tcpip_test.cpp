@@ -23,8 +23,6 @@ using platform::registry::Hive;
 using platform::registry::Key;
 using Ip = std::array<uint8_t, 4>;
 
-const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter;
-const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAdapter;
 
 IP_INFO record(uint32_t dhcp, Ip address, Ip mask, Ip gateway, uint32_t dnsAuto, Ip dns1, Ip dns2,
                uint32_t winsAuto, Ip wins1, Ip wins2) {
@@ -161,6 +159,22 @@ TEST_F(TcpipTest, AnAdapterWithoutKeys) {
     ASSERT_EQ(GetIpInfo(other, 1, &ip), 0u);
     EXPECT_EQ(std::memcmp(&ip, &(const IP_INFO&)record(1, z, z, z, 1, z, z, 1, z, z), sizeof ip), 0);
     EXPECT_EQ(SetIpInfo(other, &ip), 0u);
+}
+
+TEST_F(TcpipTest, OnlyAnAdapterIdNamesTheInterfaceKeys) {
+    // Keys below the adapter's own are not reached through a name with a "\\" in it.
+    Key nested, nestedNetbt;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip + "\\Nested", nested), 0u);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt + "\\Nested", nestedNetbt), 0u);
+    ASSERT_EQ(nested.setDword("EnableDHCP", 1), 0u);
+    const std::string name = std::string(kAdapter) + "\\Nested";
+    IP_INFO ip{};
+    EXPECT_EQ(GetIpInfo(name.c_str(), 0, &ip), kErrRegOpen);
+    EXPECT_EQ(SetIpInfo(name.c_str(), &ip), kErrRegOpen);
+    EXPECT_EQ(GetIpInfo("", 0, &ip), kErrRegOpen);
+    uint32_t dhcp = 0;
+    EXPECT_EQ(nested.readDword("EnableDHCP", dhcp), 0u);
+    EXPECT_EQ(dhcp, 1u);
 }
 
 class RebindTest : public TcpipTest {

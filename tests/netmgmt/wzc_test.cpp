@@ -93,6 +93,26 @@ TEST_F(Wzc, OtherVersionsGiveNoLevel) {
     EXPECT_EQ(GetWzcLevel(), 0u);
 }
 
+TEST_F(Wzc, OnlyAnAdapterIdNamesAnInterfaceKey) {
+    // A name that would reach another key is neither opened nor made, so a later clear
+    // cannot empty that key.
+    Key other;
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kInterface + "\\Nested", other), 0u);
+    ASSERT_EQ(other.setDword("Kept", 1), 0u);
+    for (const std::string& name : {std::string(kAdapter) + "\\Nested",
+                                   std::string("Elsewhere\\Deeper"), std::string(""), std::string("{x}")}) {
+        CWzcSetting setting(name.c_str(), true);
+        EXPECT_FALSE(setting.opened()) << name;
+        setting.ClearWzcInterfaceValues();
+    }
+    uint32_t kept = 0;
+    EXPECT_EQ(other.readDword("Kept", kept), 0u);
+    Key made;
+    EXPECT_NE(Key::open(Hive::LocalMachine, "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\Elsewhere",
+                        Access::Read, made),
+              0u);
+}
+
 TEST_F(Wzc, TheControlFlagIsBitFifteen) {
     // No interface key: it is made, and an unreadable flag counts as WZC controlling.
     EXPECT_EQ(IsWzcMode(kAdapter), 1u);
