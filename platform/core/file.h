@@ -1,8 +1,12 @@
 #pragma once
 // Inside the layer only: reading small files that other processes or users may have placed.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "platform/core/export.h"
 
 namespace platform {
 
@@ -10,5 +14,9 @@ namespace platform {
 // cannot be read. Opened without waiting, so that a pipe in the file's place never holds the
 // reader; followLinks false refuses a link in the file's place.
 bool readPlainFile(const std::filesystem::path& path, std::string& out, size_t limit, bool followLinks);
+
+// Writes a file whole under a temporary name of its own, flushes it and renames it into place,
+// so that readers see the old content or the new one, never a part. Answers 0 or a host error.
+VDPLATFORM_API uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode);
 
 }  // namespace platform

@@ -123,24 +123,6 @@ std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies) {
     return std::nullopt;
 }
 
-uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode) {
-    // A temporary name of its own for each write: two writers of one file (threads of one
-    // process among them) must not write into one temporary file.
-    std::string temporary = path.string() + ".XXXXXX";
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid()) return fromErrno(errno);
-    uint32_t result = ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
-    for (size_t done = 0; result == kErrorSuccess && done < content.size();) {
-        const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) result = n < 0 ? fromErrno(errno) : kErrorWriteFault;
-        else done += size_t(n);
-    }
-    if (result == kErrorSuccess && ::rename(temporary.c_str(), path.c_str()) != 0) result = fromErrno(errno);
-    if (result != kErrorSuccess) ::unlink(temporary.c_str());
-    return result;
-}
-
 bool readSmallFile(const std::filesystem::path& path, std::string& out) {
     return readPlainFile(path, out, 65536, false);
 }

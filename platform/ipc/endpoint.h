@@ -41,9 +41,6 @@ bool peerOf(int fd, uid_t& uid, pid_t& pid);
 // process for good.
 std::optional<uint64_t> processStartTime(pid_t pid, bool withZombies = false);
 
-// Writes a small file whole under a temporary name and renames it into place, so that
-// readers see the old content or the new one, never a part.
-uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode);
 // Reads a small file whole; false when it cannot be read.
 bool readSmallFile(const std::filesystem::path& path, std::string& out);
 

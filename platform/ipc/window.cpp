@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/file.h"
 #include "platform/ipc/endpoint.h"
 #include "platform/ipc/wire.h"
 #include "platform/text/text.h"
@@ -344,7 +345,7 @@ uint32_t MessageQueue::createWindow(std::string_view className, std::string_view
     window->info = infoPath(folder, window->handle);
 
     const WindowInfo info{::getpid(), *startTime, std::string(className), std::string(title)};
-    uint32_t err = detail::writeFileAtomically(window->info, formatInfo(info), 0600);
+    uint32_t err = writeFileAtomically(window->info, formatInfo(info), 0600);
     if (err == kErrorSuccess) {
         epoll_event ev{};
         ev.events = EPOLLIN;

@@ -20,6 +20,7 @@ extern "C" {  // this glibc's header declares these without C linkage
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/file.h"
 #include "platform/core/machine.h"
 #include "platform/ipc/endpoint.h"
 #include "platform/process/process.h"
@@ -76,7 +77,7 @@ uint32_t writeRecord(const std::filesystem::path& path, const Record& record) {
     if (const uint32_t err = ensureFolder(stateFolder()); err != kErrorSuccess) return err;
     const std::string text =
         std::to_string(record.state) + ' ' + std::to_string(record.pid) + ' ' + std::to_string(record.startTime) + '\n';
-    return ipc::detail::writeFileAtomically(path, text, 0644);
+    return writeFileAtomically(path, text, 0644);
 }
 
 // A service that this process started and that has ended is reaped, so that it does not

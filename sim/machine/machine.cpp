@@ -10,6 +10,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/fd.h"
+#include "platform/core/file.h"
 #include "platform/core/machine.h"
 #include "sim/machine/json.h"
 
@@ -98,20 +99,7 @@ std::filesystem::path hardwarePath() { return platform::machineFolder() / "hardw
 std::filesystem::path statePath() { return airFolder() / "state.json"; }
 
 uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode) {
-    std::string temp = path.string() + ".XXXXXX";
-    platform::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return platform::fromErrno(errno);
-    uint32_t err = ::fchmod(fd.get(), mode) == 0 ? platform::kErrorSuccess : platform::fromErrno(errno);
-    for (size_t done = 0; !err && done < text.size();) {
-        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = platform::fromErrno(errno);
-        else done += size_t(n);
-    }
-    if (!err && ::fsync(fd.get()) != 0) err = platform::fromErrno(errno);
-    if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = platform::fromErrno(errno);
-    if (err) ::unlink(temp.c_str());
-    return err;
+    return platform::writeFileAtomically(path, text, mode);
 }
 
 uint32_t readWorld(World& out) {
