@@ -70,8 +70,10 @@ public:
     ERROR_CODE MarkImported();
     uint32_t Imported() const { return imported_; }
 
-    // Writes image to a temporary file beside path and renames it over path.
-    static ERROR_CODE Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError = nullptr);
+    // Writes image to a temporary file beside path and renames it over path. *created: the
+    // temporary file was made, so a failure came while writing it into place.
+    static ERROR_CODE Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError = nullptr,
+                            bool* created = nullptr);
 
 private:
     platform::UniqueFd fd_;
