@@ -96,8 +96,10 @@ ERROR_CODE exportProfiles(uint32_t count, const uint32_t* ids, const char* path,
         return status;
     }
     uint32_t code = 0;
-    if (const ERROR_CODE status = CVpfFile::Write(path, image, &code); status != kSuccess) {
-        log().Error("3-1-7 error.code=%x.ret=%x.", code, status);
+    bool created = false;
+    if (const ERROR_CODE status = CVpfFile::Write(path, image, &code, &created); status != kSuccess) {
+        if (created) log().Error("3-1-6 error.ret=%x.", status);
+        else log().Error("3-1-7 error.code=%x.ret=%x.", code, status);
         return status;
     }
     return kSuccess;
@@ -139,6 +141,48 @@ ERROR_CODE silentImport(CVpfFile& file, uint32_t bSaved, uint32_t kind, const ch
         ++imported;
     }
     return last;
+}
+
+// The first pair named name, appended to the store of kind as a new profile.
+ERROR_CODE importNamedProfile(uint32_t bSaved, const char* path, const char* name, uint32_t kind) {
+    CVpfFile file;
+    VpfBody body;
+    if (const ERROR_CODE st = readFile(file, path, false, body,
+                                       {"3-4-9 error.code=%x.ret=%x.",
+                                        "3-4-1 Failed to read common part of vpffile.ret=%x.",
+                                        "4-7-1 error.ret=%x.", "4-7-2 error.ret=%x."});
+        st != kSuccess)
+        return st;
+    PROFILE_PAIR* found = nullptr;
+    for (PROFILE_PAIR& pair : body.pairs) {
+        if (platform::fieldText(pair.basic.name) == name) {
+            found = &pair;
+            break;
+        }
+    }
+    if (!found) {
+        log().Error("3-4-3 Failed to search target profile(%s).ret=%x.", name, kErrProfileNotFound);
+        return kErrProfileNotFound;
+    }
+    if (ProfileDuplicateCheck(bSaved, found->basic.name)) {
+        log().Error("3-4-4 Profilename duplicate error.pname=%s.ret=%x.", name, kErrNameExists);
+        return kErrNameExists;
+    }
+    if (SsidDuplicateCheck(bSaved, found->basic.ssid, found->basic.adhoc)) {
+        log().Error("3-4-5 SSID duplicate error.pname=%s.ret=%x.", name, kErrSsidExists);
+        return kErrSsidExists;
+    }
+    prepareImport(*found, kind);
+    CProfileRegistry store;
+    ERROR_CODE st = store.Open(bSaved, kind, 1);
+    if (st == kSuccess) st = store.WriteProfiles(1, 1, &found->basic, &found->ext);
+    if (st != kSuccess) {
+        log().Error("3-4-8 pname=%s.error.ret=%x.", name, st);
+        return st;
+    }
+    store.Close();
+    afterImport(bSaved, kind);
+    return kSuccess;
 }
 
 }  // namespace
@@ -219,46 +263,13 @@ VDLANCMN_API ERROR_CODE TargetImportProfile(uint32_t bSaved, const char* path, c
         log().Error("1-36-1 error.ret=%x.", kErrBadArgument);
         return kErrBadArgument;
     }
-    const ERROR_CODE status = [&]() -> ERROR_CODE {
-        CVpfFile file;
-        VpfBody body;
-        if (const ERROR_CODE st = readFile(file, path, false, body,
-                                           {"3-4-9 error.code=%x.ret=%x.",
-                                            "3-4-1 Failed to read common part of vpffile.ret=%x.",
-                                            "4-7-1 error.ret=%x.", "4-7-2 error.ret=%x."});
-            st != kSuccess)
-            return st;
-        PROFILE_PAIR* found = nullptr;
-        for (PROFILE_PAIR& pair : body.pairs) {
-            if (platform::fieldText(pair.basic.name) == name) {
-                found = &pair;
-                break;
-            }
-        }
-        if (!found) {
-            log().Error("3-4-3 Failed to search target profile(%s).ret=%x.", name, kErrProfileNotFound);
-            return kErrProfileNotFound;
-        }
-        if (ProfileDuplicateCheck(bSaved, found->basic.name)) {
-            log().Error("3-4-4 Profilename duplicate error.pname=%s.ret=%x.", name, kErrNameExists);
-            return kErrNameExists;
-        }
-        if (SsidDuplicateCheck(bSaved, found->basic.ssid, found->basic.adhoc)) {
-            log().Error("3-4-5 SSID duplicate error.pname=%s.ret=%x.", name, kErrSsidExists);
-            return kErrSsidExists;
-        }
-        prepareImport(*found, kind);
-        CProfileRegistry store;
-        ERROR_CODE st = store.Open(bSaved, kind, 1);
-        if (st == kSuccess) st = store.WriteProfiles(1, 1, &found->basic, &found->ext);
-        if (st != kSuccess) {
-            log().Error("3-4-8 pname=%s.error.ret=%x.", name, st);
-            return st;
-        }
-        store.Close();
-        afterImport(bSaved, kind);
-        return kSuccess;
-    }();
+    ERROR_CODE status = kSuccess;
+    try {
+        status = importNamedProfile(bSaved, path, name, kind);
+    } catch (const std::bad_alloc&) {
+        log().Error("3-4-2 error.ret=%x.", kErrOutOfMemory);
+        status = kErrOutOfMemory;
+    }
     if (status != kSuccess) log().Error("1-36-2 error.ret=%x.", status);
     return status;
 }

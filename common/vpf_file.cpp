@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/data_cipher.h"
+#include "common/library_state.h"
 #include "platform/core/error.h"
 
 namespace vdlan {
@@ -82,25 +83,26 @@ ERROR_CODE parseVpfBody(std::span<const uint8_t> plain, VpfBody& out) {
     if (plain.size() < kVpfBodyHead) return kErrNotProfileFile;
     const uint32_t count = u32At(plain, 0);
     if (u32At(plain, 4) != kVpfPasswordField) return kErrNotProfileFile;
+    // The pairs' length and the zero word after them tell a whole body.
+    const uint64_t pairBytes = uint64_t(count) * kRecordPairSize;
+    if (u32At(plain, 40) != pairBytes || plain.size() - kVpfBodyHead < pairBytes + 4 ||
+        u32At(plain, kVpfBodyHead + std::size_t(pairBytes)) != 0)
+        return kErrNotProfileFile;
     ProfilePairs pairs;
-    pairs.reserve(std::min<std::size_t>(count, plain.size() / kRecordPairSize + 1));
-    std::size_t at = kVpfBodyHead;
+    pairs.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (plain.size() - at < sizeof(BASICPROFILE_INFO)) return kErrNotProfileFile;
+        const std::size_t at = kVpfBodyHead + std::size_t(i) * kRecordPairSize;
         PROFILE_PAIR& pair = pairs.emplace_back();
         std::memcpy(&pair.basic, plain.data() + at, sizeof pair.basic);
         if (pair.basic.recordSize != kRecordPairSize && pair.basic.recordSize != kOldRecordSize)
             return kErrNotProfileFile;
         const uint32_t security = pair.basic.securitySize;
-        if (security > kSecurityRecordSize || plain.size() - at - sizeof pair.basic < security)
-            return kErrNotProfileFile;
+        if (security > kSecurityRecordSize) return kErrNotProfileFile;
         std::memcpy(&pair.ext, plain.data() + at + sizeof pair.basic, security);
         pair.basic.recordSize = kRecordPairSize;
         pair.basic.securitySize = kSecurityRecordSize;
         pair.basic.name[sizeof pair.basic.name - 1] = '\0';
         pair.basic.ssid[sizeof pair.basic.ssid - 1] = '\0';
-        at += kRecordPairSize;
-        if (at > plain.size()) at = plain.size();
     }
     std::memcpy(out.password.data(), plain.data() + 8, kVpfPasswordField);
     out.pairs = std::move(pairs);
@@ -156,12 +158,22 @@ ERROR_CODE CVpfFile::Open(const char* path, bool write, uint32_t* hostError) {
 
 ERROR_CODE CVpfFile::ReadHead() {
     struct stat st {};
-    if (!fd_ || ::fstat(fd_.get(), &st) != 0) return kErrFileLength;
+    if (!fd_ || ::fstat(fd_.get(), &st) != 0) {
+        libraryLog().Error("4-4-1 error.ret=%x.", kErrFileLength);
+        return kErrFileLength;
+    }
     length_ = uint64_t(st.st_size);
-    if (length_ < kVpfHeadSize || length_ > kVpfMaxFileSize) return kErrNotProfileFile;
+    if (length_ == 0 || length_ > kVpfMaxFileSize) {
+        libraryLog().Error("4-4-2 error.ret=%x.", kErrNotProfileFile);
+        return kErrNotProfileFile;
+    }
     uint8_t head[kVpfHeadSize];
-    if (!readAll(fd_.get(), head, sizeof head, 0)) return kErrNotProfileFile;
-    return checkHead(head, imported_, reserved_);
+    if (length_ < kVpfHeadSize || !readAll(fd_.get(), head, sizeof head, 0) ||
+        checkHead(head, imported_, reserved_) != kSuccess) {
+        libraryLog().Error("4-4-3 error.ret=%x.", kErrNotProfileFile);
+        return kErrNotProfileFile;
+    }
+    return kSuccess;
 }
 
 ERROR_CODE CVpfFile::ReadBody(VpfBody& out) {
@@ -182,7 +194,8 @@ ERROR_CODE CVpfFile::MarkImported() {
     return kSuccess;
 }
 
-ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError) {
+ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError, bool* created) {
+    if (created) *created = false;
     const auto fail = [&](int err) {
         if (hostError) *hostError = platform::fromErrno(err);
         return kErrFileOpen;
@@ -198,6 +211,7 @@ ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, uin
         if (!fd && errno != EEXIST) break;
     }
     if (!fd) return fail(errno);
+    if (created) *created = true;
     if (!writeAll(fd.get(), image.data(), image.size()) || ::fsync(fd.get()) != 0 ||
         ::rename(temporary.c_str(), path) != 0) {
         const int err = errno;

@@ -8,6 +8,7 @@
 // What must stay true:
 // - Nothing is read beyond the body: every count, size and length taken from a file is
 //   checked against what the file holds, and a damaged file answers kErrNotProfileFile.
+// - A body is whole: its pairs' length word is n x 1080 and a zero word follows the pairs.
 // - A pair's record size field may hold 1080 or, from older builds, 120; either way the
 //   next pair follows 1080 bytes on. Its security record is copied with the length at
 //   basic +112 (at most 960), the rest zero.
@@ -70,8 +71,10 @@ public:
     ERROR_CODE MarkImported();
     uint32_t Imported() const { return imported_; }
 
-    // Writes image to a temporary file beside path and renames it over path.
-    static ERROR_CODE Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError = nullptr);
+    // Writes image to a temporary file beside path and renames it over path. *created: the
+    // temporary file was made, so a failure came while writing it into place.
+    static ERROR_CODE Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError = nullptr,
+                            bool* created = nullptr);
 
 private:
     platform::UniqueFd fd_;

@@ -1,9 +1,6 @@
 // The adapter-control exports: Atheros software, the Intel type, switching wireless adapters
 // by their place in the hardware-id table, the vendor and driver version, the installed
 // hardware id, and a running main program.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,18 +82,13 @@ std::vector<HardwareId> installedRows(bool passOverKeptOn) {
     return out;
 }
 
-// The main program of the calling user: the program Veradyn of this system's program folder.
-std::vector<pid_t> mainPrograms() {
-    std::vector<pid_t> out;
-    const auto program = platform::programFolder() / "Veradyn";
-    for (const auto& p : platform::listProcesses()) {
-        struct stat st {};
-        const std::string proc = "/proc/" + std::to_string(p.pid);
-        if (p.pid == ::getpid() || p.executable != program || ::stat(proc.c_str(), &st) != 0 || st.st_uid != ::geteuid())
-            continue;
-        out.push_back(p.pid);
-    }
-    return out;
+// The main program's window: the one its mapping names, else its top-level window by title.
+uint32_t mainWindow() {
+    platform::ipc::SharedMapping mapping;
+    if (platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping) == 0 &&
+        platform::ipc::isWindow(mapping.load32()))
+        return mapping.load32();
+    return platform::ipc::findWindowByTitle("Veradynite");
 }
 
 }  // namespace
@@ -213,7 +205,7 @@ VDLANDEV_API uint32_t GetVendorDevice(char16_t* vendorText, char16_t* versionTex
     }
     if (result == 0)
         for (const HardwareId& row : installedRows(true)) vendor = row.vendorType;
-    if (vendorText) copyWide(vendorText, 32, vendor ? std::to_string(vendor) : std::string());
+    if (vendorText) copyWide(vendorText, 32, std::to_string(vendor));
     copyWide(versionText, 32, version);
     return result;
 }
@@ -236,18 +228,10 @@ VDLANDEV_API uint32_t IsExecuteVDMain(uint32_t terminate) {
     mutex.close();
     if (owned != platform::WaitResult::Timeout) return 0;
     if (!terminate) return 1;
-    // The window that the main program publishes; only this user's windows are reachable.
-    platform::ipc::SharedMapping mapping;
-    if (platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping) ||
-        !platform::ipc::isWindow(mapping.load32()))
-        return 1;
-    // Only the main program of this user is ended, never another process.
-    const std::vector<pid_t> programs = mainPrograms();
-    if (programs.empty()) return 1;
-    uint32_t result = 0;
-    for (pid_t pid : programs)
-        if (platform::endProcess(pid)) result = 1;
-    return result;
+    // Windows are this user's only, so the process ended is one of the user's own.
+    const pid_t owner = platform::ipc::windowProcess(mainWindow());
+    if (owner <= 0) return 1;
+    return platform::endProcess(owner) == platform::kErrorSuccess ? 0 : 1;
 }
 
 }  // extern "C"

@@ -90,10 +90,7 @@ VDLANNET_API uint32_t ReActiveProfile(const BASICPROFILE_INFO* b, const EAP_INFO
 }
 
 VDLANNET_API uint32_t IsInvalidProfile2(uint32_t flags, uint32_t controlMode, uint32_t vendor) {
-    const uint32_t mask = invalidProfileMask(flags, controlMode, vendor, state().wzcLevel);
-    netLog().Debug("2-14: Invalid profile? Flag=[0x%x] CtlMode=[%d] Vendor=[%d]", flags, controlMode, vendor);
-    if (mask != 0) netLog().Warn("!--- profiled is invalid. [0x%x]", mask);
-    return mask;
+    return checkProfile(flags, controlMode, vendor);
 }
 
 VDLANNET_API uint32_t IsInvalidProfile(uint32_t flags) {

@@ -29,7 +29,7 @@ void collectUsable(uint32_t kind, Collected& out) {
         EAP_INFO ext{};
         if (common.GetProfileInfo(0, kind, 0, uint32_t(index), &basic) != kSuccess) continue;
         if (common.GetProfileEapInfo(0, basic.profileId, &ext) != kSuccess) continue;
-        if (invalidProfileMask(basic.modeChkFlags, s.controlMode, s.vendor, s.wzcLevel) != 0) continue;
+        if (checkProfile(basic.modeChkFlags, s.controlMode, s.vendor) != 0) continue;
         out.basics.push_back(basic);
         out.exts.push_back(ext);
     }
@@ -48,6 +48,13 @@ uint32_t invalidProfileMask(uint32_t flags, uint32_t controlMode, uint32_t vendo
     }
     if (controlMode == 2) mask |= flags & kChkSource;
     if (vendor != 2) mask |= flags & kChkLongKey;
+    return mask;
+}
+
+uint32_t checkProfile(uint32_t flags, uint32_t controlMode, uint32_t vendor) {
+    const uint32_t mask = invalidProfileMask(flags, controlMode, vendor, state().wzcLevel);
+    netLog().Debug("2-14: Invalid profile? Flag=[0x%x] CtlMode=[%d] Vendor=[%d]", flags, controlMode, vendor);
+    if (mask != 0) netLog().Warn("!--- profiled is invalid. [0x%x]", mask);
     return mask;
 }
 

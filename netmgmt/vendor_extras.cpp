@@ -62,10 +62,10 @@ private:
 };
 
 // The 16-byte rate list: each byte up to the first 0, basic-rate bit cleared, in 500 kbit/s.
-uint32_t readRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
+uint32_t readRates(const OidQuery& query, CONNECTION_DETAILS* d) {
     uint8_t rates[16] = {};
     uint32_t length = sizeof rates;
-    if (const uint32_t error = device.QueryOid(kOid80211SupportedRates, rates, &length)) return error;
+    if (const uint32_t error = query(kOid80211SupportedRates, rates, &length)) return error;
     uint32_t count = 0;
     for (const uint8_t rate : rates) {
         if (rate == 0) break;
@@ -73,6 +73,10 @@ uint32_t readRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
     }
     d->rateCount = count ? count : kUnread;
     return kSuccess;
+}
+
+OidQuery queryOf(const AdapterDevice& device) {
+    return [&device](uint32_t oid, void* buffer, uint32_t* length) { return device.QueryOid(oid, buffer, length); };
 }
 
 // A u32 into a detail field; -1 when the query fails and the field is still 0.
@@ -186,14 +190,17 @@ uint32_t CServiceHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
 }
 
 uint32_t CServiceHelper::GetRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
-    if (d->rateCount == 0) readRates(device, d);
+    return ReadServiceRates(queryOf(device), d);
+}
+
+uint32_t ReadServiceRates(const OidQuery& query, CONNECTION_DETAILS* d) {
+    if (d->rateCount == 0)
+        if (const uint32_t error = readRates(query, d)) return error;
     uint32_t speed = 0;
-    if (!device.QueryU32(kOidGenLinkSpeed, speed)) {
-        d->linkSpeed = kUnread;
-        return kErrDeviceOpen;
-    }
-    d->linkSpeed = speed / 10;
-    return kSuccess;
+    uint32_t length = sizeof speed;
+    const uint32_t error = query(kOidGenLinkSpeed, &speed, &length);
+    d->linkSpeed = error == 0 ? speed / 10 : kUnread;
+    return error;
 }
 
 uint32_t CServiceHelper::GetTxPowerLevels(const AdapterDevice&, CONNECTION_DETAILS*) { return kSuccess; }
@@ -452,7 +459,7 @@ uint32_t CAtherosHelper::Get5gSupport(uint32_t* answer) {
 uint32_t CAtherosHelper::GetRates(const AdapterDevice& device, CONNECTION_DETAILS* d) {
     uint32_t result = kSuccess;
     if (d->rateCount == 0) {
-        if ((result = readRates(device, d)) != 0) return result;
+        if ((result = readRates(queryOf(device), d)) != 0) return result;
         const uint32_t count = d->rateCount == kUnread ? 0 : d->rateCount;
         if (count < 16) {
             d->rates[count] = 54000;

@@ -9,6 +9,7 @@
 // library it was given stays the table's, and the object is destroyed with or before the
 // table it took it from whenever it still calls into it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/status_codes.h"
@@ -162,6 +163,12 @@ private:
     uint32_t (*getActiveProfileName_)(char*) = nullptr;
     uint32_t (*activeDefaultProfile_)(uint32_t) = nullptr;
 };
+
+// One query of the adapter's driver, answered as CNdisDevice::QueryOid answers.
+using OidQuery = std::function<uint32_t(uint32_t oid, void* buffer, uint32_t* length)>;
+// The service object's rates: the supported rates when the count is 0 on entry (their
+// query's error at once), then the link speed (-1 and its query's error when it fails).
+uint32_t ReadServiceRates(const OidQuery& query, CONNECTION_DETAILS* details);
 
 // The object for a vendor number.
 std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor);

@@ -57,10 +57,16 @@ std::string readGina(const Key& key, std::string_view name) {
     return text;
 }
 
+// The chain's names are stored as text without the terminating NUL.
+uint32_t writeGina(const Key& key, std::string_view name, std::string_view library) {
+    return key.setValue(name, platform::registry::REG_SZ,
+                        {reinterpret_cast<const uint8_t*>(library.data()), library.size()});
+}
+
 bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
     const std::string current = readGina(winlogon, "GinaDLL");
     const std::string foreign = !current.empty() && !isOurs(current) ? current : std::string();
-    if (winlogon.setString("GinaDLL", kOurGina) != 0) {
+    if (writeGina(winlogon, "GinaDLL", kOurGina) != 0) {
         netLog().Error("!--- Failed to Register Gina.");
         return false;
     }
@@ -72,7 +78,7 @@ bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
     }
     if (chained.empty()) {
         program.deleteValue("ChainGinaDLL");
-    } else if (program.setString("ChainGinaDLL", chained) != 0) {
+    } else if (writeGina(program, "ChainGinaDLL", chained) != 0) {
         netLog().Error("!--- Failed to Register Gina.");
         return false;
     }

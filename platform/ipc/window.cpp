@@ -454,7 +454,11 @@ private:
 
 }  // namespace
 
-uint32_t findWindow(std::string_view className, std::optional<std::string_view> title) {
+namespace {
+
+// The first live window of this user whose registration matches.
+template <typename Match>
+uint32_t findLiveWindow(Match matches) {
     std::filesystem::path folder;
     if (detail::userRunFolder("windows", folder) != kErrorSuccess) return 0;
     std::error_code ec;
@@ -464,15 +468,31 @@ uint32_t findWindow(std::string_view className, std::optional<std::string_view> 
         const std::optional<uint32_t> handle = handleOfName(path.stem().native());
         WindowInfo info;
         if (!handle || !liveWindow(folder, *handle, info)) continue;
-        if (equalNoCase(info.className, className) && (!title || equalNoCase(info.title, *title))) return *handle;
+        if (matches(info)) return *handle;
     }
     return 0;
 }
 
-bool isWindow(uint32_t handle) {
+}  // namespace
+
+uint32_t findWindow(std::string_view className, std::optional<std::string_view> title) {
+    return findLiveWindow([&](const WindowInfo& info) {
+        return equalNoCase(info.className, className) && (!title || equalNoCase(info.title, *title));
+    });
+}
+
+uint32_t findWindowByTitle(std::string_view title) {
+    return findLiveWindow([&](const WindowInfo& info) { return equalNoCase(info.title, title); });
+}
+
+bool isWindow(uint32_t handle) { return windowProcess(handle) != 0; }
+
+pid_t windowProcess(uint32_t handle) {
     std::filesystem::path folder;
     WindowInfo info;
-    return handle != 0 && detail::userRunFolder("windows", folder) == kErrorSuccess && liveWindow(folder, handle, info);
+    if (handle == 0 || detail::userRunFolder("windows", folder) != kErrorSuccess || !liveWindow(folder, handle, info))
+        return 0;
+    return info.pid;
 }
 
 uint32_t sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam, int64_t* result,

@@ -20,6 +20,8 @@
 //   kErrorTimeout instead of hanging.
 // - WM_COPYDATA delivers its tag and exactly its bytes, copied; the procedure sees them only
 //   during its call.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,7 +87,11 @@ private:
 // A live window of this user whose class (and, when given, title) matches without regard to
 // case; 0 when there is none. With several, one of them.
 VDPLATFORM_API uint32_t findWindow(std::string_view className, std::optional<std::string_view> title = std::nullopt);
+// A live window of this user titled title (case ignored), of any class; 0 when there is none.
+VDPLATFORM_API uint32_t findWindowByTitle(std::string_view title);
 VDPLATFORM_API bool isWindow(uint32_t handle);
+// The process that owns a live window of this user; 0 when handle is not one.
+VDPLATFORM_API pid_t windowProcess(uint32_t handle);
 
 // Delivers and waits for the answer, which goes to *result; timeoutMs kInfinite waits without limit.
 VDPLATFORM_API uint32_t sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam,

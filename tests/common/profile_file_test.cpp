@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -215,6 +216,47 @@ TEST_F(ProfileFiles, SignatureEveryByteCounts) {
     EXPECT_EQ(TargetExportFile(machine().c_str(), "", &count), kErrFileOpen);  // a folder
 }
 
+struct HeadCase {
+    const char* label;
+    size_t size;       // bytes of a good file kept
+    size_t damagedAt;  // a byte changed, or npos
+    const char* line;
+};
+class Heads : public ProfileFiles, public testing::WithParamInterface<HeadCase> {};
+
+TEST_P(Heads, EveryReaderLogsWhyAHeadIsRefused) {
+    const HeadCase& c = GetParam();
+    writeFile(file(), {pairOf(makeProfile("A", "a", kKindShared))});
+    auto bytes = readBytes(file());
+    bytes.resize(std::min(bytes.size(), c.size));
+    if (c.damagedAt != std::string::npos) bytes[c.damagedAt] ^= 0x01;
+    writeBytes(file("bad.vpf"), bytes);
+    uint32_t count = 0, status = 0;
+    EXPECT_EQ(TargetExportFile(file("bad.vpf").c_str(), "", &count), kErrNotProfileFile);
+    EXPECT_EQ(CheckImportedFlg(file("bad.vpf").c_str(), &status), 0u);
+    EXPECT_EQ(status, kErrNotProfileFile);
+    const std::string line = std::string(c.line) + "d0080006.";
+    EXPECT_EQ(logTexts({"4-4-", "3-2-2", "3-6-1"}),
+              (std::vector<std::string>{line, "3-2-2 error.ret=d0080006.", line, "3-6-1 error.ret=d0080006."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Heads, testing::Values(
+    HeadCase{"empty", 0, std::string::npos, "4-4-2 error.ret="},
+    HeadCase{"signature_cut", 30, std::string::npos, "4-4-3 error.ret="},
+    HeadCase{"signature_end_mark", 10000, 35, "4-4-3 error.ret="},
+    HeadCase{"signature_text", 10000, 3, "4-4-3 error.ret="}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ProfileFiles, ExportTellsACreateFromAWriteFailure) {
+    std::vector<Profile> shared{makeProfile("A", "a", kKindShared)}, personal;
+    // A folder in the file's place: the file is made beside it but cannot take its place.
+    std::filesystem::create_directories(file("taken.vpf") / "inside");
+    EXPECT_EQ(exportStored(shared, personal, "", file("taken.vpf")), kErrFileOpen);
+    EXPECT_EQ(ExportProfile(1, &shared[0].basic.profileId, file("absent/out.vpf").c_str(), ""), kErrFileOpen);
+    EXPECT_EQ(logTexts({"3-1-6", "3-1-7"}),
+              (std::vector<std::string>{"3-1-6 error.ret=d0080004.", "3-1-7 error.code=2.ret=d0080004."}));
+}
+
 TEST_F(ProfileFiles, AFileHeldByAnotherIsNotOpened) {
     writeFile(file(), {pairOf(makeProfile("A", "a", kKindShared))});
     const int held = ::open(file().c_str(), O_RDONLY | O_CLOEXEC);
@@ -238,6 +280,9 @@ struct BodyCase {
     size_t cut;              // bytes cut from the end of the plaintext
     uint32_t passwordField;
     ERROR_CODE answer;
+    uint32_t pairsLength = kPairsOfTheCount;  // the pairs' length word
+    uint32_t tail = 0;                        // the word after the pairs
+    static constexpr uint32_t kPairsOfTheCount = 0xFFFFFFFF;
 };
 class Bodies : public ProfileFiles, public testing::WithParamInterface<BodyCase> {};
 
@@ -246,6 +291,9 @@ TEST_P(Bodies, CheckedAgainstTheirSize) {
     std::vector<uint8_t> plain(44 + c.pairs * 1080 + 4, 0);
     std::memcpy(plain.data(), &c.count, 4);
     std::memcpy(plain.data() + 4, &c.passwordField, 4);
+    const uint32_t pairsLength = c.pairsLength == BodyCase::kPairsOfTheCount ? c.count * 1080 : c.pairsLength;
+    std::memcpy(plain.data() + 40, &pairsLength, 4);
+    std::memcpy(plain.data() + 44 + c.pairs * 1080, &c.tail, 4);
     for (uint32_t i = 0; i < c.pairs; ++i) {
         PROFILE_PAIR pair = pairOf(makeProfile(("P" + std::to_string(i)).c_str(), "s", kKindShared));
         if (i + 1 == c.pairs) {
@@ -270,7 +318,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Bodies, testing::Values(
     BodyCase{"older_build_120", 2, 2, 120, 960, 0, 32, kSuccess},
     BodyCase{"none", 0, 0, 1080, 960, 0, 32, kSuccess},
     BodyCase{"short_security_record", 1, 1, 1080, 100, 0, 32, kSuccess},
-    BodyCase{"last_pair_without_its_tail", 1, 1, 1080, 960, 4, 32, kSuccess},
+    BodyCase{"without_the_zero_after_the_pairs", 1, 1, 1080, 960, 4, 32, kErrNotProfileFile},
+    BodyCase{"word_after_the_pairs_not_zero", 1, 1, 1080, 960, 0, 32, kErrNotProfileFile, BodyCase::kPairsOfTheCount, 1},
+    BodyCase{"pairs_length_short", 1, 1, 1080, 960, 0, 32, kErrNotProfileFile, 1079},
+    BodyCase{"pairs_length_zero", 2, 2, 1080, 960, 0, 32, kErrNotProfileFile, 0},
+    BodyCase{"pairs_length_without_pairs", 0, 0, 1080, 960, 0, 32, kErrNotProfileFile, 1080},
     BodyCase{"count_past_the_pairs", 3, 2, 1080, 960, 0, 32, kErrNotProfileFile},
     BodyCase{"huge_count", 0xFFFFFFFF, 1, 1080, 960, 0, 32, kErrNotProfileFile},
     BodyCase{"record_size_other", 1, 1, 500, 960, 0, 32, kErrNotProfileFile},
@@ -467,6 +519,14 @@ TEST_F(ProfileFiles, ReaderSurvivesMutations) {
         const auto mutated = mutate(plain);
         const ERROR_CODE fromPlain = parseVpfBody(mutated, parsed);
         EXPECT_TRUE(fromPlain == kSuccess || fromPlain == kErrNotProfileFile);
+        if (fromPlain == kSuccess) {
+            // Only a whole body is taken: its pairs' length and the zero word after them.
+            const size_t pairBytes = parsed.pairs.size() * 1080;
+            ASSERT_GE(mutated.size(), 48 + pairBytes);
+            EXPECT_EQ(u32At(mutated, 0), parsed.pairs.size());
+            EXPECT_EQ(u32At(mutated, 40), pairBytes);
+            EXPECT_EQ(u32At(mutated, 44 + pairBytes), 0u);
+        }
         for (const PROFILE_PAIR& pair : parsed.pairs) {
             EXPECT_EQ(pair.basic.recordSize, kRecordPairSize);
             EXPECT_EQ(pair.basic.name[35], 0);

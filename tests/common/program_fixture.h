@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,22 @@ protected:
         std::vector<std::string> out;
         std::istringstream in(contents(file));
         for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+    // The texts of the lines of the log file that begin with one of the prefixes, without the
+    // level, time and writer before them.
+    std::vector<std::string> logTexts(std::initializer_list<const char*> prefixes,
+                                      const std::string& name = "Veradyn.log") const {
+        std::vector<std::string> out;
+        for (std::string line : lines(logFile(name))) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t writer = line.find("),");
+            if (writer == std::string::npos) continue;
+            const std::string text = line.substr(writer + 2);
+            for (const char* prefix : prefixes)
+                if (text.rfind(prefix, 0) == 0) out.push_back(text);
+        }
         return out;
     }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,45 @@ TEST_F(Settings, AgentIconPerAdapter) {
     EXPECT_EQ(GetShowAgent("eth1\\x"), 1u);
     EXPECT_EQ(SetShowAgent(nullptr, 0), 0u);
 }
+
+// Reads that fail and answer a default are logged as warnings.
+struct LoggedReadCase {
+    const char* label;
+    std::function<void(Key&)> prepare;  // on the machine's V2.0 key
+    std::function<uint32_t()> read;
+    uint32_t answer;
+    std::vector<std::string> lines;
+};
+class LoggedReads : public Settings, public testing::WithParamInterface<LoggedReadCase> {
+protected:
+    void SetUp() override {
+        Settings::SetUp();
+        writeIni("[vdlancmnLog]\nLogLevel=4\n");
+        configureLibraryLog();
+    }
+};
+
+TEST_P(LoggedReads, AnswerTheDefaultAndSayWhy) {
+    const LoggedReadCase& c = GetParam();
+    Key base = key(Hive::LocalMachine);
+    c.prepare(base);
+    EXPECT_EQ(c.read(), c.answer);
+    EXPECT_EQ(logTexts({"1-21-", "6-2-", "failed to Query"}), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoggedReads, testing::Values(
+    LoggedReadCase{"agent_adapter_never_configured", [](Key&) {}, [] { return GetShowAgent("eth1"); }, 1, {}},
+    LoggedReadCase{"agent_value_missing",
+                   [](Key& base) {
+                       Key adapter;
+                       ASSERT_EQ(base.createSubKey("Interfaces\\eth1", adapter), 0u);
+                   },
+                   [] { return GetShowAgent("eth1"); }, 1, {"1-21-2 warnning.code=2.ret=d0020003."}},
+    LoggedReadCase{"first_logon_user", [](Key&) {}, [] { return CheckUserInfo("S-1-5-21-1"); }, 1,
+                   {"6-2-1 error.code=2.ret=d0020003.", "failed to Query username =2."}},
+    LoggedReadCase{"same_logon_user", [](Key& base) { ASSERT_EQ(base.setString("LogonUserSid", "S-1-5-21-1"), 0u); },
+                   [] { return CheckUserInfo("S-1-5-21-1"); }, 0, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Settings, LogonUser) {
     EXPECT_EQ(CheckUserInfo("S-1-5-21-1"), 1u);  // none recorded yet

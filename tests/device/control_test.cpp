@@ -1,4 +1,5 @@
 // The adapter-control and recovery exports over the small machine.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +11,9 @@
 #include "common/status_codes.h"
 #include "device/vdlandev.h"
 #include "platform/core/error.h"
+#include "platform/device/device.h"
+#include "platform/ipc/mapping.h"
+#include "platform/ipc/window.h"
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
 #include "tests/device/device_machine.h"
@@ -36,6 +40,56 @@ protected:
         std::strcpy(e.name, guid);
         ASSERT_EQ(SetAdapterEnable(&e, on), 0u);
     }
+};
+
+// A stand-in of the running main program in a child process: it owns the main program's
+// mutex and, given a title, one window; it ends when told to, unless it is ended first.
+class MainProgram {
+public:
+    explicit MainProgram(const char* title = nullptr) {
+        if (::pipe(ready_) != 0 || ::pipe(done_) != 0) return;
+        pid_ = startChild([&] {
+            ::close(done_[1]);
+            platform::NamedMutex mutex;
+            if (platform::NamedMutex::create("Veradynite_Main_Mutex", mutex) ||
+                mutex.wait(0) != platform::WaitResult::Acquired)
+                return 1;
+            platform::ipc::MessageQueue queue;
+            uint32_t handle = 0;
+            if (title && (queue.status() || queue.createWindow("VeradynFrame", title,
+                                                               [](const platform::ipc::Message&) { return int64_t(0); },
+                                                               handle)))
+                return 2;
+            if (::write(ready_[1], &handle, sizeof handle) != sizeof handle) return 3;
+            char byte = 0;
+            return ::read(done_[0], &byte, 1) == 0 ? 0 : 4;
+        });
+        ::close(done_[0]);
+        ::close(ready_[1]);
+        started_ = ::read(ready_[0], &window_, sizeof window_) == sizeof window_;
+        ::close(ready_[0]);
+    }
+    ~MainProgram() { end(); }
+    MainProgram(const MainProgram&) = delete;
+    MainProgram& operator=(const MainProgram&) = delete;
+
+    bool started() const { return started_; }
+    bool running() const { return pid_ > 0 && ::kill(pid_, 0) == 0; }
+    uint32_t window() const { return window_; }
+    // Tells it to end; its exit code (128 + the signal when it was ended).
+    int end() {
+        if (pid_ <= 0) return -1;
+        ::close(done_[1]);
+        const int code = waitChild(pid_);
+        pid_ = 0;
+        return code;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = 0;
+    uint32_t window_ = 0;
+    bool started_ = false;
 };
 
 TEST_F(Control, DisableWlanKeepsTheFlaggedBoardOn) {
@@ -103,28 +157,79 @@ TEST_F(Control, TheMainProgramCountsOnlyWhileItOwnsItsMutex) {
     EXPECT_EQ(IsExecuteVDMain(0), 0u);
     EXPECT_EQ(IsExecuteVDMain(0), 0u);  // asking leaves no trace
 
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t owner = startChild([&] {
-        platform::NamedMutex mutex;
-        if (platform::NamedMutex::create("Veradynite_Main_Mutex", mutex) || mutex.wait(0) != platform::WaitResult::Acquired)
-            return 1;
-        char c = 1;
-        if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) return 2;
-        return 0;
-    });
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    MainProgram program;
+    ASSERT_TRUE(program.started());
     EXPECT_EQ(IsExecuteVDMain(0), 1u);
-    // A process that is not the main program is never ended.
+    // Without a window of the main program, nothing is ended.
     EXPECT_EQ(IsExecuteVDMain(1), 1u);
-    EXPECT_EQ(::kill(owner, 0), 0);
-    ASSERT_EQ(::write(done[1], &c, 1), 1);
-    EXPECT_EQ(waitChild(owner), 0);
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(program.end(), 0);
     EXPECT_EQ(IsExecuteVDMain(0), 0u);  // its owner ended
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
+
+// The main program's window: found by the title, or named by the mapping.
+struct MainWindowCase {
+    const char* label;
+    const char* title;
+    bool published;
+    uint32_t answer;
+    bool ended;
+};
+class MainWindow : public Control, public testing::WithParamInterface<MainWindowCase> {};
+
+TEST_P(MainWindow, EndsTheProcessThatOwnsIt) {
+    const MainWindowCase& c = GetParam();
+    MainProgram program(c.title);
+    ASSERT_TRUE(program.started());
+    if (c.published) {
+        platform::ipc::SharedMapping mapping;
+        ASSERT_EQ(platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping), 0u);
+        mapping.store32(program.window());
+    }
+    EXPECT_EQ(IsExecuteVDMain(1), c.answer);
+    EXPECT_EQ(program.end(), c.ended ? 128 + SIGKILL : 0);
+    EXPECT_EQ(IsExecuteVDMain(0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainWindow, testing::Values(
+    MainWindowCase{"titled_without_the_mapping", "Veradynite", false, 0, true},
+    MainWindowCase{"named_by_the_mapping", "Another title", true, 0, true},
+    MainWindowCase{"neither", "Another title", false, 1, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// GetVendorDevice over machines of their own.
+struct VendorCase {
+    const char* label;
+    std::string hardware;
+    const char* missingDriver;  // a driver file taken away, or null
+    uint32_t result;
+    const char* vendor;
+    const char* version;
+};
+class VendorDevice : public DeviceMachine, public testing::WithParamInterface<VendorCase> {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        make(GetParam().hardware);
+    }
+};
+
+TEST_P(VendorDevice, VendorTypeAndVersionAsText) {
+    const VendorCase& c = GetParam();
+    if (c.missingDriver) std::filesystem::remove(platform::device::driverFolder() / c.missingDriver);
+    char16_t vendor[32] = {u'x'}, version[32] = {u'x'};
+    EXPECT_EQ(GetVendorDevice(vendor, version), c.result);
+    EXPECT_EQ(platform::toUtf8(vendor), c.vendor);
+    EXPECT_EQ(platform::toUtf8(version), c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VendorDevice, testing::Values(
+    VendorCase{"first_vendor_with_its_version", deviceHardware(), nullptr, 1, "2", "1.2.3.4"},
+    VendorCase{"another_vendor_after_an_unreadable_version", deviceHardware(), "drv3.sys", 100, "2", ""},
+    VendorCase{"no_known_adapter",
+               "{\"adapters\": [" + adapterJson(kWired, "10EC", "8139", "813910EC", 4, ", \"wireless\": false") + "]}",
+               nullptr, 0, "0", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAtherosKept;
 const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAtherosKept;

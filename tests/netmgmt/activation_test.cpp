@@ -1,6 +1,7 @@
 // Activation, the rewrite of the stored profiles and the other profile operations against
 // the scripted back-ends.
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,25 @@ TEST_F(Activation, TheRewriteSendsTheUsableProfilesOfBothKinds) {
     common_->personal.clear();
     EXPECT_EQ(WriteProfile(), 0u);
     EXPECT_EQ(profileCalls(), (Calls{"vdchip01 VenWriteProfile 0"}));
+}
+
+TEST_F(Activation, TheRewriteLogsHowItJudgesEachProfile) {
+    writeIni("[vdlannetLog]\nLogLevel=4\n");
+    netLog().Configure("vdlannet", nullptr);
+    common_->shared = {profile(1, "a"), profile(2, "dup", kChkDuplicateName)};
+    EXPECT_EQ(WriteProfile(), 0u);
+    EXPECT_EQ(profileCalls(), (Calls{"vdchip01 VenWriteProfile 1"}));
+    // The texts of the log's lines about profiles, without level, time and writer.
+    std::vector<std::string> judged;
+    std::ifstream in(machine() / "bin" / "Log" / "Veradyn.log");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string text = line.substr(line.find("),") + 2);
+        if (text.find("nvalid") != std::string::npos) judged.push_back(text);
+    }
+    EXPECT_EQ(judged, (Calls{"2-14: Invalid profile? Flag=[0x0] CtlMode=[1] Vendor=[1]",
+                             "2-14: Invalid profile? Flag=[0x2000] CtlMode=[1] Vendor=[1]",
+                             "!--- profiled is invalid. [0x2000]"}));
 }
 
 TEST_F(Activation, AddAndRemoveRewriteInsteadOfRetrying) {

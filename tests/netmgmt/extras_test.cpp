@@ -9,7 +9,9 @@
 #include "common/status_codes.h"
 #include "netmgmt/connection_details.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vendor_extras.h"
 #include "platform/core/error.h"
+#include "platform/ndis/records.h"
 #include "platform/registry/registry.h"
 #include "tests/netmgmt/fixture.h"
 #include "tests/netmgmt/sim_machine.h"
@@ -201,6 +203,59 @@ TEST_F(Extras, IntelAndServiceDetails) {
     ReleaseAdapter(kAdapter, 3);
     EXPECT_EQ(GetConnectionDetails(&d), kErrNoAdapter);
 }
+
+TEST_F(Extras, ServiceDetailsStopAtAFailedRatesQuery) {
+    // A wired adapter with its cable in: linked, but no 802.11 rates to tell.
+    writeMachine("", R"(, "wireless": false, "cable": true)", "10EC");
+    device_->vendorType = 3;
+    ASSERT_EQ(InitializeAdapter(kAdapter, 3, 3), 0u);
+    CONNECTION_DETAILS d{};
+    EXPECT_EQ(GetConnectionDetails(&d), platform::kErrorNotSupported);
+    EXPECT_EQ(d.linkSpeed, 0u);
+}
+
+// The service object's rates over a driver that answers as each row says.
+struct RatesCase {
+    const char* label;
+    uint32_t countOnEntry;
+    uint32_t ratesError, speedError;
+    uint32_t result, count, linkSpeed;
+    std::vector<uint32_t> asked;
+};
+class ServiceRates : public testing::TestWithParam<RatesCase> {};
+
+TEST_P(ServiceRates, FollowTheQueriesAnswers) {
+    const RatesCase& c = GetParam();
+    std::vector<uint32_t> asked;
+    const OidQuery query = [&](uint32_t oid, void* buffer, uint32_t* length) -> uint32_t {
+        asked.push_back(oid);
+        if (oid == platform::ndis::kOid80211SupportedRates) {
+            if (c.ratesError) return c.ratesError;
+            const uint8_t rates[] = {0x82, 0x84, 0x8B, 0x96};
+            std::memcpy(buffer, rates, sizeof rates);
+            *length = sizeof rates;
+            return 0;
+        }
+        if (c.speedError) return c.speedError;
+        const uint32_t speed = 110000;  // 11 Mbit/s in 100 bit/s
+        std::memcpy(buffer, &speed, 4);
+        return 0;
+    };
+    CONNECTION_DETAILS d{};
+    d.rateCount = c.countOnEntry;
+    EXPECT_EQ(ReadServiceRates(query, &d), c.result);
+    EXPECT_EQ(d.rateCount, c.count);
+    EXPECT_EQ(d.linkSpeed, c.linkSpeed);
+    EXPECT_EQ(asked, c.asked);
+}
+
+constexpr uint32_t kRates = platform::ndis::kOid80211SupportedRates, kSpeed = platform::ndis::kOidGenLinkSpeed;
+INSTANTIATE_TEST_SUITE_P(Table, ServiceRates, testing::Values(
+    RatesCase{"both_read", 0, 0, 0, 0, 4, 11000, {kRates, kSpeed}},
+    RatesCase{"failed_rates_answer_at_once", 0, 50, 0, 50, 0, 0, {kRates}},
+    RatesCase{"failed_link_speed_answers_its_error", 0, 0, 31, 31, 4, 0xFFFFFFFF, {kRates, kSpeed}},
+    RatesCase{"rates_known_on_entry", 3, 50, 0, 0, 3, 11000, {kSpeed}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Extras, DriverParameters) {
     start(2, "168C");

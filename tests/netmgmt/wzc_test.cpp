@@ -1,5 +1,6 @@
 // WZC control: the level, the control flag, the service, the function check and the logon chain.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,6 +257,25 @@ TEST_F(LogonChain, PutsOursInFrontOfAForeignLibrary) {
     // Back in mode 0 with nothing foreign: no chain.
     EXPECT_TRUE(RegisterGina(true, 0));
     EXPECT_EQ(chain(), "(none)");
+}
+
+TEST_F(LogonChain, NamesAreStoredWithoutTheirNul) {
+    const auto stored = [](const Key& key, const char* name) {
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        EXPECT_EQ(key.readValue(name, type, data), 0u) << name;
+        EXPECT_EQ(type, platform::registry::REG_SZ) << name;
+        return std::string(data.begin(), data.end());
+    };
+    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), 0u);
+    for (const auto& [mode, chained] : {std::pair{0u, "other.dll"}, {1u, "IWPDGINA.dll"}, {2u, "ATHGINA.dll"}}) {
+        EXPECT_TRUE(RegisterGina(true, mode));
+        EXPECT_EQ(stored(winlogon_, "GinaDLL"), "VdGinaEx.dll") << mode;
+        EXPECT_EQ(stored(program_, "ChainGinaDLL"), chained) << mode;
+        // Read back as text, the names are whole.
+        EXPECT_EQ(gina(), "VdGinaEx.dll");
+        EXPECT_EQ(chain(), chained);
+    }
 }
 
 TEST_F(LogonChain, OffRestoresOrRemoves) {
