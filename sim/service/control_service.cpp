@@ -228,7 +228,9 @@ uint32_t ControlService::serveControl() {
         {
             std::lock_guard guard(connectionsLock_);
             // Over either limit the connection is dropped: the client sees a failed read.
-            if (connections_.size() >= limits_.connections || connectionsOf_[peer] >= limits_.connectionsPerUser)
+            const auto held = connectionsOf_.find(peer);
+            if (connections_.size() >= limits_.connections ||
+                (held != connectionsOf_.end() && held->second >= limits_.connectionsPerUser))
                 continue;
             connections_.insert(owned.get());
             ++connectionsOf_[peer];
