@@ -62,15 +62,16 @@ uint32_t ensurePrivateFolder(const std::filesystem::path& folder) {
     return checkOwnFolder(folder, ::geteuid());
 }
 
-namespace {
-
-// An area of user folders: made 0755 when missing (where the caller may), never a link.
-uint32_t ensureArea(const std::filesystem::path& area) {
+uint32_t ensureUserArea(const std::filesystem::path& area) {
     if (const uint32_t err = ensureFolder(area, 0755); err != kErrorSuccess) return err;
     struct stat st {};
     if (::lstat(area.c_str(), &st) != 0) return fromErrno(errno);
-    return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
+    if (!S_ISDIR(st.st_mode)) return kErrorPathNotFound;
+    if ((st.st_mode & 0022) && st.st_uid == ::geteuid() && ::chmod(area.c_str(), 0755) != 0) return fromErrno(errno);
+    return kErrorSuccess;
 }
+
+namespace {
 
 // area/<uid>, made 0700 and given to uid when missing.
 uint32_t makeUserFolder(const std::filesystem::path& area, uid_t uid, std::filesystem::path& out) {
@@ -92,14 +93,14 @@ uint32_t makeUserFolder(const std::filesystem::path& area, uid_t uid, std::files
 }  // namespace
 
 uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
-    if (const uint32_t err = ensureArea(area); err != kErrorSuccess) return err;
+    if (const uint32_t err = ensureUserArea(area); err != kErrorSuccess) return err;
     return makeUserFolder(area, ::geteuid(), out);
 }
 
 uint32_t makeUserFolders(uid_t uid) {
     for (const char* area : kUserAreas) {
         const std::filesystem::path folder = machineFolder() / area;
-        if (const uint32_t err = ensureArea(folder); err != kErrorSuccess) return err;
+        if (const uint32_t err = ensureUserArea(folder); err != kErrorSuccess) return err;
         std::filesystem::path made;
         if (const uint32_t err = makeUserFolder(folder, uid, made); err != kErrorSuccess) return err;
     }

@@ -33,6 +33,10 @@ VDPLATFORM_API uint32_t ensureSharedFolder(const std::filesystem::path& folder);
 // not the caller's own, or that others may use, is refused (kErrorAccessDenied).
 VDPLATFORM_API uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out);
 
+// An area that holds one folder per user (registry/users holds a hive per user): made 0755
+// when missing, never a link; one that others may add to is closed (0755) by its owner.
+VDPLATFORM_API uint32_t ensureUserArea(const std::filesystem::path& area);
+
 // The areas below the machine folder that hold one folder per user.
 inline constexpr const char* kUserAreas[] = {"run/sync", "run/mapping", "run/windows", "tmp"};
 

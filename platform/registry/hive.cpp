@@ -76,7 +76,7 @@ std::filesystem::path registryFolder() { return machineFolder() / "registry"; }
 std::filesystem::path usersFolder() { return registryFolder() / "users"; }
 
 // registry/ and registry/users/ (0755): only an administrator's process makes files there.
-uint32_t ensureRegistryFolders() { return ensureFolder(usersFolder(), 0755); }
+uint32_t ensureRegistryFolders() { return ensureUserArea(usersFolder()); }
 
 // Creates a file with exactly this mode, given to owner; one that already exists is left alone.
 uint32_t createFile(const std::filesystem::path& file, unsigned mode, uid_t owner = ::geteuid()) {

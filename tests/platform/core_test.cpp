@@ -134,6 +134,16 @@ TEST_F(MachineFolders, AnOrdinaryUserMakesNoAreaOfItsOwn) {
     EXPECT_FALSE(fs::exists(machine() / "registry" / "users" / (sidOf(nobody) + ".db")));
 }
 
+// An area that every user could add to, as areas were once made, is closed by its owner.
+TEST_F(MachineFolders, AnAreaOpenToAllIsClosedByItsOwner) {
+    ASSERT_EQ(ensureSharedFolder(machine() / "run" / "sync"), kErrorSuccess);
+    fs::path mine;
+    ASSERT_EQ(ensureUserFolder(machine() / "run" / "sync", mine), kErrorSuccess);
+    struct stat st {};
+    ASSERT_EQ(::stat((machine() / "run" / "sync").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
 TEST_F(MachineFolders, ASharedFolderThatIsNoFolderIsRefused) {
     ASSERT_EQ(ensureFolder(machine() / "run"), kErrorSuccess);
     ASSERT_EQ(::symlink("/tmp", (machine() / "run" / "sync").c_str()), 0);
