@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "  not-ready ADAPTER COUNT             the next COUNT opens fail as not ready (-1: all)\n"
     "  logon                               a user logged on: the maker's service asks for a renewal\n"
     "  add-user USER                       make the user's own areas (its registry hive, its\n"
-    "                                      folders); init --user does it at set-up. Needs root\n"
+    "                                      folders), as init --user does; for another user: root\n"
     "  wzc-add ADAPTER SSID [PASSPHRASE]   append a network to the adapter's WZC preferred list\n"
     "                                      (open, or WPA2-PSK with the passphrase)\n"
     "  wzc-remove ADAPTER SSID             take the network out of the WZC preferred list\n"
