@@ -24,6 +24,7 @@ constexpr uint32_t kPipeAttempts = 4;
 constexpr uint32_t kPendingPolls = 10;
 constexpr uint32_t kUserRetries = 10;
 constexpr uint32_t kWzcControls = 0x8000;
+constexpr uint32_t kReplyNotRead = 3;  // what a request answers when its reply cannot be read
 constexpr const char* kWzcInterfaces = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\";
 
 template <class T>
@@ -114,8 +115,7 @@ uint32_t Backend::EnsureService() {
     }
 }
 
-uint32_t Backend::Request(uint32_t command, uint32_t session, std::span<const uint8_t> body, ctl::CTLPIPE_REPLY& reply) {
-    platform::ipc::Pipe pipe;
+uint32_t Backend::OpenPipe(platform::ipc::Pipe& pipe) {
     uint32_t openStatus = platform::kErrorFileNotFound;
     for (uint32_t attempt = 0; attempt < kPipeAttempts; ++attempt) {
         // Only the service's own account may receive what follows.
@@ -125,13 +125,23 @@ uint32_t Backend::Request(uint32_t command, uint32_t session, std::span<const ui
         if (openStatus == 0) break;
         EnsureService();
     }
-    if (openStatus) return openStatus;
+    return openStatus;
+}
+
+uint32_t Backend::Exchange(platform::ipc::Pipe& pipe, uint32_t command, uint32_t session, std::span<const uint8_t> body,
+                           ctl::CTLPIPE_REPLY& reply) {
     const ctl::CTLPIPE_REQUEST header{ctl::kVersion, command, session, uint32_t(body.size())};
     if (pipe.write(bytesOf(header))) return kErrPipeWrite;
     if (!body.empty() && pipe.write(body)) return kErrPipeWrite;
     reply = {};
-    if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply))) return platform::kErrorReadFault;
+    if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply))) return kReplyNotRead;
     return reply.result;
+}
+
+uint32_t Backend::Request(uint32_t command, uint32_t session, std::span<const uint8_t> body, ctl::CTLPIPE_REPLY& reply) {
+    platform::ipc::Pipe pipe;
+    if (const uint32_t err = OpenPipe(pipe)) return err;
+    return Exchange(pipe, command, session, body, reply);
 }
 
 uint32_t Backend::InitSession(bool force) {
@@ -142,8 +152,11 @@ uint32_t Backend::InitSession(bool force) {
     char16_t adapter[40] = {};
     platform::copyToField(adapter, platform::toUtf16(platform::fieldText(adapter_)));
     std::memcpy(body.adapter, adapter, sizeof adapter);
+    // A pipe that never opened leaves the library as it was, so the next request tries again.
+    platform::ipc::Pipe pipe;
+    if (const uint32_t err = OpenPipe(pipe)) return err;
     ctl::CTLPIPE_REPLY reply{};
-    const uint32_t result = Request(ctl::kSession, 0, bytesOf(body), reply);
+    const uint32_t result = Exchange(pipe, ctl::kSession, 0, bytesOf(body), reply);
     if (result == kSuccess) session_ = reply.value;
     if (result == kSuccess || force) {
         initialized_ = 1;

@@ -20,6 +20,7 @@
 #include "chips/service/control_pipe.h"
 #include "common/log_file.h"
 #include "netmgmt/ven_contract.h"
+#include "platform/ipc/pipe.h"
 
 namespace vdchip00 {
 
@@ -82,6 +83,11 @@ public:
 private:
     uint32_t InitSession(bool force);
     uint32_t CheckReady();
+    // The control pipe, opened as the service's own account; the error of the last attempt.
+    uint32_t OpenPipe(platform::ipc::Pipe& pipe);
+    // One request on an open pipe; the result of the reply, or the failure.
+    uint32_t Exchange(platform::ipc::Pipe& pipe, uint32_t command, uint32_t session, std::span<const uint8_t> body,
+                      ctl::CTLPIPE_REPLY& reply);
     // One request on its own connection; the result of the reply, or the failure.
     uint32_t Request(uint32_t command, uint32_t session, std::span<const uint8_t> body, ctl::CTLPIPE_REPLY& reply);
     uint32_t DataRequest(uint32_t command, const void* data, uint32_t length);

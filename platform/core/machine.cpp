@@ -11,6 +11,18 @@
 
 namespace platform {
 
+namespace {
+
+// A folder that belongs to uid alone: its own, and no one else may use it.
+uint32_t checkOwnFolder(const std::filesystem::path& folder, uid_t uid) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return fromErrno(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 0077) != 0) return kErrorAccessDenied;
+    return kErrorSuccess;
+}
+
+}  // namespace
+
 std::filesystem::path machineFolder() {
     const char* folder = std::getenv("VERADYN_MACHINE");
     return (folder && *folder) ? std::filesystem::path(folder) : std::filesystem::path("/var/lib/veradyn");
@@ -47,17 +59,51 @@ uint32_t ensureSharedFolder(const std::filesystem::path& folder) {
 uint32_t ensurePrivateFolder(const std::filesystem::path& folder) {
     if (const uint32_t err = ensureFolder(folder.parent_path()); err != kErrorSuccess) return err;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fromErrno(errno);
+    return checkOwnFolder(folder, ::geteuid());
+}
+
+uint32_t ensureUserArea(const std::filesystem::path& area) {
+    if (const uint32_t err = ensureFolder(area, 0755); err != kErrorSuccess) return err;
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return fromErrno(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0) return kErrorAccessDenied;
+    if (::lstat(area.c_str(), &st) != 0) return fromErrno(errno);
+    if (!S_ISDIR(st.st_mode)) return kErrorPathNotFound;
+    if ((st.st_mode & 0022) && st.st_uid == ::geteuid() && ::chmod(area.c_str(), 0755) != 0) return fromErrno(errno);
     return kErrorSuccess;
 }
 
-uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
-    if (const uint32_t err = ensureSharedFolder(area); err != kErrorSuccess) return err;
-    std::filesystem::path folder = area / std::to_string(::geteuid());
-    if (const uint32_t err = ensurePrivateFolder(folder); err != kErrorSuccess) return err;
+namespace {
+
+// area/<uid>, made 0700 and given to uid when missing.
+uint32_t makeUserFolder(const std::filesystem::path& area, uid_t uid, std::filesystem::path& out) {
+    std::filesystem::path folder = area / std::to_string(uid);
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        if (::chmod(folder.c_str(), 0700) != 0 || (uid != ::geteuid() && ::lchown(folder.c_str(), uid, gid_t(-1)) != 0)) {
+            const int err = errno;
+            ::rmdir(folder.c_str());
+            return fromErrno(err);
+        }
+    } else if (errno != EEXIST) {
+        return fromErrno(errno);  // an ordinary user, where no folder was made for it: access denied
+    }
+    if (const uint32_t err = checkOwnFolder(folder, uid); err != kErrorSuccess) return err;
     out = std::move(folder);
+    return kErrorSuccess;
+}
+
+}  // namespace
+
+uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
+    if (const uint32_t err = ensureUserArea(area); err != kErrorSuccess) return err;
+    return makeUserFolder(area, ::geteuid(), out);
+}
+
+uint32_t makeUserFolders(uid_t uid) {
+    for (const char* area : kUserAreas) {
+        const std::filesystem::path folder = machineFolder() / area;
+        if (const uint32_t err = ensureUserArea(folder); err != kErrorSuccess) return err;
+        std::filesystem::path made;
+        if (const uint32_t err = makeUserFolder(folder, uid, made); err != kErrorSuccess) return err;
+    }
     return kErrorSuccess;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The machine folder: all machine-wide state lives below it.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 
@@ -23,8 +25,24 @@ VDPLATFORM_API uint32_t ensurePrivateFolder(const std::filesystem::path& folder)
 // replace (mode 1777, like /tmp), created when missing.
 VDPLATFORM_API uint32_t ensureSharedFolder(const std::filesystem::path& folder);
 
-// The calling user's private folder area/<uid> (run/sync, tmp, ...) in a shared area
-// (ensureSharedFolder), so that no user can remove or replace another's. out is set on success.
+// The calling user's own folder area/<uid> (run/sync, tmp, ...); out is set on success.
+// The area (0755) and the folders in it are made by an administrator's process: the machine's
+// set-up (makeUserFolders), or the process of a user who may write the area. Any other user
+// only uses the folder made for it (kErrorAccessDenied while there is none), so that no
+// ordinary user can make a folder that stands where another user's belongs. A folder that is
+// not the caller's own, or that others may use, is refused (kErrorAccessDenied).
 VDPLATFORM_API uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out);
+
+// An area that holds one folder per user (registry/users holds a hive per user): made 0755
+// when missing, never a link; one that others may add to is closed (0755) by its owner.
+VDPLATFORM_API uint32_t ensureUserArea(const std::filesystem::path& area);
+
+// The areas below the machine folder that hold one folder per user.
+inline constexpr const char* kUserAreas[] = {"run/sync", "run/mapping", "run/windows", "tmp"};
+
+// The machine's set-up for one user: every area of kUserAreas, and uid's folder in each, owned
+// by uid with mode 0700. Needs a process that may write the areas (and, for a uid other than its
+// own, may give folders away: root). A folder of uid's name that is not uid's own is refused.
+VDPLATFORM_API uint32_t makeUserFolders(uid_t uid);
 
 }  // namespace platform

@@ -95,11 +95,22 @@ uint32_t Pipe::write(std::span<const uint8_t> bytes) {
     return closed_ ? kErrorOperationAborted : kErrorSuccess;
 }
 
-uint32_t Pipe::read(std::span<uint8_t> bytes) {
+uint32_t Pipe::read(std::span<uint8_t> bytes, uint32_t timeoutMs) {
     if (!fd_.valid()) return kErrorInvalidHandle;
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs == kInfinite ? 0 : timeoutMs);
     size_t done = 0;
     while (done < bytes.size()) {
         if (closed_) return kErrorOperationAborted;
+        if (timeoutMs != kInfinite) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+            if (left <= 0) return kErrorSemTimeout;
+            pollfd fds{fd_.get(), POLLIN, 0};
+            const int ready = ::poll(&fds, 1, int(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return fromErrno(errno);
+            if (ready == 0) return kErrorSemTimeout;
+        }
         const ssize_t n = ::recv(fd_.get(), bytes.data() + done, bytes.size() - done, 0);
         if (n < 0 && errno == EINTR) continue;
         if (closed_) return kErrorOperationAborted;

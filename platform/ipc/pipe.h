@@ -57,7 +57,9 @@ public:
     PeerIdentity peer() const { return peer_; }
 
     uint32_t write(std::span<const uint8_t> bytes);
-    uint32_t read(std::span<uint8_t> bytes);
+    // With a time-out, every byte must arrive within timeoutMs of real time (a peer that sends
+    // too slowly or not at all: kErrorSemTimeout); the bytes that came are then lost.
+    uint32_t read(std::span<uint8_t> bytes, uint32_t timeoutMs = kInfinite);
     void close();
 
 private:

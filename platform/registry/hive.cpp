@@ -12,6 +12,7 @@
 #include "platform/core/fd.h"
 #include "platform/core/machine.h"
 #include "platform/core/user.h"
+#include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
 
@@ -74,15 +75,28 @@ constexpr std::array<const char*, size_t(Sql::Count_)> kSql = {
 std::filesystem::path registryFolder() { return machineFolder() / "registry"; }
 std::filesystem::path usersFolder() { return registryFolder() / "users"; }
 
-// registry/ and registry/users/, shared by all users: each creates their own hive there
-// and none can remove another's.
-uint32_t ensureRegistryFolders() { return ensureSharedFolder(usersFolder()); }
+// registry/ and registry/users/ (0755): only an administrator's process makes files there.
+uint32_t ensureRegistryFolders() { return ensureUserArea(usersFolder()); }
 
-// Creates a file with exactly this mode; one that already exists is left alone.
-uint32_t createFile(const std::filesystem::path& file, unsigned mode) {
+// Creates a file with exactly this mode, given to owner; one that already exists is left alone.
+uint32_t createFile(const std::filesystem::path& file, unsigned mode, uid_t owner = ::geteuid()) {
     const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd) return errno == EEXIST ? kErrorSuccess : fromErrno(errno);
-    return ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
+    if (::fchmod(fd.get(), mode) != 0 || (owner != ::geteuid() && ::fchown(fd.get(), owner, gid_t(-1)) != 0)) {
+        const int err = errno;
+        ::unlink(file.c_str());
+        return fromErrno(err);
+    }
+    return kErrorSuccess;
+}
+
+std::filesystem::path journalOf(const std::filesystem::path& hive) { return hive.string() + "-journal"; }
+
+// A user hive or journal that is a plain file of its user; kErrorFileNotFound when missing.
+uint32_t checkUserFile(const std::filesystem::path& file, uid_t owner) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? kErrorFileNotFound : fromErrno(errno);
+    return S_ISREG(st.st_mode) && st.st_uid == owner ? kErrorSuccess : kErrorAccessDenied;
 }
 
 // This thread's open hives by file path, so that a test that moves VERADYN_MACHINE
@@ -355,30 +369,33 @@ uint32_t HiveStore::openFile(bool write, std::unique_ptr<Connection>& out) const
     struct stat st {};
     if (::lstat(file_.c_str(), &st) != 0) {
         if (errno != ENOENT) return fromErrno(errno);
-        // The machine hive is created by a writer that may; a user hive by its user.
+        // The machine hive is created by a writer that may; a user hive for its user by a
+        // process that may write the users folder (an ordinary user's was made for it).
         if (kind_ == Kind::Machine ? !write : !mine) return kErrorFileNotFound;
-        if (const uint32_t err = ensureRegistryFolders(); err != kErrorSuccess) return err;
-        if (const uint32_t err = createFile(file_, kind_ == Kind::Machine ? kMachineHiveMode : kUserHiveMode);
-            err != kErrorSuccess)
-            return err;
+        const uint32_t err = kind_ == Kind::Machine ? ensureRegistryFolders() : createUserHive(owner_);
+        if (err != kErrorSuccess) return !write && kind_ == Kind::User ? kErrorFileNotFound : err;
+        if (kind_ == Kind::Machine)
+            if (const uint32_t made = createFile(file_, kMachineHiveMode); made != kErrorSuccess) return made;
         if (::lstat(file_.c_str(), &st) != 0) return fromErrno(errno);
     }
     if (!S_ISREG(st.st_mode)) return kErrorAccessDenied;
     bool writable = ::access(file_.c_str(), W_OK) == 0 && ::access(file_.parent_path().c_str(), W_OK) == 0;
     if (kind_ == Kind::User) {
-        // Anyone may create files in the users folder: a hive (or its journal, which
-        // SQLite would play back into it) that is not its user's own is refused.
+        // A hive (or its journal, which SQLite would play back into it) that is not its
+        // user's own is refused.
         if (st.st_uid != owner_) return kErrorAccessDenied;
-        const std::filesystem::path journal = file_.string() + "-journal";
-        if (::lstat(journal.c_str(), &st) != 0) {
-            if (errno != ENOENT) return fromErrno(errno);
-            if (!mine) {
-                writable = false;  // reading needs no journal; writing would make one not the user's
-            } else if (const uint32_t err = createFile(journal, kUserHiveMode); err != kErrorSuccess) {
-                return err;
-            }
+        const std::filesystem::path journal = journalOf(file_);
+        const uint32_t found = checkUserFile(journal, owner_);
+        if (found == kErrorFileNotFound) {
+            // Writing would make a journal; only one that is the user's own may serve.
+            writable = writable && mine && createFile(journal, kUserHiveMode) == kErrorSuccess &&
+                       checkUserFile(journal, owner_) == kErrorSuccess;
+        } else if (found != kErrorSuccess) {
+            return found;
+        } else {
+            // The journal is the user's: writing needs only the hive, not the folder.
+            writable = ::access(file_.c_str(), W_OK) == 0 && ::access(journal.c_str(), W_OK) == 0;
         }
-        if (::lstat(journal.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != owner_)) return kErrorAccessDenied;
     }
     if (write && !writable) return kErrorAccessDenied;
     return Connection::open(file_, writable, out);
@@ -395,6 +412,16 @@ std::vector<std::string> HiveStore::sids() {
     }
     std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; });
     return found;
+}
+
+uint32_t createUserHive(uid_t uid) {
+    if (const uint32_t err = ensureRegistryFolders(); err != kErrorSuccess) return err;
+    const std::filesystem::path hive = usersFolder() / (sidOf(uid) + ".db");
+    for (const auto& file : {hive, journalOf(hive)}) {
+        if (const uint32_t err = createFile(file, kUserHiveMode, uid); err != kErrorSuccess) return err;
+        if (const uint32_t err = checkUserFile(file, uid); err != kErrorSuccess) return err;
+    }
+    return kErrorSuccess;
 }
 
 bool validSid(std::string_view sid) {

@@ -11,8 +11,12 @@
 // - A handle whose key was deleted (by this or another process) fails with
 //   kErrorKeyDeleted and never brings the key back.
 // - The machine hive opens for writing only in a process that may write its file.
-//   A user hive is the user's own file (0600), created on first use.
+//   A user hive is the user's own file (0600) with its journal, made by an administrator's
+//   process (createUserHive, or the user's own where it may write the users folder); no
+//   ordinary user can make a file that stands where another user's hive belongs.
 // - Key paths and names reach SQL only as bound parameters.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,5 +149,11 @@ private:
     uint32_t status_ = 0;
     bool done_ = false;
 };
+
+// The machine's set-up for one user: its hive and journal, empty, owned by uid with mode
+// 0600, and the users folder (0755) when missing. Needs a process that may write the users
+// folder (and, for a uid other than its own, give files away: root). A file of that name that
+// is not uid's own is refused (kErrorAccessDenied).
+VDPLATFORM_API uint32_t createUserHive(uid_t uid);
 
 }  // namespace platform::registry

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -27,7 +29,6 @@ namespace {
 
 constexpr uint32_t kMalformed = vdlan::kErrBadArgument;
 constexpr uint32_t kDenied = platform::kErrorAccessDenied;
-constexpr uint32_t kMaxConnections = 16;
 constexpr uint32_t kPollMs = 500;
 
 std::string adapterText(std::span<const char16_t> field) {
@@ -181,7 +182,7 @@ uint32_t securityStateOf(std::string_view guid) {
     return applied.encryption == sim::Encryption::Disabled ? vdlan::kSecurityNone : vdlan::kSecurityEncrypted;
 }
 
-ControlService::ControlService() = default;
+ControlService::ControlService(Limits limits) : limits_(limits) {}
 
 ControlService::~ControlService() { stop(); }
 
@@ -223,15 +224,22 @@ uint32_t ControlService::serveControl() {
         }
         // Registered here, before its thread runs, so that stop() sees every connection.
         auto owned = std::make_unique<platform::ipc::Pipe>(std::move(pipe));
+        const uid_t peer = owned->peer().uid;
         {
             std::lock_guard guard(connectionsLock_);
-            if (connections_.size() >= kMaxConnections) continue;  // dropped: the client sees a failed read
+            // Over either limit the connection is dropped: the client sees a failed read.
+            const auto held = connectionsOf_.find(peer);
+            if (connections_.size() >= limits_.connections ||
+                (held != connectionsOf_.end() && held->second >= limits_.connectionsPerUser))
+                continue;
             connections_.insert(owned.get());
+            ++connectionsOf_[peer];
         }
-        std::thread([this, p = std::move(owned)]() mutable {
+        std::thread([this, peer, p = std::move(owned)]() mutable {
             serveConnection(*p);
             std::lock_guard guard(connectionsLock_);  // stop() may be closing it
             connections_.erase(p.get());
+            if (--connectionsOf_[peer] == 0) connectionsOf_.erase(peer);
             p.reset();
             connectionsDone_.notify_all();
         }).detach();
@@ -240,16 +248,23 @@ uint32_t ControlService::serveControl() {
 }
 
 void ControlService::serveConnection(platform::ipc::Pipe& pipe) {
+    // The whole request, header and body, must arrive within the time-out.
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(limits_.requestTimeoutMs);
+    const auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+        return uint32_t(std::max<int64_t>(ms, 0));
+    };
     ctl::CTLPIPE_REQUEST header{};
-    if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header))) return;
+    if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header), left())) return;
     ctl::CTLPIPE_REPLY reply{};
     if (header.version != ctl::kVersion || header.bodyLength > kMaxBody) {
         reply.result = kMalformed;
     } else {
         std::vector<uint8_t> body(header.bodyLength);
-        if (pipe.read(body)) return;
+        if (pipe.read(body, left())) return;
         reply = handle(header, body, pipe.peer().uid);
-        explicit_bzero(body.data(), body.size());
+        if (!body.empty()) explicit_bzero(body.data(), body.size());
     }
     pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply));
 }
@@ -331,8 +346,8 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
     PreferredList given;
     given.basics.resize(n);
     given.exts.resize(n);  // zero-filled: the last record's final four bytes do not travel
-    const uint8_t* p = body.data() + ctl::kProfileBodyHead;
     if (n) {
+        const uint8_t* p = body.data() + ctl::kProfileBodyHead;
         std::memcpy(given.basics.data(), p, n * sizeof(BASICPROFILE_INFO));
         std::memcpy(given.exts.data(), p + n * sizeof(BASICPROFILE_INFO), body.size() - 8 - n * sizeof(BASICPROFILE_INFO));
     }

@@ -12,6 +12,9 @@
 // - The agent pipe tells a client only the entries its user may see: the shared ones, and the
 //   personal ones that user's sessions wrote (administrators see all).
 // - A session belongs to the adapter and the uid that opened it.
+// - No client holds the control pipe for long: a request that does not arrive whole within the
+//   request time-out is dropped, and no uid's connections take more than its share of the
+//   service's slots, so one user's idle connections never keep another user unanswered.
 #include <sys/types.h>
 
 #include <atomic>
@@ -37,9 +40,17 @@ bool isAdministrator(uid_t uid);
 // The status state of command 13, from the adapter's link.
 uint32_t securityStateOf(std::string_view guid);
 
+// How many control connections the service answers at once, and how long it waits for each
+// request to arrive.
+struct Limits {
+    uint32_t connections = 16;
+    uint32_t connectionsPerUser = 4;  // below connections, so that other users keep slots
+    uint32_t requestTimeoutMs = 2000;
+};
+
 class ControlService {
 public:
-    ControlService();
+    explicit ControlService(Limits limits = {});
     ~ControlService();
     ControlService(const ControlService&) = delete;
     ControlService& operator=(const ControlService&) = delete;
@@ -85,6 +96,8 @@ private:
     std::mutex connectionsLock_;  // the connections being answered, closed by stop()
     std::condition_variable connectionsDone_;
     std::set<platform::ipc::Pipe*> connections_;
+    std::map<uid_t, uint32_t> connectionsOf_;  // by the peer's uid
+    const Limits limits_;
 
     std::mutex lock_;  // guards everything below and the stored lists
     std::condition_variable wake_;

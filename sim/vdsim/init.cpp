@@ -215,10 +215,15 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     return transaction.commit();
 }
 
+uint32_t makeUserAreas(uid_t uid) {
+    if (const uint32_t err = platform::makeUserFolders(uid)) return err;
+    return platform::registry::createUserHive(uid);
+}
+
 std::filesystem::path defaultStandIns() { return platform::programFolder().parent_path() / "sim-system"; }
 
 uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText,
-                     const std::filesystem::path& standIns, std::string& error) {
+                     const std::filesystem::path& standIns, const std::vector<uid_t>& users, std::string& error) {
     const auto machine = platform::machineFolder();
     std::error_code ec;
     if (std::filesystem::exists(sim::hardwarePath(), ec)) {
@@ -243,6 +248,11 @@ uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareT
     if (uint32_t err = step(platform::ensureFolder(machine / "etc"), "making etc")) return err;
     if (uint32_t err = step(writeCipherPhrase(machine / "etc"), "writing etc/cipher.phrase")) return err;
     if (uint32_t err = step(writeRegistry(hardware), "writing the registry")) return err;
+    // The per-user areas are the set-up's: no ordinary user can make one for another.
+    if (uint32_t err = step(makeUserAreas(::geteuid()), "making the areas of uid " + std::to_string(::geteuid())))
+        return err;
+    for (const uid_t uid : users)
+        if (uint32_t err = step(makeUserAreas(uid), "making the areas of uid " + std::to_string(uid))) return err;
     // hardware.json last: its presence marks a finished machine.
     return step(sim::replaceFile(sim::hardwarePath(), hardwareText, 0644), "writing hardware.json");
 }

@@ -1,4 +1,6 @@
 // vdsim: makes a simulated machine and changes its world while programs run on it.
+#include <pwd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vdsim init FOLDER [--hardware FILE] [--stand-ins FOLDER]\n"
+    "usage: vdsim init FOLDER [--hardware FILE] [--stand-ins FOLDER] [--user USER]...\n"
     "       vdsim [--machine FOLDER] COMMAND ...\n"
     "commands that change the world of a running machine:\n"
     "  add-network JSON                    add a network (replacing one of the same BSSID)\n"
@@ -34,6 +36,8 @@ constexpr const char* kUsage =
     "  restore-adapter ADAPTER             plug it back in\n"
     "  not-ready ADAPTER COUNT             the next COUNT opens fail as not ready (-1: all)\n"
     "  logon                               a user logged on: the maker's service asks for a renewal\n"
+    "  add-user USER                       make the user's own areas (its registry hive, its\n"
+    "                                      folders), as init --user does; for another user: root\n"
     "  wzc-add ADAPTER SSID [PASSPHRASE]   append a network to the adapter's WZC preferred list\n"
     "                                      (open, or WPA2-PSK with the passphrase)\n"
     "  wzc-remove ADAPTER SSID             take the network out of the WZC preferred list\n"
@@ -67,11 +71,29 @@ bool parseInt(const std::string& text, long& out) {
     return !text.empty() && errno == 0 && *end == '\0';
 }
 
+// A user by login name or uid.
+bool userOf(const std::string& text, uid_t& uid) {
+    if (const passwd* pw = ::getpwnam(text.c_str())) {
+        uid = pw->pw_uid;
+        return true;
+    }
+    long number = 0;
+    if (!parseInt(text, number) || number < 0 || !::getpwuid(uid_t(number))) return false;
+    uid = uid_t(number);
+    return true;
+}
+
 int init(const std::vector<std::string>& args) {
     std::string folder, hardwareFile;
     std::filesystem::path standIns = vdsim::defaultStandIns();
+    std::vector<uid_t> users;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--hardware" && i + 1 < args.size()) hardwareFile = args[++i];
+        else if (args[i] == "--user" && i + 1 < args.size()) {
+            uid_t uid = 0;
+            if (!userOf(args[++i], uid)) return fail("no user " + args[i]);
+            users.push_back(uid);
+        }
         else if (args[i] == "--stand-ins" && i + 1 < args.size()) standIns = std::filesystem::absolute(args[++i]);
         else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
         else return usage();
@@ -83,7 +105,7 @@ int init(const std::vector<std::string>& args) {
     std::string error;
     if (sim::parseHardware(text, hardware, &error)) return fail((hardwareFile.empty() ? "built-in hardware" : hardwareFile) + ": " + error);
     ::setenv("VERADYN_MACHINE", std::filesystem::absolute(folder).c_str(), 1);
-    if (vdsim::initMachine(hardware, text, standIns, error)) return fail(error);
+    if (vdsim::initMachine(hardware, text, standIns, users, error)) return fail(error);
     return 0;
 }
 
@@ -224,6 +246,14 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     }
     if (name == "logon" && args.empty()) {
         if (const uint32_t err = xveradyn::markLogon()) return fail("logon: error " + std::to_string(err));
+        return 0;
+    }
+    if (name == "add-user" && args.size() == 1) {
+        uid_t uid = 0;
+        if (!userOf(args[0], uid)) return fail("no user " + args[0]);
+        std::error_code ec;
+        if (!std::filesystem::exists(sim::hardwarePath(), ec)) return fail("no machine at " + sim::hardwarePath().parent_path().string());
+        if (const uint32_t err = vdsim::makeUserAreas(uid)) return fail("add-user: error " + std::to_string(err));
         return 0;
     }
     if ((name == "wzc-add" && (args.size() == 2 || args.size() == 3)) || (name == "wzc-remove" && args.size() == 2))

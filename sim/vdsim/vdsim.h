@@ -1,8 +1,11 @@
 #pragma once
 // What vdsim does, apart from reading its arguments.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sim/machine/model.h"
 
@@ -11,10 +14,15 @@ namespace vdsim {
 // Makes a machine folder for this hardware: hardware.json, the air, registry keys of the
 // adapters and services, the system folder with the stand-ins (every file of standIns, the
 // build's sim-system/), the WZC service's private store, the cipher phrase and the
-// certificate stores. VERADYN_MACHINE must name the folder. Refuses a folder that already
-// holds a machine.
+// certificate stores, and the per-user areas (registry hives, mutexes, mappings, windows,
+// temporary files) of the user running it and of users. VERADYN_MACHINE must name the folder.
+// Refuses a folder that already holds a machine.
 uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareText,
-                     const std::filesystem::path& standIns, std::string& error);
+                     const std::filesystem::path& standIns, const std::vector<uid_t>& users, std::string& error);
+
+// Makes a user's own areas of the machine: its registry hive and its folders in the per-user
+// areas, owned by it. Only an administrator's process may (root, for another user).
+uint32_t makeUserAreas(uid_t uid);
 
 // The stand-ins that vdsim copies by default: sim-system/ beside the program folder.
 std::filesystem::path defaultStandIns();

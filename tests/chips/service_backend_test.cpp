@@ -144,6 +144,11 @@ public:
         answered_ = 0;
         return std::exchange(recorded_, {});
     }
+    // The next request of a command is read but never answered: the server hangs up.
+    void hangUp(uint32_t command) {
+        std::lock_guard g(lock_);
+        ++hangUps_[command];
+    }
     static constexpr uint32_t kSession = 0x5E55;
 
 private:
@@ -158,6 +163,11 @@ private:
             ctl::CTLPIPE_REPLY reply{};
             {
                 std::lock_guard g(lock_);
+                if (hangUps_[r.header.command] > 0) {
+                    --hangUps_[r.header.command];
+                    journal_.add("hang up " + std::to_string(r.header.command));
+                    continue;
+                }
                 auto& queue = answers_[r.header.command];
                 if (!queue.empty()) {
                     reply.result = queue.front().first;
@@ -185,6 +195,7 @@ private:
     std::thread thread_;
     std::mutex lock_;
     std::map<uint32_t, std::deque<std::pair<uint32_t, uint32_t>>> answers_;
+    std::map<uint32_t, int> hangUps_;
     std::vector<Recorded> recorded_;
     size_t answered_ = 0;
     std::condition_variable done_;
@@ -377,6 +388,38 @@ TEST_F(ServiceBackendTest, ForcedSessionFailureCountsAsInitialisedWithSessionZer
     const auto recorded = server_->take();
     ASSERT_EQ(commands(recorded), (std::vector<uint32_t>{1, 1, 13}));
     EXPECT_EQ(recorded[2].header.session, 0u);
+}
+
+TEST_F(ServiceBackendTest, ForcedSessionWithoutAPipeStaysUninitialised) {
+    server_.reset();
+    STATUS_RECORD status{};
+    EXPECT_EQ(backend_.GetStatus(&status), platform::kErrorFileNotFound);
+    EXPECT_FALSE(backend_.initialized());
+    Profiles p;
+    EXPECT_EQ(backend_.ProfileRequest(ctl::kActivate, 1, 0, p.basics, p.exts), platform::kErrorFileNotFound);
+    EXPECT_FALSE(backend_.initialized());
+
+    // The service is back: the next request forces a session and carries it.
+    server_ = std::make_unique<RecordingServer>(journal_);
+    EXPECT_EQ(backend_.GetStatus(&status), 0u);
+    EXPECT_TRUE(backend_.initialized());
+    const auto recorded = server_->take();
+    ASSERT_EQ(commands(recorded), (std::vector<uint32_t>{1, 13}));
+    EXPECT_EQ(recorded[1].header.session, RecordingServer::kSession);
+}
+
+TEST_F(ServiceBackendTest, UnreadReplyAnswersThree) {
+    initialize();
+    server_->hangUp(ctl::kStatus);
+    STATUS_RECORD status{};
+    status.securityState = 77;
+    EXPECT_EQ(backend_.GetStatus(&status), 3u);
+    EXPECT_EQ(status.securityState, 77u);
+    Profiles p;
+    server_->hangUp(ctl::kActivate);
+    EXPECT_EQ(backend_.ProfileRequest(ctl::kActivate, 1, 0, p.basics, p.exts), 3u);
+    server_->hangUp(ctl::kSession);
+    EXPECT_EQ(Backend(env_).Initialize(kAdapter, 3, 0), 3u);
 }
 
 TEST_F(ServiceBackendTest, RequestsThatNeedNoSession) {

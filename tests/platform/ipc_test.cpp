@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <numeric>
 #include <string>
@@ -119,6 +121,37 @@ TEST_F(PipeTest, APeerThatClosesEarlyIsAnErrorNotAShortSuccess) {
     uint8_t header[16];
     EXPECT_EQ(served.read(header), kErrorBrokenPipe);
     EXPECT_EQ(served.write(part), kErrorNoData);
+}
+
+// A read with a time-out ends when all its bytes have not come in time, however they trickle.
+TEST_F(PipeTest, AReadWithATimeOutEndsWhenTheBytesComeTooSlowly) {
+    PipeServer server;
+    ASSERT_EQ(PipeServer::create("Slow", server), kErrorSuccess);
+    Pipe client, served;
+    ASSERT_EQ(Pipe::connect("Slow", 0, client), kErrorSuccess);
+    ASSERT_EQ(server.accept(served, 1000), kErrorSuccess);
+    uint8_t header[16];
+    EXPECT_EQ(served.read(header, 50), kErrorSemTimeout);  // silent
+
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const uint8_t byte = 1;
+        for (int i = 0; i < 15 && !stop; ++i) {
+            client.write({&byte, 1});
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_EQ(served.read(header, 100), kErrorSemTimeout);  // 15 bytes over 300 ms never make 16 in 100
+    stop = true;
+    trickle.join();
+    uint8_t left = 0;
+    while (served.read({&left, 1}, 20) == kErrorSuccess) {  // what the trickle sent after the time-out
+    }
+    const uint8_t whole[4] = {1, 2, 3, 4};
+    ASSERT_EQ(client.write(whole), kErrorSuccess);
+    uint8_t got[4] = {};
+    EXPECT_EQ(served.read(got, 1000), kErrorSuccess);
+    EXPECT_EQ(std::memcmp(got, whole, 4), 0);
 }
 
 TEST_F(PipeTest, CloseFromAnotherThreadEndsABlockedRead) {

@@ -349,7 +349,7 @@ TEST_F(Registry, MachineHiveIsCreatedOnlyByAWriter) {
     ASSERT_EQ(::stat(registry().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
     ASSERT_EQ(::stat((registry() / "users").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);  // only an administrator's process makes hives there
 }
 
 // A hive of a layout this build does not know is neither read as one it knows nor rebuilt.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/error.h"
+#include "platform/core/machine.h"
+#include "platform/core/user.h"
 #include "platform/ndis/ndis.h"
 #include "platform/registry/registry.h"
 #include "sim/machine/json.h"
@@ -151,6 +153,40 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     EXPECT_EQ(Key::open(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", Access::Read,
                         winlogon),
               0u);
+}
+
+// The per-user areas are the set-up's: made for the user running it, for each --user, and by
+// add-user later, each user's own; no ordinary user may add to them.
+TEST_F(Vdsim, TheSetUpMakesEachUsersAreas) {
+    const uid_t nobody = vdtest::nobodyUid();
+    if (nobody == uid_t(-1) || ::geteuid() != 0) GTEST_SKIP() << "needs root and the user nobody";
+    ASSERT_EQ(vdsim({"init", machine().string(), "--user", "nobody"}), 0);
+    const auto ownerOf = [](const std::filesystem::path& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
+    };
+    for (const char* area : kUserAreas) {
+        SCOPED_TRACE(area);
+        EXPECT_EQ(modeOf(machine() / area), 0755u);
+        for (const uid_t uid : {::geteuid(), nobody}) {
+            EXPECT_EQ(ownerOf(machine() / area / std::to_string(uid)), uid);
+            EXPECT_EQ(modeOf(machine() / area / std::to_string(uid)), 0700u);
+        }
+    }
+    const auto users = machine() / "registry" / "users";
+    EXPECT_EQ(modeOf(users), 0755u);
+    for (const uid_t uid : {::geteuid(), nobody})
+        for (const char* suffix : {".db", ".db-journal"}) {
+            EXPECT_EQ(ownerOf(users / (sidOf(uid) + suffix)), uid);
+            EXPECT_EQ(modeOf(users / (sidOf(uid) + suffix)), 0600u);
+        }
+
+    const uid_t daemon = 1;
+    EXPECT_EQ(ownerOf(users / (sidOf(daemon) + ".db")), uid_t(-1));
+    EXPECT_EQ(vdsim({"add-user", "1"}), 0);
+    EXPECT_EQ(ownerOf(users / (sidOf(daemon) + ".db")), daemon);
+    EXPECT_EQ(ownerOf(machine() / "run/sync/1"), daemon);
+    EXPECT_EQ(vdsim({"add-user", "no-such-user-here"}), 1);
 }
 
 TEST_F(Vdsim, InitRefusesAMachineAndBadHardware) {

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+
+#include "platform/core/machine.h"
+#include "platform/registry/registry.h"
 
 namespace vdtest {
 
@@ -51,6 +55,11 @@ void MachineTest::TearDown() {
 }
 
 pid_t startChild(const std::function<int()>& body, uid_t uid) {
+    // The user's own areas of the machine are the machine's set-up's, as for any account of it.
+    if (uid != uid_t(-1) && ::geteuid() == 0 && std::getenv("VERADYN_MACHINE")) {
+        platform::makeUserFolders(uid);
+        platform::registry::createUserHive(uid);
+    }
     // The account is looked up before the fork: a lookup in the child could wait forever on a
     // lock that another thread of the test held when it forked.
     const passwd* pw = uid != uid_t(-1) ? ::getpwuid(uid) : nullptr;

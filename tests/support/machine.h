@@ -44,7 +44,8 @@ private:
 };
 
 // Runs body in a forked child and answers its exit code (or 128 + signal).
-// When uid is given the child drops to that user first.
+// When uid is given the child drops to that user first; run as root, the machine's set-up
+// has made that user's own areas (platform::makeUserFolders, registry::createUserHive) before.
 int runChild(const std::function<int()>& body, uid_t uid = uid_t(-1));
 
 // Forks a child that runs body and returns without waiting; the caller reaps it.
