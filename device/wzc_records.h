@@ -9,7 +9,7 @@
 
 #include "common/profile_records.h"
 #include "common/status_codes.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 
 namespace vdlandev {
 

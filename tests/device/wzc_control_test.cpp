@@ -406,6 +406,24 @@ TEST_F(WzcRead, EapolValuesThatDoNotCoverTheRecordsFailTheRead) {
     EXPECT_TRUE(basics.empty());
 }
 
+// Version 5 asks for all fields first; when only the narrower retry is answered, the read
+// still fails and keeps nothing of the retry's list.
+TEST_F(WzcRead, AFailedFullQueryFailsTheReadThoughTheRetryIsAnswered) {
+    std::string hardware = vdtest::deviceHardware("5.1.2600.5512");
+    hardware.insert(hardware.rfind("}}"), ", \"refusesFullQuery\": true");
+    std::ofstream(machine() / "hardware.json", std::ios::trunc) << hardware;
+    service_.start();
+    ASSERT_EQ(wzcInterfaceVersion(), 5u);
+    store({{.ssid = "Quayside", .privacy = 1}});
+    WzcControl control(*wzcVersion(5));
+    ASSERT_EQ(control.init(vdtest::kIntel4222), 0u);
+    std::vector<BASICPROFILE_INFO> basics;
+    std::vector<EAP_INFO> eaps;
+    EXPECT_EQ(control.readPreferred(basics, eaps), vdlan::kErrWzcQuery);
+    EXPECT_TRUE(basics.empty());
+    EXPECT_TRUE(eaps.empty());
+}
+
 TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
     service_.start();
     store({{.ssid = "Quayside", .privacy = 4, .auth = 4, .key = key(32)}, {.ssid = "Lantern", .privacy = 0, .key = text("Lantern-Key13")}},

@@ -23,7 +23,7 @@
 #include "sim/machine/machine.h"
 #include "sim/service/control_service.h"
 #include "sim/service/preferred_store.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 

@@ -11,7 +11,7 @@
 #include "platform/module/module.h"
 #include "platform/text/text.h"
 #include "sim/machine/machine.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 
