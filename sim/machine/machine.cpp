@@ -66,19 +66,6 @@ private:
     uint32_t status_ = platform::kErrorSuccess;
 };
 
-constexpr size_t kLargestFile = size_t(64) << 20;
-
-// The file's text; a missing file is empty text with found false. Anything but a plain file
-// in its place (a link, a pipe) is refused.
-uint32_t readText(const std::filesystem::path& path, std::string& text, bool& found) {
-    found = platform::readPlainFile(path, text, kLargestFile, false);
-    if (found) return platform::kErrorSuccess;
-    text.clear();
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return platform::kErrorSuccess;
-    return platform::kErrorAccessDenied;
-}
-
 // The last world that this process parsed, with the bytes it came from.
 struct Parsed {
     std::string hardware, state;
@@ -91,8 +78,8 @@ Parsed parsed;
 
 uint32_t readUnlocked(std::shared_ptr<const World>& out) {
     Parsed now;
-    if (uint32_t err = readText(hardwarePath(), now.hardware, now.hardwareFound)) return err;
-    if (uint32_t err = readText(statePath(), now.state, now.stateFound)) return err;
+    if (uint32_t err = readStateFile(hardwarePath(), now.hardware, now.hardwareFound)) return err;
+    if (uint32_t err = readStateFile(statePath(), now.state, now.stateFound)) return err;
     const std::lock_guard guard(parsedLock);
     if (parsed.world && parsed.hardwareFound == now.hardwareFound && parsed.stateFound == now.stateFound &&
         parsed.hardware == now.hardware && parsed.state == now.state) {
@@ -129,6 +116,16 @@ uint32_t writeState(std::string_view text) {
 }
 
 }  // namespace
+
+uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found) {
+    constexpr size_t kLargestFile = size_t(64) << 20;
+    found = platform::readPlainFile(path, text, kLargestFile, false);
+    if (found) return platform::kErrorSuccess;
+    text.clear();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return platform::kErrorSuccess;
+    return platform::kErrorAccessDenied;
+}
 
 std::filesystem::path hardwarePath() { return platform::machineFolder() / "hardware.json"; }
 std::filesystem::path statePath() { return airFolder() / "state.json"; }

@@ -40,6 +40,10 @@ VDSIM_API uint32_t updateWorld(const std::function<uint32_t(World&)>& change);
 // Makes run/air/ with an empty state (vdsim init).
 VDSIM_API uint32_t createAir();
 
+// Reads a file of the machine's state whole: a missing file is empty text with found false;
+// anything but a plain file in its place (a link, a pipe) is kErrorAccessDenied.
+VDSIM_API uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found);
+
 // Writes text to path atomically with the given mode.
 VDSIM_API uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode);
 
