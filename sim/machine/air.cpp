@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/immortal.h"
+
 namespace sim {
 
 namespace {
@@ -65,9 +67,14 @@ std::optional<Bytes> derivePsk(std::string_view passphrase, std::string_view ssi
 std::optional<Bytes> pskOf(std::string_view passphrase, std::string_view ssid) {
     // A derivation costs milliseconds and every question about a link asks again: each pair
     // is derived once per process.
-    static std::mutex lock;
-    static std::map<std::pair<std::string, std::string>, std::optional<Bytes>> derived;
-    const std::lock_guard guard(lock);
+    struct Derived {
+        std::mutex lock;
+        std::map<std::pair<std::string, std::string>, std::optional<Bytes>> keys;
+    };
+    static platform::Immortal<Derived> kept;
+    Derived& d = kept.get();
+    const std::lock_guard guard(d.lock);
+    auto& derived = d.keys;
     auto key = std::make_pair(std::string(passphrase), std::string(ssid));
     if (const auto found = derived.find(key); found != derived.end()) return found->second;
     return derived.emplace(std::move(key), derivePsk(passphrase, ssid)).first->second;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/error.h"
+#include "platform/core/immortal.h"
 #include "platform/device/hardware.h"
 #include "platform/ndis/records.h"
 #include "sim/machine/air.h"
@@ -23,8 +24,6 @@ using namespace platform;
 using namespace platform::ndis;
 
 namespace {
-
-
 
 // Rates in 500 kbit/s units; the top bit marks a basic rate.
 constexpr uint8_t kRatesB[] = {0x82, 0x84, 0x8B, 0x96};
@@ -447,12 +446,22 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
     return kErrorNotSupported;
 }
 
-
-}  // namespace
-
-namespace {
-
-uint32_t atherosRequest(const std::string& guid, std::span<const uint8_t> buffer);
+// A set request that an Atheros driver takes through a query: only the radio is known.
+uint32_t atherosRequest(const std::string& guid, std::span<const uint8_t> buffer) {
+    AthRequest request{};
+    uint32_t on = 0;
+    if (buffer.size() < sizeof request + sizeof on) return kErrorInvalidParameter;
+    std::memcpy(&request, buffer.data(), sizeof request);
+    if (request.code != kOidAthRadio || request.length != sizeof on) return kErrorNotSupported;
+    std::memcpy(&on, buffer.data() + sizeof request, sizeof on);
+    return sim::updateWorld([&](sim::World& w) -> uint32_t {
+        const sim::Adapter* a = w.hardware.adapter(guid);
+        if (!a || !w.present(*a)) return kErrorGenFailure;
+        if (a->vendorId != kAtherosVendorId) return kErrorNotSupported;
+        w.state.adapter(guid).radio = on != 0;
+        return 0;
+    });
+}
 
 // The hardware of the machine, bound for every process that loads this library.
 class MachineHardware final : public device::Hardware {
@@ -568,26 +577,11 @@ private:
     std::map<std::string, std::shared_ptr<const Bytes>> lists_;
 };
 
-// A set request that an Atheros driver takes through a query: only the radio is known.
-uint32_t atherosRequest(const std::string& guid, std::span<const uint8_t> buffer) {
-    AthRequest request{};
-    uint32_t on = 0;
-    if (buffer.size() < sizeof request + sizeof on) return kErrorInvalidParameter;
-    std::memcpy(&request, buffer.data(), sizeof request);
-    if (request.code != kOidAthRadio || request.length != sizeof on) return kErrorNotSupported;
-    std::memcpy(&on, buffer.data() + sizeof request, sizeof on);
-    return sim::updateWorld([&](sim::World& w) -> uint32_t {
-        const sim::Adapter* a = w.hardware.adapter(guid);
-        if (!a || !w.present(*a)) return kErrorGenFailure;
-        if (a->vendorId != kAtherosVendorId) return kErrorNotSupported;
-        w.state.adapter(guid).radio = on != 0;
-        return 0;
-    });
-}
-
+// Never destroyed: another library's threads and destructors may still ask while the
+// process exits.
 MachineHardware& machineHardware() {
-    static MachineHardware hardware;
-    return hardware;
+    static platform::Immortal<MachineHardware> hardware;
+    return hardware.get();
 }
 
 // Loading this library binds its hardware for the process.

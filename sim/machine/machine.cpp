@@ -13,6 +13,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/fd.h"
+#include "platform/core/immortal.h"
 #include "platform/core/file.h"
 #include "platform/core/machine.h"
 #include "sim/machine/json.h"
@@ -73,14 +74,24 @@ struct Parsed {
     std::shared_ptr<const World> world;
 };
 
-std::mutex parsedLock;
-Parsed parsed;
+struct Kept {
+    std::mutex lock;
+    Parsed parsed;
+};
+
+// Never destroyed: threads of the machine's services may still read while the process exits.
+Kept& kept() {
+    static platform::Immortal<Kept> value;
+    return value.get();
+}
 
 uint32_t readUnlocked(std::shared_ptr<const World>& out) {
     Parsed now;
     if (uint32_t err = readStateFile(hardwarePath(), now.hardware, now.hardwareFound)) return err;
     if (uint32_t err = readStateFile(statePath(), now.state, now.stateFound)) return err;
-    const std::lock_guard guard(parsedLock);
+    Kept& k = kept();
+    const std::lock_guard guard(k.lock);
+    Parsed& parsed = k.parsed;
     if (parsed.world && parsed.hardwareFound == now.hardwareFound && parsed.stateFound == now.stateFound &&
         parsed.hardware == now.hardware && parsed.state == now.state) {
         out = parsed.world;
