@@ -111,7 +111,8 @@ uint32_t readUnlocked(std::shared_ptr<const World>& out) {
 // The state is changed in place: the folder lets no user replace another's file, and every
 // user's software changes the one state. Readers hold the shared lock, so none sees half.
 uint32_t writeState(std::string_view text) {
-    platform::UniqueFd fd(::open(statePath().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // Without waiting: a pipe in the file's place never holds the writer.
+    platform::UniqueFd fd(::open(statePath().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd) return platform::fromErrno(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return platform::kErrorAccessDenied;
