@@ -23,7 +23,7 @@ using platform::registry::Access;
 using platform::registry::Hive;
 using platform::registry::Key;
 
-constexpr std::string_view kWzcService = "WZCSVC";
+constexpr std::string_view kWzcService = wzc::kServiceName;
 
 // The EAPOL value of one network: flags, EAP type, SSID, then the method's connection data.
 constexpr size_t kEapolFlags = 8;
@@ -271,10 +271,12 @@ ERROR_CODE WzcControl::readPreferred(std::vector<BASICPROFILE_INFO>& basics, std
             uint32_t filled = 0;
             return fn_.queryInterface(nullptr, fields, entry.data(), &filled);
         };
-        uint32_t err = ask(version_.queryFlags);
-        // The retry's answer counts: a list that it got is not thrown away.
-        if (err && version_.retryPreferredOnly) err = ask(wzc::kFieldPreferred);
-        if (err) return vdlan::kErrWzcQuery;
+        if (ask(version_.queryFlags)) {
+            // The narrower query is still made, but a failed first query fails the read:
+            // nothing of the retry's answer is kept.
+            if (version_.retryPreferredOnly && ask(wzc::kFieldPreferred) == 0) fn_.deleteIntfObj(entry.data());
+            return vdlan::kErrWzcQuery;
+        }
         const uint8_t* block = nullptr;
         uint32_t size = 0;
         std::memcpy(&block, entry.data() + version_.layout.listOffset, sizeof block);

@@ -12,7 +12,7 @@
 #include "common/status_codes.h"
 #include "device/wzc_records.h"
 #include "platform/module/module.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 
 namespace vdlandev {
 

@@ -1,7 +1,5 @@
 #include "device/wzc_records.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -32,34 +30,6 @@ void writeHex(std::span<const uint8_t> bytes, KEY_SLOT& slot) {
     }
     slot.key[n] = '\0';
     slot.length = uint32_t(n);
-}
-
-std::optional<uint8_t> hexDigit(char c) {
-    if (c >= '0' && c <= '9') return uint8_t(c - '0');
-    if (c >= 'a' && c <= 'f') return uint8_t(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return uint8_t(c - 'A' + 10);
-    return std::nullopt;
-}
-
-// Text of hex digits into bytes; false when it is not all pairs of hex digits.
-bool readHex(std::string_view text, std::span<uint8_t> out) {
-    if (text.size() != 2 * out.size()) return false;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto hi = hexDigit(text[2 * i]), lo = hexDigit(text[2 * i + 1]);
-        if (!hi || !lo) return false;
-        out[i] = uint8_t(*hi << 4 | *lo);
-    }
-    return true;
-}
-
-std::string_view slotText(const KEY_SLOT& slot) {
-    const size_t length = std::min<size_t>(slot.length, sizeof slot.key);
-    return std::string_view(slot.key, strnlen(slot.key, length));
-}
-
-bool pskAuthentication(uint32_t authentication) {
-    return authentication == vdlan::kAuthWpaPsk || authentication == vdlan::kAuthWpa2Psk ||
-           authentication == vdlan::kAuthWpaNone || authentication == vdlan::kAuthWpaPskAuto;
 }
 
 }  // namespace
@@ -137,46 +107,5 @@ void convertList(const WzcVersion& v, std::span<const uint8_t> list, std::vector
     }
 }
 
-wzc::ConfigHead configurationOf(const WzcVersion& v, const BASICPROFILE_INFO& basic, const EAP_INFO& eap) {
-    wzc::ConfigHead head{};
-    head.length = v.layout.configSize;
-    const std::string_view ssid = platform::fieldText(basic.ssid).substr(0, sizeof head.ssid);
-    head.ssidLength = uint32_t(ssid.size());
-    std::memcpy(head.ssid, ssid.data(), ssid.size());
-    if (v.readsManualFlag && basic.manual) head.controlFlags |= wzc::kConfigManual;
-    head.authenticationMode = basic.authentication;
-    head.privacy = basic.encryption;
-    head.infrastructureMode = basic.adhoc ? 0 : 1;
-
-    const bool noKeyAuth = basic.authentication < 32 && (v.noKeyAuths & bit(basic.authentication));
-    if (basic.encryption == vdlan::kEncNone || noKeyAuth) return head;
-    if (pskAuthentication(basic.authentication)) {
-        // 64 hex digits are the key itself; a passphrase is derived with the SSID.
-        const std::string_view text = slotText(eap.keys[0]);
-        if (readHex(text, head.keyMaterial)) {
-            head.keyLength = 32;
-        } else if (text.size() >= 8 && text.size() <= 63 &&
-                   PKCS5_PBKDF2_HMAC_SHA1(text.data(), int(text.size()), reinterpret_cast<const uint8_t*>(ssid.data()),
-                                          int(ssid.size()), 4096, int(sizeof head.keyMaterial), head.keyMaterial) == 1) {
-            head.keyLength = 32;
-        }
-        return head;
-    }
-    if (basic.encryption != vdlan::kEncWep) return head;
-    head.keyIndex = eap.defaultKey & 3;
-    const std::string_view text = slotText(eap.keys[head.keyIndex]);
-    if (text.size() == 10 || text.size() == 26) {
-        if (readHex(text, std::span(head.keyMaterial, text.size() / 2))) {
-            head.keyLength = uint32_t(text.size() / 2);
-            head.controlFlags |= wzc::kConfigHexKey;
-            return head;
-        }
-    }
-    if (text.size() == 5 || text.size() == 13 || text.size() == 16) {
-        std::memcpy(head.keyMaterial, text.data(), text.size());
-        head.keyLength = uint32_t(text.size());
-    }
-    return head;
-}
 
 }  // namespace vdlandev

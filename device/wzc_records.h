@@ -1,7 +1,6 @@
 #pragma once
-// WZC configurations and profile record pairs, both ways, by the library's version row
-// (kWzcVersions). The device library reads WZC's preferred list through convertList; the
-// maker's service keeps the profiles it is given in WZC's list through configurationOf.
+// WZC configurations into profile record pairs, by the library's version row (kWzcVersions):
+// the device library reads WZC's preferred list through convertList.
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -9,7 +8,7 @@
 
 #include "common/profile_records.h"
 #include "common/status_codes.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 
 namespace vdlandev {
 
@@ -36,12 +35,6 @@ ERROR_CODE convertConfiguration(const WzcVersion& v, std::span<const uint8_t> co
 // configuration are checked against the block's length.
 void convertList(const WzcVersion& v, std::span<const uint8_t> list, std::vector<BASICPROFILE_INFO>& basics,
                  std::vector<EAP_INFO>& eaps);
-
-// The mirror of convertConfiguration: a record pair as WZC holds it (length set to the
-// version's configuration size). WZC carries the SSID, the mode, privacy and authentication
-// and one key: a WPA pre-shared key as its 32 derived bytes, a WEP key as its bytes (hex
-// digits marked kConfigHexKey); the rest of the pair has no place in it.
-wzc::ConfigHead configurationOf(const WzcVersion& v, const BASICPROFILE_INFO& basic, const EAP_INFO& eap);
 
 // A field of bytes at an offset, zero where the bytes end before it.
 template <class T>

@@ -11,6 +11,7 @@
 #include "netmgmt/adapter_id.h"
 #include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
+#include "platform/device/device.h"
 #include "platform/netcfg/netcfg.h"
 #include "platform/text/text.h"
 
@@ -25,8 +26,7 @@ using Address = uint8_t[4];
 
 constexpr const char* kTcpipInterfaces = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
 constexpr const char* kNetbtInterfaces = "SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_";
-constexpr const char* kNetworkClass =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+constexpr std::string_view kNetworkClass = platform::device::kNetworkClassKey;
 
 // Dotted text into an address; anything else leaves it empty.
 void parseAddress(std::string_view text, Address& out) {

@@ -14,6 +14,7 @@
 #include "platform/service/service.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
+#include "platform/wzc/wzcsapi.h"
 
 namespace vdlan {
 
@@ -24,12 +25,12 @@ using platform::registry::Hive;
 using platform::registry::Key;
 namespace svc = platform::service;
 
-constexpr const char* kWzcParameters = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters";
-constexpr const char* kWzcInterfaces = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces";
+constexpr std::string_view kWzcParameters = wzc::kParametersKey;
+constexpr std::string_view kWzcInterfaces = wzc::kInterfacesKey;
 constexpr const char* kWinlogon = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 constexpr const char* kProgramKey = "Software\\KORVINE\\Veradynite\\V2.0";
 constexpr const char* kWzcService = "WZCSVC";
-constexpr uint32_t kWzcControls = 0x8000;
+constexpr uint32_t kWzcControls = wzc::kControlsAdapter;
 
 constexpr const char* kOurGina = "VdGinaEx.dll";
 constexpr const char* kIntelGina = "IWPDGINA.dll";

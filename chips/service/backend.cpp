@@ -11,6 +11,7 @@
 #include "platform/service/service.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
+#include "platform/wzc/wzcsapi.h"
 
 namespace vdchip00 {
 
@@ -23,9 +24,8 @@ constexpr uint32_t kStateRunning = platform::service::SERVICE_RUNNING;
 constexpr uint32_t kPipeAttempts = 4;
 constexpr uint32_t kPendingPolls = 10;
 constexpr uint32_t kUserRetries = 10;
-constexpr uint32_t kWzcControls = 0x8000;
+constexpr uint32_t kWzcControls = wzc::kControlsAdapter;
 constexpr uint32_t kReplyNotRead = 3;  // what a request answers when its reply cannot be read
-constexpr const char* kWzcInterfaces = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\";
 
 template <class T>
 std::span<const uint8_t> bytesOf(const T& value) {
@@ -177,7 +177,7 @@ uint32_t Backend::CheckReady() {
 
     uint32_t flags = kWzcControls;
     platform::registry::Key key;
-    const std::string path = kWzcInterfaces + std::string(platform::fieldText(adapter_));
+    const std::string path = std::string(wzc::kInterfacesKey) + "\\" + std::string(platform::fieldText(adapter_));
     uint32_t err = platform::registry::Key::open(platform::registry::Hive::LocalMachine, path,
                                                  platform::registry::Access::Read, key);
     if (err) err = platform::registry::Key::create(platform::registry::Hive::LocalMachine, path, key);

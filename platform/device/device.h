@@ -1,8 +1,8 @@
 #pragma once
 // The machine's network devices, as the device-setup interface shows them: the device
 // interfaces of the NDIS LAN class, their driver keys, enabling and disabling, node status.
-// Answered by the simulated machine (sim/machine); the registry keys that describe the same
-// devices are written by vdsim init.
+// Answered by the machine's hardware (hardware.h); the registry keys that describe the same
+// devices are written when the machine is set up.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,7 +15,12 @@
 namespace platform::device {
 
 inline constexpr std::string_view kNdisLanInterfaceClass = "{AD498944-762F-11D0-8DCB-00C04FC3358C}";
-inline constexpr std::string_view kNetClass = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
+// The network adapters' class key, whose subkeys are the adapters' GUIDs (each with its
+// Connection key), and the class GUID itself.
+inline constexpr std::string_view kNetworkClassKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+inline constexpr std::string_view kNetClass = kNetworkClassKey.substr(kNetworkClassKey.size() - 38);
+static_assert(kNetClass.front() == '{');
 
 enum class Scope {
     Present,  // DIGCF_PRESENT: plugged in and enabled

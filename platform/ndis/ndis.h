@@ -1,8 +1,9 @@
 #pragma once
-// Adapter devices and their NDIS requests, answered by the simulated machine (sim/machine).
+// Adapter devices and their NDIS requests, answered by the machine's hardware
+// (platform/device/hardware.h).
 //
 // A Device stands for an open handle of "\\.\{GUID}". It holds nothing but the name: every
-// request asks the machine afresh, so what the world or another process changed is seen by
+// request asks the hardware afresh, so what the world or another process changed is seen by
 // the next request, and an adapter that went away fails the requests of handles still open.
 #include <cstdint>
 #include <string>

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <sstream>
 
 #include "platform/core/error.h"
+#include "platform/core/file.h"
 #include "platform/core/machine.h"
+#include "platform/device/device.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
-#include "sim/machine/machine.h"
 
 namespace platform::netcfg {
 
@@ -59,16 +61,17 @@ uint32_t WriteLock::apply() {
 uint32_t bindingPaths(std::string_view component, std::vector<std::string>& tokens) {
     tokens.clear();
     if (!equalNoCase(component, kTcpip)) return kErrorFileNotFound;
-    sim::World world;
-    if (const uint32_t error = sim::readWorld(world)) return error;
-    for (const auto& adapter : world.hardware.adapters)
-        if (world.present(adapter)) tokens.push_back(std::string(kTcpip) + ">" + adapter.pnpInstanceId());
+    std::vector<device::Device> present;
+    if (const uint32_t error = device::enumerate(device::Scope::Present, present)) return error;
+    for (const auto& d : present) tokens.push_back(std::string(kTcpip) + ">" + d.instanceId);
     return kErrorSuccess;
 }
 
 std::vector<std::string> appliedChanges() {
     std::vector<std::string> lines;
-    std::ifstream in(folder() / "changes.log");
+    std::string text;
+    if (!readPlainFile(folder() / "changes.log", text, size_t(16) << 20, false)) return lines;
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The network configuration: the protocols' binding paths to the adapters, changed under a
-// machine-wide write lock, answered by the simulated machine. Turning a path off and on
-// again makes the protocol take the adapter's changed settings (a rebind).
+// The network configuration: the protocols' binding paths to the machine's present adapters
+// (platform/device), changed under a machine-wide write lock. Turning a path off and on again
+// makes the protocol take the adapter's changed settings (a rebind).
 //
 //   <machine>/run/netcfg/lock         flock: held exclusively by the writer
 //   <machine>/run/netcfg/changes.log  one line per applied change: "<token> disable|enable"

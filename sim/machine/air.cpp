@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
+
+#include "platform/core/immortal.h"
 
 namespace sim {
 
@@ -37,7 +42,9 @@ Digest digestOf(std::span<const uint8_t> bytes) {
     return d;
 }
 
-std::optional<Bytes> pskOf(std::string_view passphrase, std::string_view ssid) {
+namespace {
+
+std::optional<Bytes> derivePsk(std::string_view passphrase, std::string_view ssid) {
     Bytes psk(32);
     if (passphrase.size() == 64) {
         for (size_t i = 0; i < 32; ++i) {
@@ -53,6 +60,24 @@ std::optional<Bytes> pskOf(std::string_view passphrase, std::string_view ssid) {
                                int(psk.size()), psk.data()) != 1)
         return std::nullopt;
     return psk;
+}
+
+}  // namespace
+
+std::optional<Bytes> pskOf(std::string_view passphrase, std::string_view ssid) {
+    // A derivation costs milliseconds and every question about a link asks again: each pair
+    // is derived once per process.
+    struct Derived {
+        std::mutex lock;
+        std::map<std::pair<std::string, std::string>, std::optional<Bytes>> keys;
+    };
+    static platform::Immortal<Derived> kept;
+    Derived& d = kept.get();
+    const std::lock_guard guard(d.lock);
+    auto& derived = d.keys;
+    auto key = std::make_pair(std::string(passphrase), std::string(ssid));
+    if (const auto found = derived.find(key); found != derived.end()) return found->second;
+    return derived.emplace(std::move(key), derivePsk(passphrase, ssid)).first->second;
 }
 
 bool accepts(const Network& n, const Applied& a) {

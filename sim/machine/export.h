@@ -1,4 +1,4 @@
 #pragma once
-// The machine model is built into libvdplatform.so; these symbols are what the platform's
-// facilities, the machine's stand-ins and the vdsim tool may call.
+// The machine is its own library (libvdhardware.so); these symbols are what the machine's
+// stand-ins, the vdsim tool and the tests may call.
 #define VDSIM_API __attribute__((visibility("default")))

@@ -421,6 +421,7 @@ uint32_t parseHardware(std::string_view text, Hardware& out, std::string* error)
         if (const auto w = j.find("wzc"); w != j.end()) {
             h.wzc.version = parseVersion(get<std::string>(*w, "version", versionText(h.wzc.version)));
             h.wzc.running = get(*w, "running", true);
+            h.wzc.refusesFullQuery = get(*w, "refusesFullQuery", false);
         }
         for (const auto& f : get(j, "files", json::array()))
             h.files.push_back({f.at("path").get<std::string>(), parseVersion(f.at("version").get<std::string>()),
@@ -447,6 +448,7 @@ std::string dumpHardware(const Hardware& h) {
     json j{{"adapters", adapters},
            {"networks", networks},
            {"wzc", {{"version", versionText(h.wzc.version)}, {"running", h.wzc.running}}}};
+    if (h.wzc.refusesFullQuery) j["wzc"]["refusesFullQuery"] = true;
     if (!h.files.empty()) j["files"] = files;
     return j.dump(2) + "\n";
 }

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/core/error.h"
 #include "platform/core/fd.h"
+#include "platform/core/immortal.h"
 #include "platform/core/file.h"
 #include "platform/core/machine.h"
 #include "sim/machine/json.h"
@@ -25,7 +29,7 @@ uint32_t ensureAir() {
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return platform::kErrorSuccess;
     if (uint32_t err = platform::ensureFolder(folder)) return err;
-    return ::chmod(folder.c_str(), 0777) == 0 ? platform::kErrorSuccess : platform::fromErrno(errno);
+    return ::chmod(folder.c_str(), 01777) == 0 ? platform::kErrorSuccess : platform::fromErrno(errno);
 }
 
 // Holds the machine lock for one read or change.
@@ -34,8 +38,8 @@ public:
     explicit MachineLock(bool exclusive) {
         const auto path = airFolder() / "lock";
         // The folder is open to every user, so the name may have been planted: never follow a
-        // link, and widen the mode only of a plain file of our own with no other name.
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // link, and set the mode only of a plain file of our own with no other name.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != ELOOP)
             fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);  // flock needs no write access
         if (fd < 0) {
@@ -49,7 +53,7 @@ public:
             status_ = platform::kErrorAccessDenied;
             return;
         }
-        if (st.st_uid == ::geteuid() && st.st_nlink == 1) ::fchmod(fd, 0666);
+        if (st.st_uid == ::geteuid() && st.st_nlink == 1) ::fchmod(fd, 0644);
         while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
             if (errno != EINTR) {
                 status_ = platform::fromErrno(errno);
@@ -63,37 +67,77 @@ private:
     uint32_t status_ = platform::kErrorSuccess;
 };
 
-// The file's text; a missing file is empty text with found false.
-uint32_t readText(const std::filesystem::path& path, std::string& text, bool& found) {
-    text.clear();
-    found = false;
-    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return errno == ENOENT ? platform::kErrorSuccess : platform::fromErrno(errno);
-    found = true;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return platform::fromErrno(errno);
-        if (n == 0) return platform::kErrorSuccess;
-        text.append(buffer, size_t(n));
-    }
+// The last world that this process parsed, with the bytes it came from.
+struct Parsed {
+    std::string hardware, state;
+    bool hardwareFound = false, stateFound = false;
+    std::shared_ptr<const World> world;
+};
+
+struct Kept {
+    std::mutex lock;
+    Parsed parsed;
+};
+
+// Never destroyed: threads of the machine's services may still read while the process exits.
+Kept& kept() {
+    static platform::Immortal<Kept> value;
+    return value.get();
 }
 
-uint32_t readUnlocked(World& out) {
-    out = World{};
-    std::string text;
-    bool found = false;
-    if (uint32_t err = readText(hardwarePath(), text, found)) return err;
-    if (found)
-        if (uint32_t err = parseHardware(text, out.hardware)) return err;
-    if (uint32_t err = readText(statePath(), text, found)) return err;
-    if (found)
-        if (uint32_t err = parseState(text, out.state)) return err;
+uint32_t readUnlocked(std::shared_ptr<const World>& out) {
+    Parsed now;
+    if (uint32_t err = readStateFile(hardwarePath(), now.hardware, now.hardwareFound)) return err;
+    if (uint32_t err = readStateFile(statePath(), now.state, now.stateFound)) return err;
+    Kept& k = kept();
+    const std::lock_guard guard(k.lock);
+    Parsed& parsed = k.parsed;
+    if (parsed.world && parsed.hardwareFound == now.hardwareFound && parsed.stateFound == now.stateFound &&
+        parsed.hardware == now.hardware && parsed.state == now.state) {
+        out = parsed.world;
+        return platform::kErrorSuccess;
+    }
+    auto world = std::make_shared<World>();
+    if (now.hardwareFound)
+        if (uint32_t err = parseHardware(now.hardware, world->hardware)) return err;
+    if (now.stateFound)
+        if (uint32_t err = parseState(now.state, world->state)) return err;
+    now.world = world;
+    parsed = std::move(now);
+    out = std::move(world);
+    return platform::kErrorSuccess;
+}
+
+// The state is changed in place: the folder lets no user replace another's file, and every
+// user's software changes the one state. Readers hold the shared lock, so none sees half.
+uint32_t writeState(std::string_view text) {
+    // Without waiting: a pipe in the file's place never holds the writer.
+    platform::UniqueFd fd(::open(statePath().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd) return platform::fromErrno(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return platform::kErrorAccessDenied;
+    if (st.st_uid == ::geteuid()) ::fchmod(fd.get(), 0666);
+    if (::ftruncate(fd.get(), 0) != 0) return platform::fromErrno(errno);
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? platform::fromErrno(errno) : platform::kErrorWriteFault;
+        done += size_t(n);
+    }
     return platform::kErrorSuccess;
 }
 
 }  // namespace
+
+uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found) {
+    constexpr size_t kLargestFile = size_t(64) << 20;
+    found = platform::readPlainFile(path, text, kLargestFile, false);
+    if (found) return platform::kErrorSuccess;
+    text.clear();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return platform::kErrorSuccess;
+    return platform::kErrorAccessDenied;
+}
 
 std::filesystem::path hardwarePath() { return platform::machineFolder() / "hardware.json"; }
 std::filesystem::path statePath() { return airFolder() / "state.json"; }
@@ -102,24 +146,31 @@ uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, u
     return platform::writeFileAtomically(path, text, mode);
 }
 
-uint32_t readWorld(World& out) {
+uint32_t currentWorld(std::shared_ptr<const World>& out) {
     MachineLock lock(false);
     if (lock.status()) return lock.status();
     return readUnlocked(out);
+}
+
+uint32_t readWorld(World& out) {
+    std::shared_ptr<const World> world;
+    if (uint32_t err = currentWorld(world)) return err;
+    out = *world;
+    return platform::kErrorSuccess;
 }
 
 uint32_t updateWorld(const std::function<uint32_t(World&)>& change) {
     if (uint32_t err = ensureAir()) return err;
     MachineLock lock(true);
     if (lock.status()) return lock.status();
-    World before;
+    std::shared_ptr<const World> before;
     if (uint32_t err = readUnlocked(before)) return err;
-    World after = before;
+    World after = *before;
     if (uint32_t err = change(after)) return err;
-    if (!(after.hardware == before.hardware))
+    if (!(after.hardware == before->hardware))
         if (uint32_t err = replaceFile(hardwarePath(), dumpHardware(after.hardware), 0644)) return err;
-    if (!(after.state == before.state))
-        if (uint32_t err = replaceFile(statePath(), dumpState(after.state), 0666)) return err;
+    if (!(after.state == before->state))
+        if (uint32_t err = writeState(dumpState(after.state))) return err;
     return platform::kErrorSuccess;
 }
 
@@ -127,7 +178,7 @@ uint32_t createAir() {
     if (uint32_t err = ensureAir()) return err;
     MachineLock lock(true);  // makes the lock file
     if (lock.status()) return lock.status();
-    return replaceFile(statePath(), dumpState(State{}), 0666);
+    return writeState(dumpState(State{}));
 }
 
 }  // namespace sim

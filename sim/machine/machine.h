@@ -6,14 +6,19 @@
 //   <machine>/run/air/lock         flock: shared while reading both, exclusive while changing
 //
 // What must stay true:
-// - Every question reads both files afresh, so the next question after a change sees it.
-// - A file is replaced whole (written beside, then renamed), so a reader never sees half.
-// - run/air/ is 0777 and its files 0666: the simulated adapters answer every user of the
-//   machine, as a device node that any user may open. Nothing secret is kept there (model.h).
+// - Every question reads both files afresh, so the next question after a change sees it; what
+//   they say is parsed again only when their bytes changed.
+// - Both are read as plain files only: a link or a pipe in their place is refused, never waited on.
+// - run/air/ is 01777 like /tmp: any user may create a file there, none may remove or replace
+//   another's. The state is one file that every user's software changes (a device node that
+//   any user may open), so it is 0666 and changed in place under the exclusive lock; the lock
+//   file needs no write access and is 0644. Nothing secret is kept there (model.h).
+// - hardware.json is replaced whole (written beside, then renamed), so a reader never sees half.
 // - A machine without hardware.json has no simulated hardware: no adapters, no networks.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "sim/machine/export.h"
 #include "sim/machine/model.h"
@@ -25,6 +30,8 @@ VDSIM_API std::filesystem::path statePath();
 
 // The world and the state as they are now. 0, or kErrorInvalidData for a damaged file.
 VDSIM_API uint32_t readWorld(World& out);
+// The same, shared with every other reader of this process until the files change.
+VDSIM_API uint32_t currentWorld(std::shared_ptr<const World>& out);
 
 // Runs change on the current world under the exclusive lock and writes back what it changed.
 // change answers 0 to keep its changes or an error to drop them; that error is the result.
@@ -32,6 +39,10 @@ VDSIM_API uint32_t updateWorld(const std::function<uint32_t(World&)>& change);
 
 // Makes run/air/ with an empty state (vdsim init).
 VDSIM_API uint32_t createAir();
+
+// Reads a file of the machine's state whole: a missing file is empty text with found false;
+// anything but a plain file in its place (a link, a pipe) is kErrorAccessDenied.
+VDSIM_API uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found);
 
 // Writes text to path atomically with the given mode.
 VDSIM_API uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/device/device.h"
 #include "platform/text/text.h"
 
 namespace sim {
@@ -16,8 +17,8 @@ std::string Adapter::pnpInstanceId() const {
 
 std::string Adapter::driverKey() const {
     char key[64];
-    std::snprintf(key, sizeof key, "{4D36E972-E325-11CE-BFC1-08002BE10318}\\%04u", classIndex);
-    return key;
+    std::snprintf(key, sizeof key, "\\%04u", classIndex);
+    return std::string(platform::device::kNetClass) + key;
 }
 
 bool Adapter::hasBand(Band band) const { return std::find(bands.begin(), bands.end(), band) != bands.end(); }

@@ -117,6 +117,7 @@ struct FileEntry {
 struct Wzc {
     Version version{5, 1, 2600, 2180};
     bool running = true;
+    bool refusesFullQuery = false;  // a query of all fields fails; narrower ones are answered
     friend bool operator==(const Wzc&, const Wzc&) = default;
 };
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "device/wzc_records.h"
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/text/text.h"
 #include "sim/machine/machine.h"
 #include "sim/wzc/preferred_lists.h"
+#include "sim/wzc/records.h"
 
 namespace xveradyn {
 
@@ -26,17 +26,6 @@ std::string machineGuid(std::string_view guid) {
     if (sim::readWorld(world) == 0)
         if (const sim::Adapter* a = world.hardware.adapter(guid)) return a->guid;
     return std::string(guid);
-}
-
-// The version row of the machine's WZC library; the newest for one it does not name.
-const vdlandev::WzcVersion& machineVersion() {
-    sim::World world;
-    uint32_t version = 5;
-    if (sim::readWorld(world) == 0) {
-        const sim::Version& v = world.hardware.wzc.version;
-        version = std::clamp<uint32_t>(wzc::interfaceVersion(v.major, v.minor, v.build, v.revision), 2, 5);
-    }
-    return *vdlandev::wzcVersion(version);
 }
 
 bool sameKey(const wzc::ConfigHead& config, const BASICPROFILE_INFO& basic) {
@@ -151,24 +140,20 @@ uint32_t loadList(std::string_view guid, PreferredList& out) {
         if (store.status()) return store.status();
         configs = store.list(machineGuid(guid));
     }
-    const vdlandev::WzcVersion& version = machineVersion();
+    const uint32_t version = wzc::machineVersion();
     std::vector<bool> used(records.size());
     for (const wzc::ConfigHead& config : configs) {
         std::optional<size_t> record;
         for (size_t i = 0; i < records.size() && !record; ++i)
             if (!used[i] && sameKey(config, records.basics[i])) record = i;
         if (record) used[*record] = true;
-        if (record && sameConfig(config, vdlandev::configurationOf(version, records.basics[*record], records.exts[*record]))) {
+        if (record && sameConfig(config, wzc::configurationOf(version, records.basics[*record], records.exts[*record]))) {
             out.insert(out.size(), records.basics[*record], records.exts[*record], records.owners[*record]);
             continue;
         }
-        std::vector<uint8_t> bytes(version.layout.configSize);
-        wzc::ConfigHead head = config;
-        head.length = version.layout.configSize;
-        std::memcpy(bytes.data(), &head, sizeof head);
         BASICPROFILE_INFO basic{};
         EAP_INFO ext{};
-        if (vdlandev::convertConfiguration(version, bytes, basic, ext) != vdlan::kSuccess) continue;
+        if (!wzc::recordsOf(version, config, basic, ext)) continue;
         basic.recordSize = vdlan::kRecordPairSize;
         basic.securitySize = sizeof(EAP_INFO);
         basic.newProfile = 1;
@@ -190,9 +175,9 @@ uint32_t loadList(std::string_view guid, PreferredList& out) {
 
 uint32_t saveList(std::string_view guid, const PreferredList& list) {
     if (list.exts.size() != list.size() || list.owners.size() != list.size()) return platform::kErrorInvalidParameter;
-    const vdlandev::WzcVersion& version = machineVersion();
+    const uint32_t version = wzc::machineVersion();
     std::vector<wzc::ConfigHead> configs;
-    for (size_t i = 0; i < list.size(); ++i) configs.push_back(vdlandev::configurationOf(version, list.basics[i], list.exts[i]));
+    for (size_t i = 0; i < list.size(); ++i) configs.push_back(wzc::configurationOf(version, list.basics[i], list.exts[i]));
     if (const uint32_t err = saveRecords(guid, list)) return err;
     wzc::PreferredStore store(true);
     if (store.status()) return store.status();

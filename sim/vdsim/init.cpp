@@ -11,6 +11,7 @@
 #include "platform/device/device.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
+#include "platform/wzc/wzcsapi.h"
 #include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 #include "sim/vdsim/vdsim.h"
@@ -129,8 +130,8 @@ void writeAdapter(Writer& w, const sim::Adapter& a) {
     w.dword(netbt, "NetbiosOptions", 0);
 
     if (a.wireless) {
-        const Key wzc = w.key("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\" + a.guid);
-        w.dword(wzc, "ControlFlags", 0x8000);  // WZC controls the adapter
+        const Key wzc = w.key(std::string(wzc::kInterfacesKey) + "\\" + a.guid);
+        w.dword(wzc, "ControlFlags", wzc::kControlsAdapter);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "default_hardware.h"
-#include "device/wzc_records.h"
 #include "platform/core/error.h"
 #include "platform/device/guid.h"
 #include "platform/text/text.h"
@@ -21,6 +20,7 @@
 #include "sim/service/preferred_store.h"
 #include "sim/vdsim/vdsim.h"
 #include "sim/wzc/preferred_lists.h"
+#include "sim/wzc/records.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ int wzcCommand(const std::string& name, const std::vector<std::string>& args) {
             ext.keys[0].length = uint32_t(args[2].size());
         }
         std::erase_if(list, named);
-        list.push_back(vdlandev::configurationOf(*vdlandev::wzcVersion(5), basic, ext));
+        list.push_back(wzc::configurationOf(5, basic, ext));
         explicit_bzero(ext.keys[0].key, sizeof ext.keys[0].key);
     }
     if (const uint32_t err = store.replace(a->guid, list)) return fail("cannot write the WZC store: error " + std::to_string(err));

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
@@ -35,11 +33,10 @@ PreferredStore::PreferredStore(bool write) : write_(write) {
             status_ = platform::fromErrno(errno);
             return;
         }
-    std::ifstream in(storePath());
-    if (!in) return;  // no list stored yet
-    std::ostringstream text;
-    text << in.rdbuf();
-    lists_ = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text;
+    bool found = false;
+    if ((status_ = sim::readStateFile(storePath(), text, found)) || !found) return;  // no list stored yet
+    lists_ = nlohmann::json::parse(text, nullptr, false);
     if (!lists_.is_object()) status_ = platform::kErrorInvalidData;
 }
 

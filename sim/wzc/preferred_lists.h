@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/fd.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 
 namespace wzc {
 

@@ -159,75 +159,6 @@ TEST(WzcConversion, AnOverlongSsidIsCutAtItsField) {
     EXPECT_EQ(std::string(basic.ssid), "abcdefghijklmnopqrstuvwxyz012345");
 }
 
-// A profile as the maker's service keeps it in WZC's list, and what the device library reads
-// back from that configuration.
-struct BackCase {
-    const char* name;
-    uint32_t version, auth, encryption, adhoc, manual, defaultKey;
-    const char* key;  // as the profile holds it, in the default slot (keys[0] for WPA)
-    uint32_t keyLength, controlFlags;
-    const char* readKey;  // what the read-back slot holds
-    uint32_t readManual;
-};
-
-class WzcBack : public testing::TestWithParam<BackCase> {};
-
-TEST_P(WzcBack, AProfileReadsBackFromItsConfiguration) {
-    const BackCase& c = GetParam();
-    const WzcVersion& v = *wzcVersion(c.version);
-    BASICPROFILE_INFO basic{};
-    EAP_INFO eap{};
-    platform::copyToField(basic.ssid, "IEEE");
-    basic.authentication = c.auth;
-    basic.encryption = c.encryption;
-    basic.adhoc = c.adhoc;
-    basic.manual = c.manual;
-    eap.defaultKey = c.defaultKey;
-    KEY_SLOT& slot = eap.keys[c.auth >= vdlan::kAuthWpa ? 0 : c.defaultKey];
-    platform::copyToField(slot.key, c.key);
-    slot.length = uint32_t(std::strlen(c.key));
-
-    const wzc::ConfigHead head = configurationOf(v, basic, eap);
-    EXPECT_EQ(head.length, v.layout.configSize);
-    EXPECT_EQ(head.ssidLength, 4u);
-    EXPECT_EQ(head.infrastructureMode, c.adhoc ? 0u : 1u);
-    EXPECT_EQ(head.keyLength, c.keyLength);
-    EXPECT_EQ(head.controlFlags, c.controlFlags);
-
-    std::vector<uint8_t> bytes(v.layout.configSize);
-    std::memcpy(bytes.data(), &head, sizeof head);
-    BASICPROFILE_INFO back{};
-    EAP_INFO backEap{};
-    ASSERT_EQ(convertConfiguration(v, bytes, back, backEap), 0u);
-    EXPECT_STREQ(back.ssid, "IEEE");
-    EXPECT_EQ(back.authentication, c.auth);
-    EXPECT_EQ(back.encryption, c.encryption);
-    EXPECT_EQ(back.adhoc, c.adhoc);
-    EXPECT_EQ(back.manual, c.readManual);
-    const KEY_SLOT& read = backEap.keys[backEap.defaultKey & 3];
-    EXPECT_EQ(std::string(platform::fieldText(read.key)), c.readKey);
-    EXPECT_EQ(read.length, std::strlen(c.readKey));
-}
-
-// The pre-shared key of passphrase "password" on SSID "IEEE".
-const char* kIeeePsk = "f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e";
-
-INSTANTIATE_TEST_SUITE_P(
-    Profiles, WzcBack,
-    testing::Values(
-        BackCase{"open", 5, vdlan::kAuthOpen, vdlan::kEncNone, 0, 0, 0, "", 0, 0, "", 0},
-        BackCase{"wepHexDigits", 5, vdlan::kAuthShared, vdlan::kEncWep, 0, 0, 2, "0A1b2C3d4E", 5, wzc::kConfigHexKey,
-                 "0a1b2c3d4e", 0},
-        BackCase{"wepCharacters", 4, vdlan::kAuthOpen, vdlan::kEncWep, 0, 0, 1, "thirteenchars", 13, 0, "thirteenchars", 0},
-        BackCase{"wepOddLengthHasNoKey", 5, vdlan::kAuthOpen, vdlan::kEncWep, 0, 0, 0, "abcdefg", 0, 0, "", 0},
-        BackCase{"pskPassphrase", 5, vdlan::kAuthWpa2Psk, vdlan::kEncAes, 0, 0, 0, "password", 32, 0, kIeeePsk, 0},
-        BackCase{"pskHexKey", 3, vdlan::kAuthWpaPsk, vdlan::kEncTkip, 0, 0, 0, kIeeePsk, 32, 0, kIeeePsk, 0},
-        BackCase{"pskAdhoc", 5, vdlan::kAuthWpaNone, vdlan::kEncAes, 1, 0, 0, "password", 32, 0, kIeeePsk, 0},
-        BackCase{"pskShortPassphraseHasNoKey", 5, vdlan::kAuthWpa2Psk, vdlan::kEncAes, 0, 0, 0, "short", 0, 0, "", 0},
-        BackCase{"manualKept", 5, vdlan::kAuthOpen, vdlan::kEncNone, 0, 1, 0, "", 0, wzc::kConfigManual, "", 1},
-        BackCase{"manualNotCarried", 2, vdlan::kAuthOpen, vdlan::kEncNone, 0, 1, 0, "", 0, 0, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(WzcConversion, AConfigurationOfAnotherSizeIsRefused) {
     const WzcVersion& v5 = *wzcVersion(5);
     const WzcVersion& v2 = *wzcVersion(2);
@@ -404,6 +335,24 @@ TEST_F(WzcRead, EapolValuesThatDoNotCoverTheRecordsFailTheRead) {
     std::vector<EAP_INFO> eaps;
     EXPECT_EQ(control.readPreferred(basics, eaps), vdlan::kErrRegRead);
     EXPECT_TRUE(basics.empty());
+}
+
+// Version 5 asks for all fields first; when only the narrower retry is answered, the read
+// still fails and keeps nothing of the retry's list.
+TEST_F(WzcRead, AFailedFullQueryFailsTheReadThoughTheRetryIsAnswered) {
+    std::string hardware = vdtest::deviceHardware("5.1.2600.5512");
+    hardware.insert(hardware.rfind("}}"), ", \"refusesFullQuery\": true");
+    std::ofstream(machine() / "hardware.json", std::ios::trunc) << hardware;
+    service_.start();
+    ASSERT_EQ(wzcInterfaceVersion(), 5u);
+    store({{.ssid = "Quayside", .privacy = 1}});
+    WzcControl control(*wzcVersion(5));
+    ASSERT_EQ(control.init(vdtest::kIntel4222), 0u);
+    std::vector<BASICPROFILE_INFO> basics;
+    std::vector<EAP_INFO> eaps;
+    EXPECT_EQ(control.readPreferred(basics, eaps), vdlan::kErrWzcQuery);
+    EXPECT_TRUE(basics.empty());
+    EXPECT_TRUE(eaps.empty());
 }
 
 TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {

@@ -84,7 +84,8 @@ TEST_F(NdisDeviceTest, QueriesCheckTheirArgumentsAndLogFailures) {
     EXPECT_EQ(device.QueryOid(platform::ndis::kOidGenLinkSpeed, nullptr, &length), 1u);
     EXPECT_TRUE(log_.lines.empty());  // no request, no line
     EXPECT_NE(device.QueryOid(0xFFFFFFF0, &value, &length), 0u);
-    EXPECT_EQ(log_.lines.back(), "DeviceIo query error. [50], QueryNumber=4294967280");
+    // Both numbers are printed signed, as the driver's 32-bit words read in decimal.
+    EXPECT_EQ(log_.lines.back(), "DeviceIo query error. [50], QueryNumber=-16");
 }
 
 }  // namespace

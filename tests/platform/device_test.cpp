@@ -1,12 +1,15 @@
 #include "platform/device/device.h"
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/device/guid.h"
+#include "platform/device/hardware.h"
 #include "platform/ndis/ndis.h"
 #include "sim/machine/machine.h"
 #include "tests/support/machine.h"
@@ -127,6 +130,21 @@ TEST_F(Devices, FileVersionsComeFromTheDescription) {
     EXPECT_EQ(v.major, 0u);
     EXPECT_EQ(fileVersion(machine() / "system/none.dll", v), kErrorFileNotFound);
     EXPECT_EQ(fileVersion(sim::hardwarePath(), v), kErrorResourceTypeNotFound);
+}
+
+// A process without the machine's library finds the hardware in the machine's system folder,
+// and a machine without it has none.
+TEST_F(Devices, TheHardwareComesFromTheMachinesSystemFolder) {
+    EXPECT_EQ(vdtest::runChild([this] {
+                  bindHardware(nullptr);
+                  std::vector<Device> out;
+                  if (enumerate(Scope::All, out) != 0 || !out.empty() || hardware()) return 1;
+                  std::filesystem::create_directories(machine() / "system");
+                  std::filesystem::copy_file(VDTEST_HARDWARE_LIBRARY, machine() / "system" / kHardwareLibrary);
+                  if (enumerate(Scope::All, out) != 0 || out.size() != 2) return 2;
+                  return 0;
+              }),
+              0);
 }
 
 TEST(Guid, BracedGuidsOnly) {

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "chips/service/control_pipe.h"
-#include "device/wzc_records.h"
 #include "common/status_codes.h"
 #include "netmgmt/ven_contract.h"
 #include "platform/core/error.h"
@@ -23,7 +22,7 @@
 #include "sim/machine/machine.h"
 #include "sim/service/control_service.h"
 #include "sim/service/preferred_store.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 
@@ -222,29 +221,33 @@ TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
     EXPECT_FALSE(linked());
 }
 
-// The adapter's WZC preferred list through the machine's WZC library, as the device library
-// converts it into record pairs.
-void readWzcList(std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& exts) {
+// The adapter's WZC preferred list through the machine's WZC library, as raw configurations.
+void readWzcList(std::vector<wzc::ConfigHead>& configs) {
     sim::World world;
     ASSERT_EQ(sim::readWorld(world), 0u);
     const sim::Version& v = world.hardware.wzc.version;
-    const vdlandev::WzcVersion* version = vdlandev::wzcVersion(wzc::interfaceVersion(v.major, v.minor, v.build, v.revision));
-    ASSERT_NE(version, nullptr);
+    const wzc::Layout* version = &wzc::kLayouts[wzc::interfaceVersion(v.major, v.minor, v.build, v.revision)];
     platform::Module module;
     ASSERT_EQ(platform::Module::load("wzcsapi.dll", module), 0u);
     const auto query = module.function<wzc::QueryInterfaceFn>("WZCQueryInterface");
     const auto release = module.function<wzc::DeleteIntfObjFn>("WZCDeleteIntfObj");
     ASSERT_TRUE(query && release);
-    std::vector<uint8_t> entry(version->layout.entrySize);
+    std::vector<uint8_t> entry(version->entrySize);
     const std::u16string key = platform::toUtf16(kAdapter);
     const char16_t* k = key.c_str();
     std::memcpy(entry.data() + wzc::kEntryKey, &k, sizeof k);
     ASSERT_EQ(query(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), 0u);
     const uint8_t* list = nullptr;
     uint32_t size = 0;
-    std::memcpy(&list, entry.data() + version->layout.listOffset, sizeof list);
-    std::memcpy(&size, entry.data() + version->layout.listOffset + wzc::kListPointerSize, sizeof size);
-    vdlandev::convertList(*version, std::span(list, size), basics, exts);
+    std::memcpy(&list, entry.data() + version->listOffset, sizeof list);
+    std::memcpy(&size, entry.data() + version->listOffset + wzc::kListPointerSize, sizeof size);
+    wzc::ListHead head{};
+    ASSERT_GE(size, sizeof head);
+    std::memcpy(&head, list, sizeof head);
+    ASSERT_EQ(size, sizeof head + head.count * version->configSize);
+    configs.resize(head.count);
+    for (uint32_t i = 0; i < head.count; ++i)
+        std::memcpy(&configs[i], list + sizeof head + i * version->configSize, sizeof configs[i]);
     release(entry.data());
 }
 
@@ -277,18 +280,22 @@ TEST_F(ServiceTest, TheProfilesGivenAreTheAdaptersWzcList) {
     ASSERT_EQ(send(ctl::kWriteProfiles, profileBody({wep}), 0, session).result, 0u);
     ASSERT_EQ(send(ctl::kActivate, profileBody({pskProfile("Meridian", "meridian-2-secret")}), 0, session).result, 0u);
 
-    std::vector<BASICPROFILE_INFO> basics;
-    std::vector<EAP_INFO> exts;
-    readWzcList(basics, exts);
-    ASSERT_EQ(basics.size(), 2u);
-    EXPECT_STREQ(basics[0].ssid, "Meridian");  // the applied one first
-    EXPECT_EQ(basics[0].authentication, uint32_t(vdlan::kAuthWpa2Psk));
-    EXPECT_EQ(basics[0].encryption, uint32_t(vdlan::kEncAes));
-    EXPECT_EQ(std::string(platform::fieldText(exts[0].keys[0].key)), hexOf(*sim::pskOf("meridian-2-secret", "Meridian")));
-    EXPECT_STREQ(basics[1].ssid, "Harbour");
-    EXPECT_EQ(basics[1].encryption, uint32_t(vdlan::kEncWep));
-    EXPECT_EQ(exts[1].defaultKey, 1u);
-    EXPECT_EQ(std::string(platform::fieldText(exts[1].keys[1].key)), "0123456789");
+    std::vector<wzc::ConfigHead> configs;
+    readWzcList(configs);
+    ASSERT_EQ(configs.size(), 2u);
+    const auto ssidOf = [](const wzc::ConfigHead& c) { return std::string(reinterpret_cast<const char*>(c.ssid), c.ssidLength); };
+    const auto keyOf = [](const wzc::ConfigHead& c) { return sim::Bytes(c.keyMaterial, c.keyMaterial + c.keyLength); };
+    EXPECT_EQ(ssidOf(configs[0]), "Meridian");  // the applied one first
+    EXPECT_EQ(configs[0].authenticationMode, uint32_t(vdlan::kAuthWpa2Psk));
+    EXPECT_EQ(configs[0].privacy, uint32_t(vdlan::kEncAes));
+    EXPECT_EQ(configs[0].infrastructureMode, 1u);
+    EXPECT_EQ(configs[0].controlFlags, 0u);
+    EXPECT_EQ(hexOf(keyOf(configs[0])), hexOf(*sim::pskOf("meridian-2-secret", "Meridian")));
+    EXPECT_EQ(ssidOf(configs[1]), "Harbour");
+    EXPECT_EQ(configs[1].privacy, uint32_t(vdlan::kEncWep));
+    EXPECT_EQ(configs[1].keyIndex, 1u);
+    EXPECT_EQ(configs[1].controlFlags, uint32_t(wzc::kConfigHexKey));
+    EXPECT_EQ(hexOf(keyOf(configs[1])), "0123456789");
 
     // The service reads its list back as it was given, with what WZC does not carry.
     xveradyn::PreferredList list;

@@ -94,8 +94,9 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     ASSERT_EQ(sim::parseHardware(read(VDSIM_DEFAULT_HARDWARE), shipped), 0u);
     EXPECT_EQ(h, shipped);
 
-    EXPECT_EQ(modeOf(machine() / "run/air"), 0777u);
+    EXPECT_EQ(modeOf(machine() / "run/air"), 01777u);
     EXPECT_EQ(modeOf(sim::statePath()), 0666u);
+    EXPECT_EQ(modeOf(machine() / "run/air/lock"), 0644u);
     EXPECT_EQ(modeOf(machine() / "system/drivers/vdw4222.sys"), 0644u);
     EXPECT_TRUE(std::filesystem::is_directory(machine() / "certs"));
     EXPECT_TRUE(std::filesystem::is_empty(machine() / "certs"));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,9 @@
 #include "platform/core/error.h"
 #include "platform/module/module.h"
 #include "platform/text/text.h"
+#include "platform/wzc/wzcsapi.h"
 #include "sim/machine/machine.h"
-#include "sim/wzc/wzcsapi.h"
+#include "sim/wzc/records.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 
@@ -186,5 +188,70 @@ TEST_F(WzcLibrary, RefusesAListItCannotHold) {
     attachList(entry, layout, list);
     EXPECT_EQ(api_.set(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorInvalidParameter);
 }
+
+// A profile as the machine's WZC holds it, field by field, and the profile it stands for again.
+struct BackCase {
+    const char* name;
+    uint32_t version, auth, encryption, adhoc, manual, defaultKey;
+    const char* key;  // as the profile holds it, in the default slot (keys[0] for WPA)
+    uint32_t keyLength, controlFlags;
+    const char* readKey;  // what the read-back slot holds
+    uint32_t readManual;
+};
+
+class WzcBack : public testing::TestWithParam<BackCase> {};
+
+TEST_P(WzcBack, AProfileReadsBackFromItsConfiguration) {
+    const BackCase& c = GetParam();
+    BASICPROFILE_INFO basic{};
+    EAP_INFO eap{};
+    platform::copyToField(basic.ssid, "IEEE");
+    basic.authentication = c.auth;
+    basic.encryption = c.encryption;
+    basic.adhoc = c.adhoc;
+    basic.manual = c.manual;
+    eap.defaultKey = c.defaultKey;
+    KEY_SLOT& slot = eap.keys[c.auth >= vdlan::kAuthWpa ? 0 : c.defaultKey];
+    platform::copyToField(slot.key, c.key);
+    slot.length = uint32_t(std::strlen(c.key));
+
+    const wzc::ConfigHead head = wzc::configurationOf(c.version, basic, eap);
+    EXPECT_EQ(head.length, wzc::kLayouts[c.version].configSize);
+    EXPECT_EQ(head.ssidLength, 4u);
+    EXPECT_EQ(head.infrastructureMode, c.adhoc ? 0u : 1u);
+    EXPECT_EQ(head.keyLength, c.keyLength);
+    EXPECT_EQ(head.controlFlags, c.controlFlags);
+
+    BASICPROFILE_INFO back{};
+    EAP_INFO backEap{};
+    ASSERT_TRUE(wzc::recordsOf(c.version, head, back, backEap));
+    EXPECT_STREQ(back.ssid, "IEEE");
+    EXPECT_EQ(back.authentication, c.auth);
+    EXPECT_EQ(back.encryption, c.encryption);
+    EXPECT_EQ(back.adhoc, c.adhoc);
+    EXPECT_EQ(back.manual, c.readManual);
+    const KEY_SLOT& read = backEap.keys[backEap.defaultKey & 3];
+    EXPECT_EQ(std::string(platform::fieldText(read.key)), c.readKey);
+    EXPECT_EQ(read.length, std::strlen(c.readKey));
+}
+
+// The pre-shared key of passphrase "password" on SSID "IEEE".
+const char* kIeeePsk = "f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e";
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, WzcBack,
+    testing::Values(
+        BackCase{"open", 5, vdlan::kAuthOpen, vdlan::kEncNone, 0, 0, 0, "", 0, 0, "", 0},
+        BackCase{"wepHexDigits", 5, vdlan::kAuthShared, vdlan::kEncWep, 0, 0, 2, "0A1b2C3d4E", 5, wzc::kConfigHexKey,
+                 "0a1b2c3d4e", 0},
+        BackCase{"wepCharacters", 4, vdlan::kAuthOpen, vdlan::kEncWep, 0, 0, 1, "thirteenchars", 13, 0, "thirteenchars", 0},
+        BackCase{"wepOddLengthHasNoKey", 5, vdlan::kAuthOpen, vdlan::kEncWep, 0, 0, 0, "abcdefg", 0, 0, "", 0},
+        BackCase{"pskPassphrase", 5, vdlan::kAuthWpa2Psk, vdlan::kEncAes, 0, 0, 0, "password", 32, 0, kIeeePsk, 0},
+        BackCase{"pskHexKey", 3, vdlan::kAuthWpaPsk, vdlan::kEncTkip, 0, 0, 0, kIeeePsk, 32, 0, kIeeePsk, 0},
+        BackCase{"pskAdhoc", 5, vdlan::kAuthWpaNone, vdlan::kEncAes, 1, 0, 0, "password", 32, 0, kIeeePsk, 0},
+        BackCase{"pskShortPassphraseHasNoKey", 5, vdlan::kAuthWpa2Psk, vdlan::kEncAes, 0, 0, 0, "short", 0, 0, "", 0},
+        BackCase{"manualKept", 5, vdlan::kAuthOpen, vdlan::kEncNone, 0, 1, 0, "", 0, wzc::kConfigManual, "", 1},
+        BackCase{"manualNotCarried", 2, vdlan::kAuthOpen, vdlan::kEncNone, 0, 1, 0, "", 0, 0, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

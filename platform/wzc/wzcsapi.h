@@ -9,8 +9,16 @@
 // caller never reads past what the library handed out.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace wzc {
+
+// The service, its registry keys and the interface flag by which WZC controls an adapter
+// (ControlFlags of the adapter's interface value, and of a queried interface entry).
+inline constexpr std::string_view kServiceName = "WZCSVC";
+inline constexpr std::string_view kParametersKey = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters";
+inline constexpr std::string_view kInterfacesKey = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces";
+inline constexpr uint32_t kControlsAdapter = 0x8000;
 
 // The interface versions by the library's file version; 0 for a file that is not one.
 //   5.1.2600: revision up to 1105 -> 1, to 1180 -> 2, to 2054 -> 3, to 2589 -> 4, from 2590 -> 5.

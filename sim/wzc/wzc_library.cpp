@@ -24,7 +24,7 @@
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
 #include "sim/wzc/preferred_lists.h"
-#include "sim/wzc/wzcsapi.h"
+#include "platform/wzc/wzcsapi.h"
 
 #define WZC_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -32,7 +32,7 @@ namespace {
 
 using platform::kErrorSuccess;
 
-constexpr std::string_view kServiceName = "WZCSVC";
+using wzc::kServiceName;
 
 uint32_t layoutOf(wzc::Layout& out) {
     sim::World world;
@@ -134,10 +134,11 @@ WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, 
     if (const uint32_t err = call.begin(server, entry)) return err;
     const wzc::Layout& layout = call.layout;
     const sim::Adapter* adapter = call.adapter;
+    if (inFlags == wzc::kFieldAll && call.world.hardware.wzc.refusesFullQuery) return platform::kErrorInvalidParameter;
 
     uint32_t filled = 0;
     if (inFlags & wzc::kFieldControlFlags) {
-        put<uint32_t>(entry, wzc::kEntryControlFlags, 0x8000);
+        put<uint32_t>(entry, wzc::kEntryControlFlags, wzc::kControlsAdapter);
         filled |= wzc::kFieldControlFlags;
     }
     if (inFlags == wzc::kFieldAll) {
