@@ -15,18 +15,13 @@
 #include "netmgmt/common_library.h"
 #include "netmgmt/connection_details.h"
 #include "netmgmt/device_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
 #include "netmgmt/scan.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"
-
-VDLANNET_API uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail);
-VDLANNET_API uint32_t GetDriverVersion(const char* adapter, VERSION_INFO* version);
-VDLANNET_API uint32_t GetConnectionDetails(CONNECTION_DETAILS* details);
-VDLANNET_API uint32_t StatusCheck(const char* adapter, STATUS_RECORD* status, IP_INFO* ip);
 
 namespace vdlan {
 
@@ -292,11 +287,9 @@ std::string environment(const char* name) {
 
 void writeApplication(CInfoLog& log) {
     log.Line("[Application]");
-    uint8_t version[52] = {};
-    deviceLibrary().GetModuleVersion(nullptr, version);
-    uint32_t ms = 0, ls = 0;
-    std::memcpy(&ms, version + 8, 4);
-    std::memcpy(&ls, version + 12, 4);
+    FIXED_FILE_VERSION version{};
+    deviceLibrary().GetModuleVersion(nullptr, &version);
+    const uint32_t ms = version.fileVersionMs, ls = version.fileVersionLs;
     char text[32];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
     log.WriteItem("Version", text);

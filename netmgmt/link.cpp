@@ -6,10 +6,10 @@
 #include "netmgmt/adapter.h"
 #include "netmgmt/adapter_device.h"
 #include "netmgmt/common_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/ip_settings.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"
 

@@ -6,10 +6,10 @@
 #include "common/settings.h"
 #include "common/status_codes.h"
 #include "netmgmt/common_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/profile_rewrite.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/wzc_control.h"
 
 namespace vdlan {

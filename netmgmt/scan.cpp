@@ -7,8 +7,8 @@
 
 #include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
-#include "netmgmt/export.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/core/error.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "chips/service/control_pipe.h"
 #include "common/status_codes.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
@@ -118,7 +117,7 @@ uint32_t CServiceHelper::GetRadioHwStatus(uint32_t* on, uint32_t) {
 
 uint32_t CServiceHelper::RadioChange(uint32_t on) {
     if (!svcEnableAdapter_ && service_)
-        svcEnableAdapter_ = service_->function<SvcEnableAdapterFn>("SvcEnableAdapter");
+        svcEnableAdapter_ = service_->function<decltype(&SvcEnableAdapter)>("SvcEnableAdapter");
     if (!svcEnableAdapter_) return kErrNoAdapter;
     SVC_ADAPTER_ENABLE record{};
     platform::copyToField(record.adapter, platform::toUtf16(platform::fieldText(adapter_)));
@@ -223,13 +222,13 @@ uint32_t CServiceHelper::SetAdapterParam(const char* name, uint32_t type, uint32
 uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type,
                                    const void* value, uint32_t length) {
     if (!svcParamAdapter_ && service_)
-        svcParamAdapter_ = service_->function<SvcParamAdapterFn>("SvcParamAdapter");
+        svcParamAdapter_ = service_->function<decltype(&SvcParamAdapter)>("SvcParamAdapter");
     // Nothing was sent, so nothing is reported as done.
     if (!svcParamAdapter_) return kErrNoAdapter;
     // The service reads the value's length and its NUL beyond the fixed part.
-    constexpr size_t kHead = offsetof(ctl::SVC_ADAPTER_PARAM, value);
-    std::vector<uint8_t> record(ctl::kAdapterParamFixed + length, 0);
-    ctl::SVC_ADAPTER_PARAM header{};
+    constexpr size_t kHead = offsetof(SVC_ADAPTER_PARAM, value);
+    std::vector<uint8_t> record(kAdapterParamFixed + length, 0);
+    SVC_ADAPTER_PARAM header{};
     platform::copyToField(header.adapter, platform::toUtf16(platform::fieldText(adapter_)));
     header.word1 = word1;
     header.word2 = word2;
@@ -238,7 +237,7 @@ uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* n
     header.valueLength = length;
     std::memcpy(record.data(), &header, kHead);
     std::memcpy(record.data() + kHead, value, length);
-    return svcParamAdapter_(record.data());
+    return svcParamAdapter_(reinterpret_cast<const SVC_ADAPTER_PARAM*>(record.data()));
 }
 
 uint32_t CServiceHelper::LoadServiceModule() {
@@ -264,18 +263,18 @@ uint32_t CIntelHelper::BindExtras(uint32_t) {
     if (!vendor_) return kErrLoadLibrary;
     const platform::Module& m = *vendor_;
     Entries e{};
-    e.funcInitialize = m.function<decltype(e.funcInitialize)>("IntelFuncInitialize");
-    e.getRadioStatus = m.function<U32OutFn>("IntelGetRadioStatus");
-    e.getRadioHwStatus = m.function<decltype(e.getRadioHwStatus)>("IntelGetRadioHwStatus");
-    e.changeRf = m.function<U32InFn>("IntelChangeRf");
-    e.getDetailInfo = m.function<decltype(e.getDetailInfo)>("IntelGetDetailInfo");
-    e.setRadioBand = m.function<U32InFn>("IntelSetRadioBand");
-    e.getRadioBand = m.function<U32OutFn>("IntelGetRadioBand");
-    e.getAssociate = m.symbol("IntelGetAssociate");
-    e.addExcludeList = m.symbol("IntelAddExcludeList");
-    e.get5gSupport = m.function<U32OutFn>("IntelGet5gSupport");
-    e.getSignalParam = m.function<decltype(e.getSignalParam)>("IntelGetSignalParam");
-    e.getApi = m.function<decltype(e.getApi)>("IntelGetAPI");
+    e.funcInitialize = m.function<decltype(&IntelFuncInitialize)>("IntelFuncInitialize");
+    e.getRadioStatus = m.function<decltype(&IntelGetRadioStatus)>("IntelGetRadioStatus");
+    e.getRadioHwStatus = m.function<decltype(&IntelGetRadioHwStatus)>("IntelGetRadioHwStatus");
+    e.changeRf = m.function<decltype(&IntelChangeRf)>("IntelChangeRf");
+    e.getDetailInfo = m.function<decltype(&IntelGetDetailInfo)>("IntelGetDetailInfo");
+    e.setRadioBand = m.function<decltype(&IntelSetRadioBand)>("IntelSetRadioBand");
+    e.getRadioBand = m.function<decltype(&IntelGetRadioBand)>("IntelGetRadioBand");
+    e.getAssociate = m.function<decltype(&IntelGetAssociate)>("IntelGetAssociate");
+    e.addExcludeList = m.function<decltype(&IntelAddExcludeList)>("IntelAddExcludeList");
+    e.get5gSupport = m.function<decltype(&IntelGet5gSupport)>("IntelGet5gSupport");
+    e.getSignalParam = m.function<decltype(&IntelGetSignalParam)>("IntelGetSignalParam");
+    e.getApi = m.function<decltype(&IntelGetAPI)>("IntelGetAPI");
     if (!e.funcInitialize || !e.getRadioStatus || !e.getRadioHwStatus || !e.changeRf || !e.getDetailInfo ||
         !e.setRadioBand || !e.getRadioBand || !e.getAssociate || !e.addExcludeList || !e.get5gSupport ||
         !e.getSignalParam || !e.getApi)
@@ -354,9 +353,9 @@ uint32_t CIntelHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
 
 uint32_t CAtherosHelper::BindExtras(uint32_t) {
     if (!vendor_) return kErrLoadLibrary;
-    getDetailInfo_ = vendor_->function<decltype(getDetailInfo_)>("AtherosGetDetailInfo");
-    getActiveProfileName_ = vendor_->function<decltype(getActiveProfileName_)>("AtherosGetActiveProfileName");
-    activeDefaultProfile_ = vendor_->function<decltype(activeDefaultProfile_)>("AtherosActiveDefaultProfile");
+    getDetailInfo_ = vendor_->function<decltype(&AtherosGetDetailInfo)>("AtherosGetDetailInfo");
+    getActiveProfileName_ = vendor_->function<decltype(&AtherosGetActiveProfileName)>("AtherosGetActiveProfileName");
+    activeDefaultProfile_ = vendor_->function<decltype(&AtherosActiveDefaultProfile)>("AtherosActiveDefaultProfile");
     return getDetailInfo_ && getActiveProfileName_ && activeDefaultProfile_ ? kSuccess : kErrMissingFunction;
 }
 

@@ -7,8 +7,8 @@
 #include "netmgmt/adapter_id.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/device_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/wzc_level.h"
 #include "platform/core/error.h"
 #include "platform/service/service.h"
@@ -200,9 +200,6 @@ VDLANNET_API uint32_t IsWzcMode(const char* adapter) {
     if (flag == 0) netLog().Error("!--- WZC service is NOT control adapter.");
     return flag;
 }
-
-VDLANNET_API uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail);
-VDLANNET_API uint32_t ReloadAdapter(const char* adapter, uint32_t vendor);
 
 VDLANNET_API uint32_t SetWzcMode(const char* adapter, uint32_t flag) {
     if (!adapter) return kErrBadArgument;
