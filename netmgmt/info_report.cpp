@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/control_mode.h"
 #include "common/log_file.h"
 #include "common/secret_bytes.h"
 #include "common/status_codes.h"
@@ -74,12 +75,13 @@ std::string macText(const uint8_t* m) {
 }
 
 const char* controlModeText(uint32_t mode) {
-    switch (mode) {
-        case 0: return "WZC";
-        case 1: return "Intel";
-        case 2: return "Atheros";
-        default: return "?";
+    switch (controlModeOf(mode)) {
+        case ControlMode::Wzc: return "WZC";
+        case ControlMode::Intel: return "Intel";
+        case ControlMode::Atheros: return "Atheros";
+        case ControlMode::Other: break;
     }
+    return "?";
 }
 
 const char* bandText(uint32_t type) {
@@ -360,7 +362,7 @@ void writeWireless(CInfoLog& log) {
     // have set a decimal comma for %f.
     const uint64_t tenths = (uint64_t(d.linkSpeed) + 50) / 100;
     log.WriteItem(514, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " Mbps");
-    log.WriteItem(515, std::to_string(d.txPower) + (s.vendor == 1 ? " db" : " mW"));
+    log.WriteItem(515, std::to_string(d.txPower) + (vendorOf(s.vendor) == Vendor::Intel ? " db" : " mW"));
 }
 
 void writeCounters(CInfoLog& log) {

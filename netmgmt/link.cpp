@@ -2,6 +2,7 @@
 // functions that go through the vendor extras object.
 #include <cstring>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/adapter.h"
 #include "netmgmt/adapter_device.h"
@@ -53,7 +54,7 @@ bool queryCounter(const AdapterDevice& device, uint32_t oid, uint32_t& width, ui
     return true;
 }
 
-bool isIntel() { return state().vendor == 1; }
+bool isIntel() { return vendorOf(state().vendor) == Vendor::Intel; }
 
 uint32_t queryStatus(STATUS_RECORD& status, IP_INFO& ip) {
     LibraryState& s = state();

@@ -3,6 +3,7 @@
 // the back-end must hear about.
 #include <cstring>
 
+#include "common/control_mode.h"
 #include "common/settings.h"
 #include "common/status_codes.h"
 #include "netmgmt/common_library.h"
@@ -136,7 +137,8 @@ VDLANNET_API uint32_t WriteProfile() {
 VDLANNET_API uint32_t InactiveProfile(const void*) {
     LibraryState& s = state();
     if (!s.extras) return kSuccess;
-    const uint32_t result = s.controlMode == 2 ? s.extras->ActiveDefaultProfile() : kSuccess;
+    const uint32_t result =
+        controlModeOf(s.controlMode) == ControlMode::Atheros ? s.extras->ActiveDefaultProfile() : kSuccess;
     commonLibrary().DeleteAppliedProfile();
     if (result != kSuccess) netLog().Error("!--- Failed to set inactive profile. [0x%x]", result);
     return result;
@@ -145,7 +147,7 @@ VDLANNET_API uint32_t InactiveProfile(const void*) {
 VDLANNET_API uint32_t GetActiveProfileName(char* name) {
     if (!name) return kErrBadArgument;
     LibraryState& s = state();
-    if (s.controlMode != 2 || !s.extras) return kSuccess;
+    if (controlModeOf(s.controlMode) != ControlMode::Atheros || !s.extras) return kSuccess;
     const uint32_t result = s.extras->GetActiveProfileName(name);
     if (result != kSuccess) netLog().Error("!--- Failed to get active profile name. [0x%x]", result);
     return result;
@@ -161,7 +163,7 @@ VDLANNET_API uint32_t ChangeCcxOption(const CCX_OPTION* ccx) {
 VDLANNET_API uint32_t ChangeUtySetting(uint32_t on) {
     const LibraryState& s = state();
     if (!s.backend) return kErrNoAdapter;
-    if (on == 0 || s.controlMode != 1) return kSuccess;
+    if (on == 0 || controlModeOf(s.controlMode) != ControlMode::Intel) return kSuccess;
     uint32_t one = 1;
     return s.backend->ChangeConfig(kConfigUtility, sizeof one, &one);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
 #include "netmgmt/link_state.h"
@@ -273,7 +274,7 @@ uint32_t makeTargetProfile(bool found, uint32_t controlMode, BASICPROFILE_INFO& 
         if (basic.adhoc) basic.authentication = kAuthOpen;
         code = 5;
     }
-    if (controlMode == 2) {
+    if (controlModeOf(controlMode) == ControlMode::Atheros) {
         switch (basic.authentication) {
             case kAuthOpen:
             case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAutoSwitch; break;

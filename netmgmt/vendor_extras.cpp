@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
@@ -289,7 +290,7 @@ uint32_t CIntelHelper::BindExtras(uint32_t) {
 uint32_t CIntelHelper::GetSupportedModes(uint32_t* supported) {
     uint32_t vendorType = 0, flags = 0;
     const uint32_t status = deviceLibrary().GetVendoerInfo(adapter_, &vendorType, &flags);
-    if (status == kSuccess && vendorType == 1) {
+    if (status == kSuccess && vendorOf(vendorType) == Vendor::Intel) {
         *supported |= kMode11b | kMode11g;
         if (flags & 1) *supported |= kMode11a;
     }
@@ -371,7 +372,7 @@ uint32_t CAtherosHelper::GetSupportedModes(uint32_t* supported) {
     *supported |= kModeChoice;
     uint32_t vendorType = 0, flags = 0;
     const uint32_t status = deviceLibrary().GetVendoerInfo(adapter_, &vendorType, &flags);
-    if (status == kSuccess && vendorType == 2) *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
+    if (status == kSuccess && vendorOf(vendorType) == Vendor::Atheros) *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
     return status;
 }
 
@@ -400,7 +401,7 @@ uint32_t CAtherosHelper::SetRadioMode(uint32_t mode, uint32_t) {
     bit(0x4, kMode11b);
     bit(0x8, kMode11g);
     const uint32_t status = SendParam(state().vendor, 1, "wModeSelect", 4, &select, sizeof select);
-    if (controlMode_ == 2) platform::clock().sleep(2000);
+    if (controlModeOf(controlMode_) == ControlMode::Atheros) platform::clock().sleep(2000);
     return status;
 }
 
@@ -511,11 +512,12 @@ uint32_t CAtherosHelper::GetActiveProfileName(char* name) {
 }
 
 std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor) {
-    switch (vendor) {
-        case 1: return std::make_unique<CIntelHelper>();
-        case 2: return std::make_unique<CAtherosHelper>();
-        default: return std::make_unique<CServiceHelper>();
+    switch (vendorOf(vendor)) {
+        case Vendor::Intel: return std::make_unique<CIntelHelper>();
+        case Vendor::Atheros: return std::make_unique<CAtherosHelper>();
+        case Vendor::Other: break;
     }
+    return std::make_unique<CServiceHelper>();
 }
 
 }  // namespace vdlan
