@@ -18,6 +18,7 @@
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/network_type.h"
 #include "netmgmt/scan.h"
 #include "netmgmt/tcpip_setting.h"
 #include "netmgmt/vdlannet.h"
@@ -85,15 +86,15 @@ const char* controlModeText(uint32_t mode) {
 }
 
 const char* bandText(uint32_t type) {
-    switch (type) {
-        case 0: return "";
-        case 1: return "IEEE 802.11b";
-        case 2: return "IEEE 802.11g";
-        case 3: return "IEEE 802.11a";
-        case 4: return "SuperG";
-        case 5: return "SuperA";
-        default: return "?";
+    switch (NetworkType(type)) {
+        case kNetworkUnknown: return "";
+        case kNetwork11b: return "IEEE 802.11b";
+        case kNetwork11g: return "IEEE 802.11g";
+        case kNetwork11a: return "IEEE 802.11a";
+        case kNetworkSuperG: return "SuperG";
+        case kNetworkSuperA: return "SuperA";
     }
+    return "?";
 }
 
 const char* securityStateText(uint32_t state) {

@@ -10,6 +10,7 @@
 #include "netmgmt/ip_settings.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/network_type.h"
 #include "netmgmt/vdlannet.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"
@@ -106,7 +107,7 @@ bool isDemoAdapter() { return state().demo; }
 
 uint32_t channelOf(uint32_t dsConfigKhz, uint32_t networkType) {
     const uint32_t mhz = dsConfigKhz / 1000;
-    if (networkType == 3) return (mhz - 5000) / 5;
+    if (networkType == kNetwork11a) return (mhz - 5000) / 5;
     if (mhz == 2484) return 14;
     if (mhz >= 2407 && mhz < 2484) return (mhz - 2407) / 5;
     return mhz;

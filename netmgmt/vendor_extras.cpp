@@ -8,6 +8,7 @@
 #include "common/status_codes.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/network_type.h"
 #include "netmgmt/ven_contract.h"
 #include "platform/core/error.h"
 #include "platform/ndis/records.h"
@@ -472,13 +473,15 @@ uint32_t CAtherosHelper::GetTxPowerLevels(const AdapterDevice&, CONNECTION_DETAI
         d->txLevelCount = uint32_t(levels.size());
         std::copy(levels.begin(), levels.end(), d->txLevels);
     };
-    switch (d->networkType) {
-        case 0: break;
-        case 1:
-        case 2: put(kBg); break;
-        case 3: put(kA); break;
-        default: d->txLevelCount = kUnread; break;
+    switch (NetworkType(d->networkType)) {
+        case kNetworkUnknown: return kSuccess;
+        case kNetwork11b:
+        case kNetwork11g: put(kBg); return kSuccess;
+        case kNetwork11a: put(kA); return kSuccess;
+        case kNetworkSuperG:
+        case kNetworkSuperA: break;
     }
+    d->txLevelCount = kUnread;
     return kSuccess;
 }
 
