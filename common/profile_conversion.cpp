@@ -27,11 +27,18 @@ CLogFile& log() { return libraryLog(); }
 uint32_t& source(EAP_INFO& ext) { return ext.eap.typeData.tls.source; }
 
 void standardMap(BASICPROFILE_INFO& basic) {
-    switch (basic.authentication) {
+    switch (Authentication(basic.authentication)) {
     case kAuthWpaAuto: basic.authentication = kAuthWpa; break;
     case kAuthWpaPskAuto: basic.authentication = kAuthWpaPsk; break;
     case kAuthAutoSwitch: basic.authentication = kAuthOpen; break;
-    default: break;
+    case kAuthOpen:
+    case kAuthShared:
+    case kAuthWpa:
+    case kAuthWpaPsk:
+    case kAuthWpaNone:
+    case kAuthWpa2:
+    case kAuthWpa2Psk:
+        break;
     }
     if (basic.encryption == kEncTkipAesAuto) basic.encryption = kEncAes;
 }

@@ -276,14 +276,17 @@ uint32_t makeTargetProfile(bool found, uint32_t controlMode, BASICPROFILE_INFO& 
         code = 5;
     }
     if (controlModeOf(controlMode) == ControlMode::Atheros) {
-        switch (basic.authentication) {
+        switch (Authentication(basic.authentication)) {
             case kAuthOpen:
             case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAutoSwitch; break;
             case kAuthWpa:
             case kAuthWpa2: basic.authentication = kAuthWpaAuto; basic.encryption = kEncTkipAesAuto; break;
             case kAuthWpaPsk:
             case kAuthWpa2Psk: basic.authentication = kAuthWpaPskAuto; basic.encryption = kEncTkipAesAuto; break;
-            default: break;
+            case kAuthAutoSwitch:
+            case kAuthWpaNone:
+            case kAuthWpaAuto:
+            case kAuthWpaPskAuto: break;
         }
     }
     basic.icon = basic.adhoc ? 1 : 0;
