@@ -4,9 +4,10 @@
 // Every call looks its entry point up by name at the moment of the call, so a missing
 // export fails that operation alone.
 #include <cstdint>
+#include <type_traits>
 
 #include "common/export.h"
-#include "common/profile_records.h"
+#include "common/network_exports.h"
 #include "common/status_codes.h"
 #include "platform/core/error.h"
 
@@ -26,16 +27,26 @@ VDLANCMN_API NetworkBinding& networkBinding();
 // caller keeps the binding alive while it is set.
 VDLANCMN_API void setNetworkBinding(NetworkBinding* binding);
 
-// The entry points that the store calls, with their types.
-using AddProfileProc = ERROR_CODE (*)(uint32_t position, BASICPROFILE_INFO*, EAP_INFO*);
-using ProfilePairProc = ERROR_CODE (*)(BASICPROFILE_INFO*, EAP_INFO*);  // RemoveProfile, (Re)ActiveProfile
-using WriteProfileProc = ERROR_CODE (*)();
+// The entry points that the library calls, typed by their declarations.
+using AddProfileProc = decltype(&::AddProfile);
+using ProfilePairProc = decltype(&::RemoveProfile);  // RemoveProfile, (Re)ActiveProfile
+static_assert(std::is_same_v<ProfilePairProc, decltype(&::ActiveProfile)> &&
+              std::is_same_v<ProfilePairProc, decltype(&::ReActiveProfile)>);
+using WriteProfileProc = decltype(&::WriteProfile);
+using ChangeCcxOptionProc = decltype(&::ChangeCcxOption);
+using ChangeSsoProc = decltype(&::ChangeSso);
+using ChangeUtySettingProc = decltype(&::ChangeUtySetting);
+using IsInvalidProfile2Proc = decltype(&::IsInvalidProfile2);
 
 inline constexpr const char* kAddProfile = "AddProfile";
 inline constexpr const char* kRemoveProfile = "RemoveProfile";
 inline constexpr const char* kActiveProfile = "ActiveProfile";
 inline constexpr const char* kReActiveProfile = "ReActiveProfile";
 inline constexpr const char* kWriteProfile = "WriteProfile";
+inline constexpr const char* kChangeCcxOption = "ChangeCcxOption";
+inline constexpr const char* kChangeSso = "ChangeSso";
+inline constexpr const char* kChangeUtySetting = "ChangeUtySetting";
+inline constexpr const char* kIsInvalidProfile2 = "IsInvalidProfile2";
 
 // An entry point of the current binding, typed. When it is missing, code holds the
 // host error (never 0) for the caller's log line.

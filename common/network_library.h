@@ -21,14 +21,4 @@ inline constexpr const char* kNetworkLibraryFile = "libvdlannet.so";
 uint32_t loadNetworkLibrary();
 void freeNetworkLibrary();
 
-using ChangeCcxOptionProc = uint32_t (*)(const CCX_OPTION*);
-using ChangeSsoProc = uint32_t (*)(uint32_t on);
-using ChangeUtySettingProc = uint32_t (*)(uint32_t value);
-using IsInvalidProfile2Proc = uint32_t (*)(uint32_t flags, uint32_t mode, uint32_t vendor);
-
-inline constexpr const char* kChangeCcxOption = "ChangeCcxOption";
-inline constexpr const char* kChangeSso = "ChangeSso";
-inline constexpr const char* kChangeUtySetting = "ChangeUtySetting";
-inline constexpr const char* kIsInvalidProfile2 = "IsInvalidProfile2";
-
 }  // namespace vdlan

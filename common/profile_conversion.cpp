@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_mode.h"
 #include "common/duplicate_marks.h"
 #include "common/library_state.h"
 #include "common/network_library.h"
@@ -15,10 +16,10 @@
 namespace vdlan {
 namespace {
 
-constexpr uint32_t kVendorIntel = 1;
-constexpr uint32_t kVendorAtheros = 2;
-constexpr uint32_t kVendorOther = 3;
-constexpr uint32_t kModeWzc = 0;
+// The conversion tells vendor 3 from numbers outside the set, so it compares the number itself.
+constexpr uint32_t kVendorIntel = uint32_t(Vendor::Intel);
+constexpr uint32_t kVendorAtheros = uint32_t(Vendor::Atheros);
+constexpr uint32_t kVendorOther = uint32_t(Vendor::Other);
 
 CLogFile& log() { return libraryLog(); }
 
@@ -26,11 +27,18 @@ CLogFile& log() { return libraryLog(); }
 uint32_t& source(EAP_INFO& ext) { return ext.eap.typeData.tls.source; }
 
 void standardMap(BASICPROFILE_INFO& basic) {
-    switch (basic.authentication) {
+    switch (Authentication(basic.authentication)) {
     case kAuthWpaAuto: basic.authentication = kAuthWpa; break;
     case kAuthWpaPskAuto: basic.authentication = kAuthWpaPsk; break;
     case kAuthAutoSwitch: basic.authentication = kAuthOpen; break;
-    default: break;
+    case kAuthOpen:
+    case kAuthShared:
+    case kAuthWpa:
+    case kAuthWpaPsk:
+    case kAuthWpaNone:
+    case kAuthWpa2:
+    case kAuthWpa2Psk:
+        break;
     }
     if (basic.encryption == kEncTkipAesAuto) basic.encryption = kEncAes;
 }
@@ -147,7 +155,7 @@ extern "C" {
 
 VDLANCMN_API void ConvertProfile(BASICPROFILE_INFO* basic, EAP_INFO* ext, uint32_t mode, uint32_t vendor) {
     if (!basic || !ext) return;
-    const bool wzc = mode == kModeWzc;
+    const bool wzc = controlModeOf(mode) == ControlMode::Wzc;
     if (vendor == kVendorIntel || vendor == kVendorAtheros) {
         if (wzc || vendor == kVendorIntel) standardMap(*basic);
         if (wzc) {

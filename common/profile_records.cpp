@@ -19,7 +19,7 @@ bool hasLongKey(const EAP_INFO& ext) {
 
 // The certificate rules of an 802.1X profile: set when only WZC can carry it.
 bool wzcOnlyCertificate(uint32_t type, uint32_t source, const EAP_TYPE_DATA& data) {
-    switch (type) {
+    switch (EapType(type)) {
     case kEapTls:
         return data.tls.root.id.length == kCertUnchecked ||
                (source == kSourceCertificate && firstWord(data.tls.client.id) == 0);
@@ -29,13 +29,19 @@ bool wzcOnlyCertificate(uint32_t type, uint32_t source, const EAP_TYPE_DATA& dat
         return data.peapTls.root.id.length == kCertUnchecked ||
                (source == kSourceCertificate &&
                 (data.peapTls.secondText[0] == '\0' || firstWord(data.peapTls.client) == 0));
-    default:
-        return false;
+    case kEapNone:
+    case kEapTtls:
+    case kEapLeap:
+    case kEapFast:
+    case kEapPeapGtc:
+    case kEapSim:
+        break;
     }
+    return false;
 }
 
 bool sourceFlag(uint32_t type, uint32_t source) {
-    switch (type) {
+    switch (EapType(type)) {
     case kEapLeap:
     case kEapFast:
         return false;
@@ -44,9 +50,13 @@ bool sourceFlag(uint32_t type, uint32_t source) {
     case kEapTls:
     case kEapPeapTls:
         return source == kSourceUserInput || source == kSourceSmartCard;
-    default:
-        return source == kSourceUserInput;
+    case kEapNone:
+    case kEapPeapMschapv2:
+    case kEapTtls:
+    case kEapSim:
+        break;
     }
+    return source == kSourceUserInput;
 }
 
 }  // namespace

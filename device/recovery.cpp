@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/data_cipher.h"
+#include "common/vdlancmn.h"
 #include "device/adapters.h"
-#include "device/common_calls.h"
 #include "device/library_log.h"
 #include "device/registry_paths.h"
 #include "device/vdlandev.h"

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/device_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/profile_rewrite.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/wzc_level.h"
 #include "platform/device/device.h"
 #include "platform/text/text.h"
@@ -31,29 +32,33 @@ uint32_t buildExtras(const char* adapter, uint32_t vendor, uint32_t mode) {
     if (s.extras) return kSuccess;
     auto extras = makeVendorExtras(vendor);
     const platform::Module* tableModule = s.backend ? s.backend->GetModule() : nullptr;
-    switch (vendor) {
-        case 1:
-            if (mode == 0) {
+    const bool wzc = controlModeOf(mode) == ControlMode::Wzc;
+    bool bind = false;
+    switch (vendorOf(vendor)) {
+        case Vendor::Intel:
+            if (wzc) {
                 if (const uint32_t status = extras->LoadBackend()) return status;
             } else {
                 extras->SetBackend(tableModule);
             }
+            bind = true;
             break;
-        case 2:
-            if (mode == 0) {
+        case Vendor::Atheros:
+            if (wzc) {
                 extras->SetServiceModule(tableModule);
             } else {
                 extras->SetBackend(tableModule);
                 extras->LoadServiceModule();
             }
+            bind = !wzc;
             break;
-        default:
-            if (mode == 0) extras->SetServiceModule(tableModule);
+        case Vendor::Other:
+            if (wzc) extras->SetServiceModule(tableModule);
             else extras->LoadServiceModule();
             break;
     }
     extras->Init(adapter, mode);
-    if (vendor == 1 || (vendor == 2 && mode != 0)) extras->BindExtras(mode);
+    if (bind) extras->BindExtras(mode);
     s.extras = std::move(extras);
     return kSuccess;
 }
@@ -65,7 +70,7 @@ uint32_t initialize(const char* adapter, uint32_t vendor, uint32_t mode) {
     bool modeChanged = false;
     if (again) {
         if (mode != s.controlMode) {
-            if (s.controlMode == 0) NotifyControlMode(mode, vendor);
+            if (controlModeOf(s.controlMode) == ControlMode::Wzc) NotifyControlMode(mode, vendor);
             s.backend.reset();
             modeChanged = true;
         }
@@ -73,7 +78,7 @@ uint32_t initialize(const char* adapter, uint32_t vendor, uint32_t mode) {
     }
     if (!s.backend) {
         s.backend = std::make_unique<CVenTable>();
-        if (mode == 0 && !CheckWzcLevel()) return kErrWzcUnsupported;
+        if (controlModeOf(mode) == ControlMode::Wzc && !CheckWzcLevel()) return kErrWzcUnsupported;
     }
     if (const uint32_t status = s.backend->Load(adapter, vendor, mode)) return status;
     if (const uint32_t status = buildExtras(adapter, vendor, mode)) return status;
@@ -89,7 +94,7 @@ uint32_t initialize(const char* adapter, uint32_t vendor, uint32_t mode) {
     commonLibrary().GetAppliedProfile(&s.lastProfile);
 
     if (result == kSuccess && again) {
-        if (modeChanged && mode == 0) NotifyControlMode(0, vendor);
+        if (modeChanged && controlModeOf(mode) == ControlMode::Wzc) NotifyControlMode(0, vendor);
         result = ReplaceAllProfiles();
         netLog().Info("replace profiles in Initialize Adapter");
     }
@@ -153,7 +158,7 @@ uint32_t ReinitializeAdapter(const char* adapter, uint32_t vendor, uint32_t cont
     if (adapter) {
         releaseBackend();
         state().backend = std::make_unique<CVenTable>();
-        if (controlMode == 0) CheckWzcLevel();
+        if (controlModeOf(controlMode) == ControlMode::Wzc) CheckWzcLevel();
         result = state().backend->Load(adapter, vendor, controlMode);
         if (result == kSuccess) buildExtras(adapter, vendor, controlMode);
     }
@@ -260,7 +265,7 @@ VDLANNET_API uint32_t SetIndicator(const char* adapter, uint32_t on) {
 VDLANNET_API uint32_t ReloadAdapter(const char* adapter, uint32_t vendor) {
     if (!adapter) return kErrBadArgument;
     uint32_t result;
-    if (vendor == 2) {
+    if (vendorOf(vendor) == Vendor::Atheros) {
         deviceLibrary().SetAdapterEnable(adapter, 0);
         platform::clock().sleep(1000);
         result = deviceLibrary().SetAdapterEnable(adapter, 1);

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "common/profile_store.h"
 #include "common/secret_bytes.h"
-#include "common/settings.h"
-#include "common/status_codes.h"
+#include "common/vdlancmn.h"
 
 namespace vdlan {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/status_codes.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vdlannet.h"
 
 namespace {
 

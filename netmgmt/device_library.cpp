@@ -3,22 +3,23 @@
 #include <cstring>
 
 #include "common/status_codes.h"
+#include "device/vdlandev.h"
 #include "platform/text/text.h"
 
 namespace vdlan {
 
 namespace {
 
-extern "C" {
-using GetAdapterListFn = uint32_t (*)(uint32_t, uint32_t*, ADAPTER_ENTRY*);
-using GetAdapterDetailFn = uint32_t (*)(const char*, ADAPTER_DETAIL*);
-using SetAdapterEnableFn = uint32_t (*)(const ADAPTER_ENTRY*, uint32_t);
-using GetVerInfoFn = uint32_t (*)(const char*, VERSION_INFO*);
-using SetAdapterIndicatorFn = uint32_t (*)(const char*, uint32_t);
-using GetVendoerInfoFn = uint32_t (*)(const ADAPTER_ENTRY*, uint32_t*, uint32_t*);
-using ReloadDriverFn = uint32_t (*)(const char*);
-using GetModuleVersionFn = uint32_t (*)(void*, uint8_t*);
-}
+// The ordinals' functions, typed by their declarations.
+using GetAdapterListFn = decltype(&::GetAdapterList);
+using GetAdapterDetailFn = decltype(&::GetAdapterDetail);
+using SetAdapterEnableFn = decltype(&::SetAdapterEnable);
+using GetVerInfoByGuidFn = decltype(&::GetVerInfoByGuid);
+using GetVerInfoByFileFn = decltype(&::GetVerInfoByFile);
+using SetAdapterIndicatorFn = decltype(&::SetAdapterIndicator);
+using GetVendoerInfoFn = decltype(&::GetVendoerInfo);
+using ReloadDriverFn = decltype(&::ReloadAdapterDriver);
+using GetModuleVersionFn = decltype(&::GetModuleFileVersion);
 
 // vdlandev, loaded on first use and kept while the process runs.
 class LoadedDeviceLibrary final : public DeviceLibrary {
@@ -37,11 +38,11 @@ public:
         return fn ? fn(&entry, enable) : kErrLoadLibrary;
     }
     uint32_t GetVerInfoByGuid(const char* adapter, VERSION_INFO* info) override {
-        auto fn = bind<GetVerInfoFn>(4);
+        auto fn = bind<GetVerInfoByGuidFn>(4);
         return fn ? fn(adapter, info) : kErrLoadLibrary;
     }
     uint32_t GetVerInfoByFile(const char* path, VERSION_INFO* info) override {
-        auto fn = bind<GetVerInfoFn>(5);
+        auto fn = bind<GetVerInfoByFileFn>(5);
         return fn ? fn(path, info) : kErrLoadLibrary;
     }
     uint32_t SetAdapterIndicator(const char* adapter, uint32_t show) override {
@@ -57,9 +58,9 @@ public:
         auto fn = bind<ReloadDriverFn>(9);
         return fn ? fn(adapter) : kErrLoadLibrary;
     }
-    uint32_t GetModuleVersion(void* module, uint8_t* buffer52) override {
+    uint32_t GetModuleVersion(void* module, FIXED_FILE_VERSION* version) override {
         auto fn = bind<GetModuleVersionFn>(11);
-        return fn ? fn(module, buffer52) : kErrLoadLibrary;
+        return fn ? fn(module, version) : kErrLoadLibrary;
     }
 
 private:

@@ -22,7 +22,7 @@ public:
     virtual uint32_t SetAdapterIndicator(const char* adapter, uint32_t show) = 0;                     // 6
     virtual uint32_t GetVendoerInfo(const char* adapter, uint32_t* vendorType, uint32_t* flags) = 0;  // 7
     virtual uint32_t ReloadDriver(const char* adapter) = 0;                                           // 9
-    virtual uint32_t GetModuleVersion(void* module, uint8_t* buffer52) = 0;                           // 11
+    virtual uint32_t GetModuleVersion(void* module, FIXED_FILE_VERSION* version) = 0;                 // 11
 };
 
 // The library in use: vdlandev, unless a test installed another.

@@ -9,24 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "common/control_mode.h"
 #include "common/log_file.h"
 #include "common/secret_bytes.h"
 #include "common/status_codes.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/connection_details.h"
 #include "netmgmt/device_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/network_type.h"
 #include "netmgmt/scan.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"
-
-VDLANNET_API uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail);
-VDLANNET_API uint32_t GetDriverVersion(const char* adapter, VERSION_INFO* version);
-VDLANNET_API uint32_t GetConnectionDetails(CONNECTION_DETAILS* details);
-VDLANNET_API uint32_t StatusCheck(const char* adapter, STATUS_RECORD* status, IP_INFO* ip);
 
 namespace vdlan {
 
@@ -79,82 +76,85 @@ std::string macText(const uint8_t* m) {
 }
 
 const char* controlModeText(uint32_t mode) {
-    switch (mode) {
-        case 0: return "WZC";
-        case 1: return "Intel";
-        case 2: return "Atheros";
-        default: return "?";
+    switch (controlModeOf(mode)) {
+        case ControlMode::Wzc: return "WZC";
+        case ControlMode::Intel: return "Intel";
+        case ControlMode::Atheros: return "Atheros";
+        case ControlMode::Other: break;
     }
+    return "?";
 }
 
 const char* bandText(uint32_t type) {
-    switch (type) {
-        case 0: return "";
-        case 1: return "IEEE 802.11b";
-        case 2: return "IEEE 802.11g";
-        case 3: return "IEEE 802.11a";
-        case 4: return "SuperG";
-        case 5: return "SuperA";
-        default: return "?";
+    switch (NetworkType(type)) {
+        case kNetworkUnknown: return "";
+        case kNetwork11b: return "IEEE 802.11b";
+        case kNetwork11g: return "IEEE 802.11g";
+        case kNetwork11a: return "IEEE 802.11a";
+        case kNetworkSuperG: return "SuperG";
+        case kNetworkSuperA: return "SuperA";
     }
+    return "?";
 }
 
 const char* securityStateText(uint32_t state) {
-    switch (state) {
-        case 1: return "No Encryption";
-        case 2: return "Valid Encryption";
-        case 3: return "Unauthentication";
-        case 4: return "Valid Encryption(Authenticated)";
-        default: return "unknown";
+    switch (SecurityState(state)) {
+        case kSecurityNone: return "No Encryption";
+        case kSecurityEncrypted: return "Valid Encryption";
+        case kSecurityAuthenticating: return "Unauthentication";
+        case kSecurityAuthenticated: return "Valid Encryption(Authenticated)";
+        case kSecurityUnknown: break;
     }
+    return "unknown";
 }
 
 const char* authModeText(uint32_t mode) {
-    switch (mode) {
-        case 0: return "Open System";
-        case 1: return "Shared Key";
-        case 2: return "Auto Switch";
-        case 3: return "WPA";
-        case 4: return "WPA-PSK";
-        case 5: return "WPA-None";
-        case 6: return "WPA2";
-        case 7: return "WPA2-PSK";
-        case 100: return "WPA/WPA2";
-        case 101: return "WPA-PSK/WPA2-PSK";
-        default: return "";
+    switch (Authentication(mode)) {
+        case kAuthOpen: return "Open System";
+        case kAuthShared: return "Shared Key";
+        case kAuthAutoSwitch: return "Auto Switch";
+        case kAuthWpa: return "WPA";
+        case kAuthWpaPsk: return "WPA-PSK";
+        case kAuthWpaNone: return "WPA-None";
+        case kAuthWpa2: return "WPA2";
+        case kAuthWpa2Psk: return "WPA2-PSK";
+        case kAuthWpaAuto: return "WPA/WPA2";
+        case kAuthWpaPskAuto: return "WPA-PSK/WPA2-PSK";
     }
+    return "";
 }
 
 const char* cipherText(uint32_t cipher) {
-    switch (cipher) {
-        case 0: return "WEP";
-        case 1: return "None";
-        case 4: return "TKIP";
-        case 6: return "AES";
-        case 8: return "AUTO";
-        case 9: return "CKIP";
-        default: return "";
+    switch (Encryption(cipher)) {
+        case kEncWep: return "WEP";
+        case kEncNone: return "None";
+        case kEncTkip: return "TKIP";
+        case kEncAes: return "AES";
+        case kEncTkipAesAuto: return "AUTO";
+        case kEncCkip: return "CKIP";
     }
+    return "";
 }
 
 const char* profileKindText(uint32_t kind) {
-    switch (kind) {
-        case 1: return "Share Profile";
-        case 2: return "My Profile";
-        case 3: return "Local Profile";
-        default: return "Unknown Profile Type";
+    switch (ProfileKind(kind)) {
+        case kKindShared: return "Share Profile";
+        case kKindPersonal: return "My Profile";
+        case kKindLocal: return "Local Profile";
     }
+    return "Unknown Profile Type";
 }
 
 const char* credentialSourceText(uint32_t source) {
-    switch (source) {
-        case 1: return "Smart Card";
-        case 2: return "Certificate";
-        case 3: return "Windows Logon User";
-        case 4: return "User Input";
-        case 5: return "Static";
-        default: return "Unknown";
+    switch (CredentialSource(source)) {
+        case kSourceSmartCard: return "Smart Card";
+        case kSourceCertificate: return "Certificate";
+        case kSourceLogonUser: return "Windows Logon User";
+        case kSourceUserInput: return "User Input";
+        case kSourceStatic: return "Static";
+        case kSourceNone: break;
     }
+    return "Unknown";
 }
 
 // The first word of a certificate identity's hash: nonzero when one is chosen.
@@ -221,14 +221,13 @@ void CInfoLog::WriteProfile(const ProfilePair& p) {
     WriteItem("ModeCheck Flag", text);
     std::snprintf(text, sizeof text, "%04d", b.profileId);
     WriteItem("Profile ID", text);
-    const uint32_t auth = b.authentication;
-    if (b.securitySize != 0 && p.ext.eap.ieee8021x != 0 && auth != 4 && auth != 7 && auth != 101) WriteEap(p.ext);
+    if (b.securitySize != 0 && is8021xProfile(b, p.ext)) WriteEap(p.ext);
 }
 
 void CInfoLog::WriteEap(const EAP_INFO& e) {
     const EAP_TYPE_DATA& t = e.eap.typeData;
-    switch (e.eap.eapType) {
-        case 1:
+    switch (EapType(e.eap.eapType)) {
+        case kEapTls:
             WriteItem("EAP Type", "EAP-TLS");
             WriteItem(500, credentialSourceText(t.tls.source));
             WriteItem(503, onOff(chosen(t.tls.client.id)));
@@ -237,11 +236,11 @@ void CInfoLog::WriteEap(const EAP_INFO& e) {
             WriteText(510, t.tls.server);
             WriteItem(507, onOff(t.tls.clientOption));
             return;
-        case 2:
+        case kEapPeapMschapv2:
             WriteTunnelled("PEAP-MSCHAP-V2", t.peapMschapv2);
             WriteItem("SSO", onOff(t.peapMschapv2.typeOption));
             return;
-        case 3:
+        case kEapPeapTls:
             WriteItem("EAP Type", "PEAP-TLS");
             WriteItem(500, credentialSourceText(t.peapTls.source));
             WriteItem(503, onOff(chosen(t.peapTls.client)));
@@ -250,17 +249,17 @@ void CInfoLog::WriteEap(const EAP_INFO& e) {
             WriteText(510, t.peapTls.server);
             WriteItem(507, onOff(t.peapTls.clientOption));
             return;
-        case 4:
+        case kEapTtls:
             WriteTunnelled("EAP-TTLS", t.ttls);
             return;
-        case 5:
+        case kEapLeap:
             WriteItem("EAP Type", "LEAP");
             WriteItem(500, credentialSourceText(t.leap.source));
             WriteText(509, t.leap.userName);
             WriteText(502, t.leap.domain);
             WriteItem("CCKM", onOff(t.leap.typeOption));
             return;
-        case 6:
+        case kEapFast:
             WriteItem("EAP Type", "EAP-FAST");
             WriteItem(500, credentialSourceText(t.fast.source));
             WriteText(509, t.fast.userName);
@@ -269,18 +268,17 @@ void CInfoLog::WriteEap(const EAP_INFO& e) {
             WriteItem(505, t.fast.pac.aidLength ? "ON" : "OFF(auto)");
             WriteItem("CCKM", onOff(t.fast.typeOption));
             return;
-        case 7:
+        case kEapPeapGtc:
             WriteTunnelled("PEAP-GTC", t.peapGtc);
             return;
-        case 8:
+        case kEapSim:
             WriteItem("EAP Type", "EAP-SIM");
             WriteItem(506, onOff(t.sim.typeOption));
             WriteText(509, t.sim.userName);
             return;
-        default:
-            WriteItem("EAP Type", "Profile Type Unknown");
-            return;
+        case kEapNone: break;
     }
+    WriteItem("EAP Type", "Profile Type Unknown");
 }
 
 // A variable's value; one that is not set, or does not fit 254 characters, is empty.
@@ -292,11 +290,9 @@ std::string environment(const char* name) {
 
 void writeApplication(CInfoLog& log) {
     log.Line("[Application]");
-    uint8_t version[52] = {};
-    deviceLibrary().GetModuleVersion(nullptr, version);
-    uint32_t ms = 0, ls = 0;
-    std::memcpy(&ms, version + 8, 4);
-    std::memcpy(&ls, version + 12, 4);
+    FIXED_FILE_VERSION version{};
+    deviceLibrary().GetModuleVersion(nullptr, &version);
+    const uint32_t ms = version.fileVersionMs, ls = version.fileVersionLs;
     char text[32];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
     log.WriteItem("Version", text);
@@ -367,7 +363,7 @@ void writeWireless(CInfoLog& log) {
     // have set a decimal comma for %f.
     const uint64_t tenths = (uint64_t(d.linkSpeed) + 50) / 100;
     log.WriteItem(514, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " Mbps");
-    log.WriteItem(515, std::to_string(d.txPower) + (s.vendor == 1 ? " db" : " mW"));
+    log.WriteItem(515, std::to_string(d.txPower) + (vendorOf(s.vendor) == Vendor::Intel ? " db" : " mW"));
 }
 
 void writeCounters(CInfoLog& log) {

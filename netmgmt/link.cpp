@@ -2,14 +2,16 @@
 // functions that go through the vendor extras object.
 #include <cstring>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/adapter.h"
 #include "netmgmt/adapter_device.h"
 #include "netmgmt/common_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/ip_settings.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/network_type.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"
 
@@ -53,7 +55,7 @@ bool queryCounter(const AdapterDevice& device, uint32_t oid, uint32_t& width, ui
     return true;
 }
 
-bool isIntel() { return state().vendor == 1; }
+bool isIntel() { return vendorOf(state().vendor) == Vendor::Intel; }
 
 uint32_t queryStatus(STATUS_RECORD& status, IP_INFO& ip) {
     LibraryState& s = state();
@@ -105,7 +107,7 @@ bool isDemoAdapter() { return state().demo; }
 
 uint32_t channelOf(uint32_t dsConfigKhz, uint32_t networkType) {
     const uint32_t mhz = dsConfigKhz / 1000;
-    if (networkType == 3) return (mhz - 5000) / 5;
+    if (networkType == kNetwork11a) return (mhz - 5000) / 5;
     if (mhz == 2484) return 14;
     if (mhz >= 2407 && mhz < 2484) return (mhz - 2407) / 5;
     return mhz;

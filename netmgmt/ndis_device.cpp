@@ -3,6 +3,7 @@
 #include <string>
 
 #include "netmgmt/library_state.h"
+#include "netmgmt/network_type.h"
 #include "platform/core/error.h"
 #include "platform/time/clock.h"
 
@@ -67,9 +68,9 @@ uint32_t CNdisDevice::GetNetworkType(uint32_t* type) const {
     uint32_t inUse = 0;
     if (!QueryU32(kOid80211NetworkTypeInUse, inUse)) return 0;
     switch (inUse) {
-        case kNetworkTypeDs: *type = 1; return 1;
-        case kNetworkTypeOfdm24: *type = 2; return 1;
-        case kNetworkTypeOfdm5: *type = 3; return 1;
+        case kNetworkTypeDs: *type = kNetwork11b; return 1;
+        case kNetworkTypeOfdm24: *type = kNetwork11g; return 1;
+        case kNetworkTypeOfdm5: *type = kNetwork11a; return 1;
         default: return 0;
     }
 }

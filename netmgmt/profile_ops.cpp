@@ -3,13 +3,14 @@
 // the back-end must hear about.
 #include <cstring>
 
+#include "common/control_mode.h"
 #include "common/settings.h"
 #include "common/status_codes.h"
 #include "netmgmt/common_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/profile_rewrite.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/wzc_control.h"
 
 namespace vdlan {
@@ -133,7 +134,8 @@ VDLANNET_API uint32_t WriteProfile() {
 VDLANNET_API uint32_t InactiveProfile(const void*) {
     LibraryState& s = state();
     if (!s.extras) return kSuccess;
-    const uint32_t result = s.controlMode == 2 ? s.extras->ActiveDefaultProfile() : kSuccess;
+    const uint32_t result =
+        controlModeOf(s.controlMode) == ControlMode::Atheros ? s.extras->ActiveDefaultProfile() : kSuccess;
     commonLibrary().DeleteAppliedProfile();
     if (result != kSuccess) netLog().Error("!--- Failed to set inactive profile. [0x%x]", result);
     return result;
@@ -142,7 +144,7 @@ VDLANNET_API uint32_t InactiveProfile(const void*) {
 VDLANNET_API uint32_t GetActiveProfileName(char* name) {
     if (!name) return kErrBadArgument;
     LibraryState& s = state();
-    if (s.controlMode != 2 || !s.extras) return kSuccess;
+    if (controlModeOf(s.controlMode) != ControlMode::Atheros || !s.extras) return kSuccess;
     const uint32_t result = s.extras->GetActiveProfileName(name);
     if (result != kSuccess) netLog().Error("!--- Failed to get active profile name. [0x%x]", result);
     return result;
@@ -158,7 +160,7 @@ VDLANNET_API uint32_t ChangeCcxOption(const CCX_OPTION* ccx) {
 VDLANNET_API uint32_t ChangeUtySetting(uint32_t on) {
     const LibraryState& s = state();
     if (!s.backend) return kErrNoAdapter;
-    if (on == 0 || s.controlMode != 1) return kSuccess;
+    if (on == 0 || controlModeOf(s.controlMode) != ControlMode::Intel) return kSuccess;
     uint32_t one = 1;
     return s.backend->ChangeConfig(kConfigUtility, sizeof one, &one);
 }

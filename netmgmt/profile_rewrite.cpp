@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/library_state.h"
@@ -39,15 +40,16 @@ void collectUsable(uint32_t kind, Collected& out) {
 
 uint32_t invalidProfileMask(uint32_t flags, uint32_t controlMode, uint32_t vendor, uint32_t wzcLevel) {
     uint32_t mask = flags & kChkDuplicateMarks;
-    if (controlMode == 0) {
+    const ControlMode mode = controlModeOf(controlMode);
+    if (mode == ControlMode::Wzc) {
         if (wzcLevel < 3) mask |= flags & kChkWpa;
         if (wzcLevel < 5) mask |= flags & kChkWpa2;
         mask |= flags & kChkVendorEap;
     } else {
         mask |= flags & kChkCertificate;
     }
-    if (controlMode == 2) mask |= flags & kChkSource;
-    if (vendor != 2) mask |= flags & kChkLongKey;
+    if (mode == ControlMode::Atheros) mask |= flags & kChkSource;
+    if (vendorOf(vendor) != Vendor::Atheros) mask |= flags & kChkLongKey;
     return mask;
 }
 

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
-#include "netmgmt/export.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/network_type.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/core/error.h"
 #include "platform/ndis/records.h"
 #include "platform/text/text.h"
@@ -137,7 +139,7 @@ std::optional<NETWORK_ENTRY> convert(std::span<const uint8_t> entry) {
     if (u32At(entry, offsetof(WlanBssidEx, ssid)) > 32) return std::nullopt;
     NETWORK_ENTRY n{};
     BAND_RECORD& b = n.band[0];
-    b.networkType = inUse == kNetworkTypeDs ? 1 : inUse == kNetworkTypeOfdm24 ? 2 : 3;
+    b.networkType = inUse == kNetworkTypeDs ? kNetwork11b : inUse == kNetworkTypeOfdm24 ? kNetwork11g : kNetwork11a;
     const auto ssid = ssidOf(entry);
     std::memcpy(n.ssid, ssid.data(), ssid.size());
     std::memcpy(b.bssid, entry.data() + offsetof(WlanBssidEx, macAddress), 6);
@@ -153,7 +155,7 @@ void mergeBand(BAND_RECORD (&bands)[3], const BAND_RECORD& b, bool current, Link
     if (current) std::memcpy(link.bssid, bands[0].bssid, sizeof link.bssid);
     for (size_t i = 0; i < 3; ++i) {
         if (bands[i].rssi < b.rssi) {
-            if (bands[i].networkType == b.networkType || bands[i].networkType == 0) {
+            if (bands[i].networkType == b.networkType || bands[i].networkType == kNetworkUnknown) {
                 bands[i] = b;
                 return;
             }
@@ -165,7 +167,7 @@ void mergeBand(BAND_RECORD (&bands)[3], const BAND_RECORD& b, bool current, Link
             return;
         }
         if (bands[i].networkType == b.networkType) return;
-        if (bands[i].networkType == 0) {
+        if (bands[i].networkType == kNetworkUnknown) {
             bands[i] = b;
             return;
         }
@@ -273,15 +275,18 @@ uint32_t makeTargetProfile(bool found, uint32_t controlMode, BASICPROFILE_INFO& 
         if (basic.adhoc) basic.authentication = kAuthOpen;
         code = 5;
     }
-    if (controlMode == 2) {
-        switch (basic.authentication) {
+    if (controlModeOf(controlMode) == ControlMode::Atheros) {
+        switch (Authentication(basic.authentication)) {
             case kAuthOpen:
             case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAutoSwitch; break;
             case kAuthWpa:
             case kAuthWpa2: basic.authentication = kAuthWpaAuto; basic.encryption = kEncTkipAesAuto; break;
             case kAuthWpaPsk:
             case kAuthWpa2Psk: basic.authentication = kAuthWpaPskAuto; basic.encryption = kEncTkipAesAuto; break;
-            default: break;
+            case kAuthAutoSwitch:
+            case kAuthWpaNone:
+            case kAuthWpaAuto:
+            case kAuthWpaPskAuto: break;
         }
     }
     basic.icon = basic.adhoc ? 1 : 0;

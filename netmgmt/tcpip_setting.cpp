@@ -9,8 +9,8 @@
 
 #include "common/status_codes.h"
 #include "netmgmt/adapter_id.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/device/device.h"
 #include "platform/netcfg/netcfg.h"
 #include "platform/text/text.h"

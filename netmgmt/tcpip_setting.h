@@ -34,9 +34,3 @@ private:
 uint32_t RebindTcpip(const char* adapter);
 
 }  // namespace vdlan
-
-// The exports, for the activation that applies a profile's settings.
-#include "netmgmt/export.h"
-VDLANNET_API uint32_t GetIpInfo(const char* adapter, uint32_t withDhcp, IP_INFO* ip);
-VDLANNET_API uint32_t SetIpInfo(const char* adapter, const IP_INFO* ip);
-VDLANNET_API uint32_t UpdateIp(const char* adapter);

@@ -2,16 +2,19 @@
 
 #include <utility>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 
 namespace vdlan {
 
 const char* CVenTable::FileFor(uint32_t controlMode) {
-    switch (controlMode) {
-        case 1: return "vdchip01.dll";
-        case 2: return "vdchip02.dll";
-        default: return "vdchip00.dll";
+    switch (controlModeOf(controlMode)) {
+        case ControlMode::Intel: return "vdchip01.dll";
+        case ControlMode::Atheros: return "vdchip02.dll";
+        case ControlMode::Wzc:
+        case ControlMode::Other: break;
     }
+    return "vdchip00.dll";
 }
 
 uint32_t CVenTable::Load(const char* adapter, uint32_t vendor, uint32_t controlMode) {

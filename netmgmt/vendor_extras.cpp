@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "chips/service/control_pipe.h"
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/device_library.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/network_type.h"
 #include "netmgmt/ven_contract.h"
 #include "platform/core/error.h"
 #include "platform/ndis/records.h"
@@ -122,7 +123,7 @@ uint32_t CServiceHelper::GetRadioHwStatus(uint32_t* on, uint32_t) {
 
 uint32_t CServiceHelper::RadioChange(uint32_t on) {
     if (!svcEnableAdapter_ && service_)
-        svcEnableAdapter_ = service_->function<SvcEnableAdapterFn>("SvcEnableAdapter");
+        svcEnableAdapter_ = service_->function<decltype(&SvcEnableAdapter)>("SvcEnableAdapter");
     if (!svcEnableAdapter_) return kErrNoAdapter;
     SVC_ADAPTER_ENABLE record{};
     platform::copyToField(record.adapter, platform::toUtf16(platform::fieldText(adapter_)));
@@ -230,13 +231,13 @@ uint32_t CServiceHelper::SetAdapterParam(const char* name, uint32_t type, uint32
 uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type,
                                    const void* value, uint32_t length) {
     if (!svcParamAdapter_ && service_)
-        svcParamAdapter_ = service_->function<SvcParamAdapterFn>("SvcParamAdapter");
+        svcParamAdapter_ = service_->function<decltype(&SvcParamAdapter)>("SvcParamAdapter");
     // Nothing was sent, so nothing is reported as done.
     if (!svcParamAdapter_) return kErrNoAdapter;
     // The service reads the value's length and its NUL beyond the fixed part.
-    constexpr size_t kHead = offsetof(ctl::SVC_ADAPTER_PARAM, value);
-    std::vector<uint8_t> record(ctl::kAdapterParamFixed + length, 0);
-    ctl::SVC_ADAPTER_PARAM header{};
+    constexpr size_t kHead = offsetof(SVC_ADAPTER_PARAM, value);
+    std::vector<uint8_t> record(kAdapterParamFixed + length, 0);
+    SVC_ADAPTER_PARAM header{};
     platform::copyToField(header.adapter, platform::toUtf16(platform::fieldText(adapter_)));
     header.word1 = word1;
     header.word2 = word2;
@@ -245,7 +246,7 @@ uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* n
     header.valueLength = length;
     std::memcpy(record.data(), &header, kHead);
     std::memcpy(record.data() + kHead, value, length);
-    return svcParamAdapter_(record.data());
+    return svcParamAdapter_(reinterpret_cast<const SVC_ADAPTER_PARAM*>(record.data()));
 }
 
 uint32_t CServiceHelper::LoadServiceModule() {
@@ -271,18 +272,18 @@ uint32_t CIntelHelper::BindExtras(uint32_t) {
     if (!vendor_) return kErrLoadLibrary;
     const platform::Module& m = *vendor_;
     Entries e{};
-    e.funcInitialize = m.function<decltype(e.funcInitialize)>("IntelFuncInitialize");
-    e.getRadioStatus = m.function<U32OutFn>("IntelGetRadioStatus");
-    e.getRadioHwStatus = m.function<decltype(e.getRadioHwStatus)>("IntelGetRadioHwStatus");
-    e.changeRf = m.function<U32InFn>("IntelChangeRf");
-    e.getDetailInfo = m.function<decltype(e.getDetailInfo)>("IntelGetDetailInfo");
-    e.setRadioBand = m.function<U32InFn>("IntelSetRadioBand");
-    e.getRadioBand = m.function<U32OutFn>("IntelGetRadioBand");
-    e.getAssociate = m.symbol("IntelGetAssociate");
-    e.addExcludeList = m.symbol("IntelAddExcludeList");
-    e.get5gSupport = m.function<U32OutFn>("IntelGet5gSupport");
-    e.getSignalParam = m.function<decltype(e.getSignalParam)>("IntelGetSignalParam");
-    e.getApi = m.function<decltype(e.getApi)>("IntelGetAPI");
+    e.funcInitialize = m.function<decltype(&IntelFuncInitialize)>("IntelFuncInitialize");
+    e.getRadioStatus = m.function<decltype(&IntelGetRadioStatus)>("IntelGetRadioStatus");
+    e.getRadioHwStatus = m.function<decltype(&IntelGetRadioHwStatus)>("IntelGetRadioHwStatus");
+    e.changeRf = m.function<decltype(&IntelChangeRf)>("IntelChangeRf");
+    e.getDetailInfo = m.function<decltype(&IntelGetDetailInfo)>("IntelGetDetailInfo");
+    e.setRadioBand = m.function<decltype(&IntelSetRadioBand)>("IntelSetRadioBand");
+    e.getRadioBand = m.function<decltype(&IntelGetRadioBand)>("IntelGetRadioBand");
+    e.getAssociate = m.function<decltype(&IntelGetAssociate)>("IntelGetAssociate");
+    e.addExcludeList = m.function<decltype(&IntelAddExcludeList)>("IntelAddExcludeList");
+    e.get5gSupport = m.function<decltype(&IntelGet5gSupport)>("IntelGet5gSupport");
+    e.getSignalParam = m.function<decltype(&IntelGetSignalParam)>("IntelGetSignalParam");
+    e.getApi = m.function<decltype(&IntelGetAPI)>("IntelGetAPI");
     if (!e.funcInitialize || !e.getRadioStatus || !e.getRadioHwStatus || !e.changeRf || !e.getDetailInfo ||
         !e.setRadioBand || !e.getRadioBand || !e.getAssociate || !e.addExcludeList || !e.get5gSupport ||
         !e.getSignalParam || !e.getApi)
@@ -297,7 +298,7 @@ uint32_t CIntelHelper::BindExtras(uint32_t) {
 uint32_t CIntelHelper::GetSupportedModes(uint32_t* supported) {
     uint32_t vendorType = 0, flags = 0;
     const uint32_t status = deviceLibrary().GetVendoerInfo(adapter_, &vendorType, &flags);
-    if (status == kSuccess && vendorType == 1) {
+    if (status == kSuccess && vendorOf(vendorType) == Vendor::Intel) {
         *supported |= kMode11b | kMode11g;
         if (flags & 1) *supported |= kMode11a;
     }
@@ -361,9 +362,9 @@ uint32_t CIntelHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
 
 uint32_t CAtherosHelper::BindExtras(uint32_t) {
     if (!vendor_) return kErrLoadLibrary;
-    getDetailInfo_ = vendor_->function<decltype(getDetailInfo_)>("AtherosGetDetailInfo");
-    getActiveProfileName_ = vendor_->function<decltype(getActiveProfileName_)>("AtherosGetActiveProfileName");
-    activeDefaultProfile_ = vendor_->function<decltype(activeDefaultProfile_)>("AtherosActiveDefaultProfile");
+    getDetailInfo_ = vendor_->function<decltype(&AtherosGetDetailInfo)>("AtherosGetDetailInfo");
+    getActiveProfileName_ = vendor_->function<decltype(&AtherosGetActiveProfileName)>("AtherosGetActiveProfileName");
+    activeDefaultProfile_ = vendor_->function<decltype(&AtherosActiveDefaultProfile)>("AtherosActiveDefaultProfile");
     return getDetailInfo_ && getActiveProfileName_ && activeDefaultProfile_ ? kSuccess : kErrMissingFunction;
 }
 
@@ -379,7 +380,7 @@ uint32_t CAtherosHelper::GetSupportedModes(uint32_t* supported) {
     *supported |= kModeChoice;
     uint32_t vendorType = 0, flags = 0;
     const uint32_t status = deviceLibrary().GetVendoerInfo(adapter_, &vendorType, &flags);
-    if (status == kSuccess && vendorType == 2) *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
+    if (status == kSuccess && vendorOf(vendorType) == Vendor::Atheros) *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
     return status;
 }
 
@@ -408,7 +409,7 @@ uint32_t CAtherosHelper::SetRadioMode(uint32_t mode, uint32_t) {
     bit(0x4, kMode11b);
     bit(0x8, kMode11g);
     const uint32_t status = SendParam(state().vendor, 1, "wModeSelect", 4, &select, sizeof select);
-    if (controlMode_ == 2) platform::clock().sleep(2000);
+    if (controlModeOf(controlMode_) == ControlMode::Atheros) platform::clock().sleep(2000);
     return status;
 }
 
@@ -479,13 +480,15 @@ uint32_t CAtherosHelper::GetTxPowerLevels(const AdapterDevice&, CONNECTION_DETAI
         d->txLevelCount = uint32_t(levels.size());
         std::copy(levels.begin(), levels.end(), d->txLevels);
     };
-    switch (d->networkType) {
-        case 0: break;
-        case 1:
-        case 2: put(kBg); break;
-        case 3: put(kA); break;
-        default: d->txLevelCount = kUnread; break;
+    switch (NetworkType(d->networkType)) {
+        case kNetworkUnknown: return kSuccess;
+        case kNetwork11b:
+        case kNetwork11g: put(kBg); return kSuccess;
+        case kNetwork11a: put(kA); return kSuccess;
+        case kNetworkSuperG:
+        case kNetworkSuperA: break;
     }
+    d->txLevelCount = kUnread;
     return kSuccess;
 }
 
@@ -519,11 +522,12 @@ uint32_t CAtherosHelper::GetActiveProfileName(char* name) {
 }
 
 std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor) {
-    switch (vendor) {
-        case 1: return std::make_unique<CIntelHelper>();
-        case 2: return std::make_unique<CAtherosHelper>();
-        default: return std::make_unique<CServiceHelper>();
+    switch (vendorOf(vendor)) {
+        case Vendor::Intel: return std::make_unique<CIntelHelper>();
+        case Vendor::Atheros: return std::make_unique<CAtherosHelper>();
+        case Vendor::Other: break;
     }
+    return std::make_unique<CServiceHelper>();
 }
 
 }  // namespace vdlan

@@ -15,6 +15,7 @@
 #include "common/status_codes.h"
 #include "netmgmt/adapter_device.h"
 #include "netmgmt/connection_details.h"
+#include "netmgmt/ven_contract.h"
 #include "platform/module/module.h"
 
 namespace vdlan {
@@ -78,10 +79,8 @@ protected:
     uint32_t controlMode_ = 0;
 
 private:
-    using SvcParamAdapterFn = uint32_t (*)(const void* record);
-    SvcParamAdapterFn svcParamAdapter_ = nullptr;
-    using SvcEnableAdapterFn = uint32_t (*)(const void* record);
-    SvcEnableAdapterFn svcEnableAdapter_ = nullptr;
+    decltype(&SvcParamAdapter) svcParamAdapter_ = nullptr;
+    decltype(&SvcEnableAdapter) svcEnableAdapter_ = nullptr;
     const platform::Module* service_ = nullptr;
     platform::Module ownedService_;
 };
@@ -116,21 +115,19 @@ public:
     uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
 
 private:
-    using U32OutFn = uint32_t (*)(uint32_t*);
-    using U32InFn = uint32_t (*)(uint32_t);
     struct Entries {
-        uint32_t (*funcInitialize)(const char*);
-        U32OutFn getRadioStatus;
-        uint32_t (*getRadioHwStatus)(uint32_t*, uint32_t);
-        U32InFn changeRf;
-        uint32_t (*getDetailInfo)(CONNECTION_DETAILS*);
-        U32InFn setRadioBand;
-        U32OutFn getRadioBand;
-        void* getAssociate;
-        void* addExcludeList;
-        U32OutFn get5gSupport;
-        uint32_t (*getSignalParam)(int32_t*);
-        uint32_t (*getApi)();
+        decltype(&IntelFuncInitialize) funcInitialize;
+        decltype(&IntelGetRadioStatus) getRadioStatus;
+        decltype(&IntelGetRadioHwStatus) getRadioHwStatus;
+        decltype(&IntelChangeRf) changeRf;
+        decltype(&IntelGetDetailInfo) getDetailInfo;
+        decltype(&IntelSetRadioBand) setRadioBand;
+        decltype(&IntelGetRadioBand) getRadioBand;
+        decltype(&IntelGetAssociate) getAssociate;
+        decltype(&IntelAddExcludeList) addExcludeList;
+        decltype(&IntelGet5gSupport) get5gSupport;
+        decltype(&IntelGetSignalParam) getSignalParam;
+        decltype(&IntelGetAPI) getApi;
     };
     Entries entries_{};
     bool initialized_ = false;
@@ -159,9 +156,9 @@ public:
 private:
     // wModeSelect of the driver key: its error, value the fallback when it cannot be read.
     uint32_t ReadModeSelect(uint32_t& value) const;
-    uint32_t (*getDetailInfo_)(CONNECTION_DETAILS*) = nullptr;
-    uint32_t (*getActiveProfileName_)(char*) = nullptr;
-    uint32_t (*activeDefaultProfile_)(uint32_t) = nullptr;
+    decltype(&AtherosGetDetailInfo) getDetailInfo_ = nullptr;
+    decltype(&AtherosGetActiveProfileName) getActiveProfileName_ = nullptr;
+    decltype(&AtherosActiveDefaultProfile) activeDefaultProfile_ = nullptr;
 };
 
 // One query of the adapter's driver, answered as CNdisDevice::QueryOid answers.

@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "common/control_mode.h"
 #include "common/status_codes.h"
 #include "netmgmt/adapter_id.h"
 #include "netmgmt/common_library.h"
 #include "netmgmt/device_library.h"
-#include "netmgmt/export.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/wzc_level.h"
 #include "platform/core/error.h"
 #include "platform/service/service.h"
@@ -71,7 +72,13 @@ bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
         netLog().Error("!--- Failed to Register Gina.");
         return false;
     }
-    std::string chained = controlMode == 1 ? kIntelGina : controlMode != 0 ? kAtherosGina : foreign;
+    std::string chained;
+    switch (controlModeOf(controlMode)) {
+        case ControlMode::Wzc: chained = foreign; break;
+        case ControlMode::Intel: chained = kIntelGina; break;
+        case ControlMode::Atheros:
+        case ControlMode::Other: chained = kAtherosGina; break;
+    }
     // A foreign library that an earlier call put behind ours stays there.
     if (chained.empty()) {
         const std::string before = readGina(program, "ChainGinaDLL");
@@ -208,9 +215,6 @@ VDLANNET_API uint32_t IsWzcMode(const char* adapter) {
     return flag;
 }
 
-VDLANNET_API uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail);
-VDLANNET_API uint32_t ReloadAdapter(const char* adapter, uint32_t vendor);
-
 VDLANNET_API uint32_t SetWzcMode(const char* adapter, uint32_t flag) {
     if (!adapter) return kErrBadArgument;
     ADAPTER_DETAIL detail{};
@@ -260,7 +264,7 @@ VDLANNET_API uint32_t CheckFunction(uint32_t vendorMode) {
     uint32_t result = kSuccess;
     if (commonLibrary().GetSwitchMode() == 0) {
         result = kErrSwitchedOff;
-    } else if (vendorMode == 0) {
+    } else if (controlModeOf(vendorMode) == ControlMode::Wzc) {
         if (IsWzcMode(state().adapter) == 0) {
             result = kErrWzcNotControlling;
         } else if (CWzcSetting(state().adapter, false).Error() != 0) {
@@ -276,8 +280,12 @@ VDLANNET_API uint32_t CheckFunction(uint32_t vendorMode) {
 
 VDLANNET_API uint32_t CheckVendorInstall(uint32_t) {
     if (GetIniInt("WLAN", "DisableVendorTool", 0) != 0) return 0;
-    const uint32_t vendor = state().vendor;
-    const char* tool = vendor == 1 ? "S24EventMonitor" : vendor == 2 ? "ACS" : nullptr;
+    const char* tool = nullptr;
+    switch (vendorOf(state().vendor)) {
+        case Vendor::Intel: tool = "S24EventMonitor"; break;
+        case Vendor::Atheros: tool = "ACS"; break;
+        case Vendor::Other: break;
+    }
     if (tool && serviceInstalled(tool)) {
         netLog().Warn("2-11: Is another app installed. [INSTALLED]");
         return 1;

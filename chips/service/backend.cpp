@@ -272,11 +272,11 @@ uint32_t Backend::EnableAdapter(const SVC_ADAPTER_ENABLE* record) {
     return DataRequest(ctl::kAdapterEnable, record, sizeof *record);
 }
 
-uint32_t Backend::ParamAdapter(const ctl::SVC_ADAPTER_PARAM* record) {
+uint32_t Backend::ParamAdapter(const SVC_ADAPTER_PARAM* record) {
     if (!record) return kErrBadArgument;
     if (!initialized_)
         if (const uint32_t err = InitSession(true)) return err;
-    return DataRequest(ctl::kAdapterParam, record, record->valueLength + ctl::kAdapterParamFixed);
+    return DataRequest(ctl::kAdapterParam, record, record->valueLength + vdlan::kAdapterParamFixed);
 }
 
 }  // namespace vdchip00

@@ -70,7 +70,7 @@ public:
                             const EAP_INFO* exts);
     uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
     uint32_t EnableAdapter(const SVC_ADAPTER_ENABLE* record);
-    uint32_t ParamAdapter(const ctl::SVC_ADAPTER_PARAM* record);
+    uint32_t ParamAdapter(const SVC_ADAPTER_PARAM* record);
 
     bool initialized() const { return initialized_ != 0; }
     uint32_t session() const { return session_; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/profile_records.h"
+#include "netmgmt/ven_contract.h"
 
 namespace vdlan::ctl {
 
@@ -72,23 +73,7 @@ inline constexpr uint32_t kDataBodyHead = 8;
 inline constexpr uint32_t kDataBodyTail = 3;
 constexpr uint32_t dataBodyLength(uint32_t length) { return length + kDataBodyHead + kDataBodyTail; }
 
-// The record of kAdapterParam. The value's v bytes (text: and its NUL) start at offset 356;
-// the record travels as v + 359 bytes.
-struct SVC_ADAPTER_PARAM {
-    char16_t adapter[40];
-    uint32_t word1;  // set by the caller
-    uint32_t word2;
-    char16_t name[130];  // NUL-terminated
-    uint32_t valueType;  // 1 text, 4 number
-    uint32_t valueLength;
-    uint8_t value[4];
-};
-static_assert(offsetof(SVC_ADAPTER_PARAM, word1) == 80);
-static_assert(offsetof(SVC_ADAPTER_PARAM, name) == 88);
-static_assert(offsetof(SVC_ADAPTER_PARAM, valueType) == 348);
-static_assert(offsetof(SVC_ADAPTER_PARAM, valueLength) == 352);
-static_assert(offsetof(SVC_ADAPTER_PARAM, value) == 356);
-inline constexpr uint32_t kAdapterParamFixed = 359;
+// kAdapterParam carries an SVC_ADAPTER_PARAM, kAdapterEnable an SVC_ADAPTER_ENABLE (ven_contract.h).
 
 // The agent pipe: one message per connection, header then body.
 enum AgentCommand : uint32_t {

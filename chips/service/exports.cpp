@@ -1,6 +1,8 @@
-// The exports of vdchip00: the back-end contract and the two service extras.
+// The exports of vdchip00: the back-end contract and the two service extras, as
+// netmgmt/ven_contract.h declares them.
 #include "chips/service/backend.h"
 #include "common/status_codes.h"
+#include "netmgmt/ven_contract.h"
 
 #define VDCHIP_API extern "C" __attribute__((visibility("default")))
 
@@ -51,4 +53,4 @@ VDCHIP_API uint32_t VenSetUserInfo(const void*, const void*) { return 0; }
 VDCHIP_API uint32_t VenWriteInfolog() { return 0; }
 
 VDCHIP_API uint32_t SvcEnableAdapter(const SVC_ADAPTER_ENABLE* record) { return backend().EnableAdapter(record); }
-VDCHIP_API uint32_t SvcParamAdapter(const ctl::SVC_ADAPTER_PARAM* record) { return backend().ParamAdapter(record); }
+VDCHIP_API uint32_t SvcParamAdapter(const SVC_ADAPTER_PARAM* record) { return backend().ParamAdapter(record); }

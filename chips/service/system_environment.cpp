@@ -4,12 +4,7 @@
 #include <string>
 
 #include "chips/service/backend.h"
-#include "common/library.h"
-#include "common/log_file.h"
-#include "common/profile_conversion.h"
-#include "common/profile_store.h"
-#include "common/profile_sync.h"
-#include "common/status_codes.h"
+#include "common/vdlancmn.h"
 #include "platform/core/error.h"
 #include "platform/process/process.h"
 #include "platform/service/service.h"

@@ -447,16 +447,16 @@ uint32_t ControlService::dataCommand(uint32_t command, std::span<const uint8_t> 
         });
     }
     if (command == ctl::kAdapterParam) {
-        ctl::SVC_ADAPTER_PARAM record{};
-        if (data.size() < ctl::kAdapterParamFixed) return kMalformed;
-        std::memcpy(&record, data.data(), offsetof(ctl::SVC_ADAPTER_PARAM, value));
+        SVC_ADAPTER_PARAM record{};
+        if (data.size() < vdlan::kAdapterParamFixed) return kMalformed;
+        std::memcpy(&record, data.data(), offsetof(SVC_ADAPTER_PARAM, value));
         const uint32_t v = record.valueLength;
-        if (v > data.size() || data.size() - ctl::kAdapterParamFixed != v) return kMalformed;
+        if (v > data.size() || data.size() - vdlan::kAdapterParamFixed != v) return kMalformed;
         const auto guid = knownAdapter(record.adapter);
         const std::string name = adapterText(record.name);
         if (!guid || name.empty() || name.find('\\') != std::string::npos) return kMalformed;
         if (!admin) return kDenied;
-        const uint8_t* value = data.data() + offsetof(ctl::SVC_ADAPTER_PARAM, value);
+        const uint8_t* value = data.data() + offsetof(SVC_ADAPTER_PARAM, value);
         if (record.valueType == platform::registry::REG_DWORD ? v != 4
             : record.valueType != platform::registry::REG_SZ || value[v] != 0)
             return kMalformed;

@@ -11,9 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "common/library.h"
-#include "common/profile_file.h"
-#include "common/profile_store.h"
+#include "common/vdlancmn.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 

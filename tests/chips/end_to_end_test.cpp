@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/library.h"
-#include "common/log_file.h"
-#include "common/profile_store.h"
-#include "common/status_codes.h"
+#include "common/vdlancmn.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/module/module.h"
 #include "platform/text/text.h"
 #include "tests/support/machine.h"
@@ -19,9 +17,10 @@ namespace {
 
 constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 
-using InitializeAdapterFn = uint32_t (*)(const char*, uint32_t, uint32_t);
-using LinkCheckFn = uint32_t (*)(const char*);
-using GetCurrentSsidFn = uint32_t (*)(char*, uint32_t*);
+// The exports of the loaded network library, bound by name.
+using InitializeAdapterFn = decltype(&InitializeAdapter);
+using LinkCheckFn = decltype(&LinkCheck);
+using GetCurrentSsidFn = decltype(&GetCurrentSsid);
 
 class EndToEnd : public vdtest::MachineTest {
 protected:

@@ -317,8 +317,8 @@ TEST_F(ServiceBackendTest, DataBodiesAreFramedWithEightAndThreeBytes) {
     SVC_ADAPTER_ENABLE enable{};
     enable.on = 1;
     ASSERT_EQ(backend_.EnableAdapter(&enable), 0u);
-    std::vector<uint8_t> param(sizeof(ctl::SVC_ADAPTER_PARAM) + 8, 0x33);
-    auto* record = reinterpret_cast<ctl::SVC_ADAPTER_PARAM*>(param.data());
+    std::vector<uint8_t> param(sizeof(SVC_ADAPTER_PARAM) + 8, 0x33);
+    auto* record = reinterpret_cast<SVC_ADAPTER_PARAM*>(param.data());
     record->valueLength = 5;
     ASSERT_EQ(backend_.ParamAdapter(record), 0u);
 

@@ -1,5 +1,7 @@
 #include "tests/common/network_stub.h"
 
+#include "netmgmt/vdlannet.h"
+
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -28,19 +30,19 @@ STUB_EXPORT uint32_t IsInvalidProfile2(uint32_t flags, uint32_t, uint32_t) {
     ++script.invalidCalls;
     return (flags & script.invalidMask) != 0 ? 1 : 0;
 }
-STUB_EXPORT uint32_t AddProfile(uint32_t, BASICPROFILE_INFO*, EAP_INFO*) {
+STUB_EXPORT uint32_t AddProfile(uint32_t, const BASICPROFILE_INFO*, const EAP_INFO*) {
     ++script.addCalls;
     return script.addAnswer;
 }
-STUB_EXPORT uint32_t RemoveProfile(BASICPROFILE_INFO*, EAP_INFO*) {
+STUB_EXPORT uint32_t RemoveProfile(const BASICPROFILE_INFO*, const EAP_INFO*) {
     ++script.removeCalls;
     return script.removeAnswer;
 }
-STUB_EXPORT uint32_t ActiveProfile(BASICPROFILE_INFO*, EAP_INFO*) {
+STUB_EXPORT uint32_t ActiveProfile(const BASICPROFILE_INFO*, const EAP_INFO*) {
     ++script.activeCalls;
     return script.activeAnswer;
 }
-STUB_EXPORT uint32_t ReActiveProfile(BASICPROFILE_INFO*, EAP_INFO*) {
+STUB_EXPORT uint32_t ReActiveProfile(const BASICPROFILE_INFO*, const EAP_INFO*) {
     ++script.reactiveCalls;
     return script.reactiveAnswer;
 }

@@ -39,11 +39,12 @@ public:
             return nullptr;
         }
         const std::string n = name;
-        if (n == vdlan::kAddProfile) return reinterpret_cast<void*>(&add);
-        if (n == vdlan::kWriteProfile) return reinterpret_cast<void*>(&write);
-        if (n == vdlan::kRemoveProfile) return reinterpret_cast<void*>(&remove);
-        if (n == vdlan::kActiveProfile) return reinterpret_cast<void*>(&active);
-        if (n == vdlan::kReActiveProfile) return reinterpret_cast<void*>(&reactive);
+        // Each through the type the library calls it by, so a signature that drifts fails here.
+        if (n == vdlan::kAddProfile) return reinterpret_cast<void*>(vdlan::AddProfileProc{&add});
+        if (n == vdlan::kWriteProfile) return reinterpret_cast<void*>(vdlan::WriteProfileProc{&write});
+        if (n == vdlan::kRemoveProfile) return reinterpret_cast<void*>(vdlan::ProfilePairProc{&remove});
+        if (n == vdlan::kActiveProfile) return reinterpret_cast<void*>(vdlan::ProfilePairProc{&active});
+        if (n == vdlan::kReActiveProfile) return reinterpret_cast<void*>(vdlan::ProfilePairProc{&reactive});
         platform::setLastError(platform::kErrorProcNotFound);
         return nullptr;
     }
@@ -61,10 +62,14 @@ private:
         const auto it = current->answers.find(name);
         return it == current->answers.end() ? vdlan::kSuccess : it->second;
     }
-    static ERROR_CODE add(uint32_t position, BASICPROFILE_INFO* b, EAP_INFO* e) { return record(vdlan::kAddProfile, position, b, e); }
-    static ERROR_CODE remove(BASICPROFILE_INFO* b, EAP_INFO* e) { return record(vdlan::kRemoveProfile, 0, b, e); }
-    static ERROR_CODE active(BASICPROFILE_INFO* b, EAP_INFO* e) { return record(vdlan::kActiveProfile, 0, b, e); }
-    static ERROR_CODE reactive(BASICPROFILE_INFO* b, EAP_INFO* e) { return record(vdlan::kReActiveProfile, 0, b, e); }
+    static ERROR_CODE add(uint32_t position, const BASICPROFILE_INFO* b, const EAP_INFO* e) {
+        return record(vdlan::kAddProfile, position, b, e);
+    }
+    static ERROR_CODE remove(const BASICPROFILE_INFO* b, const EAP_INFO* e) { return record(vdlan::kRemoveProfile, 0, b, e); }
+    static ERROR_CODE active(const BASICPROFILE_INFO* b, const EAP_INFO* e) { return record(vdlan::kActiveProfile, 0, b, e); }
+    static ERROR_CODE reactive(const BASICPROFILE_INFO* b, const EAP_INFO* e) {
+        return record(vdlan::kReActiveProfile, 0, b, e);
+    }
     static ERROR_CODE write() { return record(vdlan::kWriteProfile, 0, nullptr, nullptr); }
 };
 

@@ -11,26 +11,9 @@
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/registry/registry.h"
 #include "tests/netmgmt/fixture.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t ReleaseAdapter(const char*, uint32_t);
-uint32_t ActiveProfile(const BASICPROFILE_INFO*, const EAP_INFO*);
-uint32_t ReActiveProfile(const BASICPROFILE_INFO*, const EAP_INFO*);
-uint32_t AddProfile(uint32_t, const BASICPROFILE_INFO*, const EAP_INFO*);
-uint32_t RemoveProfile(const BASICPROFILE_INFO*, const EAP_INFO*);
-uint32_t WriteProfile();
-uint32_t IsInvalidProfile2(uint32_t, uint32_t, uint32_t);
-uint32_t IsInvalidProfile(uint32_t);
-uint32_t InactiveProfile(const void*);
-uint32_t GetActiveProfileName(char*);
-uint32_t ChangeCcxOption(const CCX_OPTION*);
-uint32_t ChangeUtySetting(uint32_t);
-uint32_t ChangeEnableIpSet(uint32_t);
-uint32_t GetPacList(uint32_t*, PAC_ENTRY*);
-}
 
 namespace nettest {
 namespace {
@@ -39,7 +22,6 @@ using namespace vdlan;
 using Calls = std::vector<std::string>;
 using platform::registry::Hive;
 using platform::registry::Key;
-
 
 BASICPROFILE_INFO profile(uint32_t id, const char* name, uint32_t flags = 0, uint32_t kind = 1) {
     BASICPROFILE_INFO b{};

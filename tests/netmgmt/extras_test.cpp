@@ -9,26 +9,13 @@
 #include "common/status_codes.h"
 #include "netmgmt/connection_details.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/vendor_extras.h"
 #include "platform/core/error.h"
 #include "platform/ndis/records.h"
 #include "platform/registry/registry.h"
 #include "tests/netmgmt/fixture.h"
 #include "tests/netmgmt/sim_machine.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t ReleaseAdapter(const char*, uint32_t);
-uint32_t RadioCheck(const char*);
-uint32_t RadioHwCheck(const char*);
-uint32_t RadioChange(uint32_t);
-uint32_t GetVendorRadioMode(const char*, uint32_t, uint32_t*, uint32_t*);
-uint32_t SetVendorRadioMode(const char*, uint32_t, uint32_t, uint32_t);
-uint32_t Get5gSupportInfo(uint32_t*);
-uint32_t GetConnectionDetails(CONNECTION_DETAILS*);
-uint32_t GetAdapterParam(const char*, uint32_t*, void*);
-uint32_t SetAdapterParam(const char*, uint32_t, uint32_t, const void*);
-}
 
 namespace nettest {
 namespace {

@@ -41,7 +41,7 @@ struct FakeDevice final : vdlan::DeviceLibrary {
     uint32_t SetAdapterIndicator(const char* adapter, uint32_t show) override;
     uint32_t GetVendoerInfo(const char* adapter, uint32_t* type, uint32_t* flags) override;
     uint32_t ReloadDriver(const char* adapter) override;
-    uint32_t GetModuleVersion(void*, uint8_t*) override { return 0; }
+    uint32_t GetModuleVersion(void*, FIXED_FILE_VERSION*) override { return 0; }
 };
 
 // The common library's store and settings as a test tells them.

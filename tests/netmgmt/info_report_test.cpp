@@ -10,14 +10,10 @@
 
 #include "netmgmt/library_state.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/registry/registry.h"
 #include "tests/netmgmt/fixture.h"
 #include "tests/netmgmt/sim_machine.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t OutputInfoLog();
-}
 
 namespace nettest {
 namespace {

@@ -8,27 +8,10 @@
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/scan_records.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/ven_contract.h"
 #include "netmgmt/wzc_level.h"
 #include "tests/netmgmt/fixture.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t ReleaseAdapter(const char*, uint32_t);
-uint32_t ScanAdapter(uint32_t*, ADAPTER_ENTRY*);
-uint32_t GetAdapterInfo(const char*, ADAPTER_DETAIL*);
-uint32_t GetDeviceStatus(const char*, uint32_t*, uint32_t*);
-uint32_t SetIndicator(const char*, uint32_t);
-uint32_t ReloadAdapter(const char*, uint32_t);
-uint32_t GetVendorNumber(const char*, uint32_t*);
-uint32_t GetDriverVersion(const char*, VERSION_INFO*);
-uint32_t ChangeConfig(uint32_t, uint32_t, void*);
-uint32_t ScanNetwork(const char*, uint32_t, uint32_t*, NETWORK_ENTRY**);
-uint32_t GetCurrentRate(uint32_t*);
-uint32_t RadioCheck(const char*);
-uint32_t GetVendorRadioMode(const char*, uint32_t, uint32_t*, uint32_t*);
-uint32_t SignalCheck(const char*, int32_t*);
-}
 
 namespace nettest {
 namespace {

@@ -7,24 +7,10 @@
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/link_state.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/ven_contract.h"
 #include "tests/netmgmt/fixture.h"
 #include "tests/netmgmt/sim_machine.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t StatusCheck(const char*, STATUS_RECORD*, IP_INFO*);
-uint32_t LinkCheck(const char*);
-uint32_t SignalCheck(const char*, int32_t*);
-uint32_t GetCurrentSsid(char*, uint32_t*);
-uint32_t GetCurrentRate(uint32_t*);
-uint32_t RadioCheck(const char*);
-uint32_t RadioHwCheck(const char*);
-uint32_t GetVendorRadioMode(const char*, uint32_t, uint32_t*, uint32_t*);
-uint32_t SetVendorRadioMode(const char*, uint32_t, uint32_t, uint32_t);
-uint32_t RadioChange(uint32_t);
-uint32_t Get5gSupportInfo(uint32_t*);
-}
 
 namespace nettest {
 namespace {

@@ -9,17 +9,11 @@
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/scan.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/ndis/records.h"
 #include "tests/netmgmt/fixture.h"
 #include "tests/netmgmt/sim_machine.h"
 #include "tests/support/bytes.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t ScanNetwork(const char*, uint32_t, uint32_t*, NETWORK_ENTRY**);
-uint32_t ScanTargetNetwork(const char*, const char*, uint32_t, uint32_t*, NETWORK_ENTRY**);
-uint32_t ScanTargetDetails(BASICPROFILE_INFO*, EAP_INFO*);
-}
 
 namespace nettest {
 namespace {

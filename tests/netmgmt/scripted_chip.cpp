@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "netmgmt/ven_contract.h"
 #include "platform/core/machine.h"
 #include "platform/ini/ini.h"
 #include "platform/text/text.h"
@@ -65,28 +67,28 @@ CHIP_API uint32_t VenRelease() {
     record("VenRelease");
     return 0;
 }
-CHIP_API uint32_t VenGetStatus(uint32_t* status) {
+CHIP_API uint32_t VenGetStatus(STATUS_RECORD* status) {
     record("VenGetStatus");
-    status[5] = answer("VenGetStatus.security", status[5]);
+    status->securityState = answer("VenGetStatus.security", status->securityState);
     return answer("VenGetStatus");
 }
-CHIP_API uint32_t VenWriteProfile(uint32_t count, const void*, const void*) {
+CHIP_API uint32_t VenWriteProfile(uint32_t count, const BASICPROFILE_INFO*, const EAP_INFO*) {
     record("VenWriteProfile " + std::to_string(count));
     return answer("VenWriteProfile");
 }
-CHIP_API uint32_t VenActiveProfile(const void*, const void*) {
+CHIP_API uint32_t VenActiveProfile(const BASICPROFILE_INFO*, const EAP_INFO*) {
     record("VenActiveProfile");
     return answer("VenActiveProfile");
 }
-CHIP_API uint32_t VenReActiveProfile(const void*, const void*) {
+CHIP_API uint32_t VenReActiveProfile(const BASICPROFILE_INFO*, const EAP_INFO*) {
     record("VenReActiveProfile");
     return answer("VenReActiveProfile");
 }
-CHIP_API uint32_t VenAddProfile(uint32_t position, const void*, const void*) {
+CHIP_API uint32_t VenAddProfile(uint32_t position, const BASICPROFILE_INFO*, const EAP_INFO*) {
     record("VenAddProfile " + std::to_string(position));
     return answer("VenAddProfile");
 }
-CHIP_API uint32_t VenRemoveProfile(const void*, const void*) {
+CHIP_API uint32_t VenRemoveProfile(const BASICPROFILE_INFO*, const EAP_INFO*) {
     record("VenRemoveProfile");
     return answer("VenRemoveProfile");
 }
@@ -96,16 +98,18 @@ CHIP_API uint32_t VenIsSimInstall() { return 0; }
 #endif
 CHIP_API uint32_t VenChangeConfig(uint32_t command, uint32_t size, void* data) {
     std::string line = "VenChangeConfig " + std::to_string(command) + " " + std::to_string(size);
-    const auto* words = static_cast<const uint32_t*>(data);
-    if ((command == 3 || command == 5) && size == 88)
-        line += " " + wide(static_cast<const char16_t*>(data), 40) + " " + std::to_string(words[20]) + " " +
-                std::to_string(words[21]);
-    else if (command == 0 && size == 12)
+    if ((command == 3 || command == 5) && size == sizeof(VEN_ADAPTER_CONFIG)) {
+        const auto& config = *static_cast<const VEN_ADAPTER_CONFIG*>(data);
+        line += " " + wide(config.adapter, 40) + " " + std::to_string(config.value1) + " " +
+                std::to_string(config.value2);
+    } else if (command == 0 && size == 12) {
+        const auto* words = static_cast<const uint32_t*>(data);
         line += " " + std::to_string(words[0]) + " " + std::to_string(words[1]) + " " + std::to_string(words[2]);
+    }
     record(line);
     return answer("VenChangeConfig");
 }
-CHIP_API uint32_t VenGetPacList(uint32_t* count, void*) {
+CHIP_API uint32_t VenGetPacList(uint32_t* count, PAC_ENTRY*) {
     record("VenGetPacList");
     *count = 0;
     return answer("VenGetPacList");
@@ -132,11 +136,11 @@ CHIP_API uint32_t IntelChangeRf(uint32_t on) {
     record("IntelChangeRf " + std::to_string(on));
     return answer("IntelChangeRf");
 }
-// IntelGetDetailInfo writes the security state (offset 192) and the power (176) when told.
-CHIP_API uint32_t IntelGetDetailInfo(uint32_t* details) {
+// IntelGetDetailInfo writes the security state and the power when told.
+CHIP_API uint32_t IntelGetDetailInfo(CONNECTION_DETAILS* details) {
     record("IntelGetDetailInfo");
-    details[48] = answer("IntelGetDetailInfo.security", details[48]);
-    details[44] = answer("IntelGetDetailInfo.power", details[44]);
+    details->securityState = answer("IntelGetDetailInfo.security", details->securityState);
+    details->txPower = int32_t(answer("IntelGetDetailInfo.power", uint32_t(details->txPower)));
     return answer("IntelGetDetailInfo");
 }
 CHIP_API uint32_t IntelSetRadioBand(uint32_t mode) {
@@ -147,8 +151,8 @@ CHIP_API uint32_t IntelGetRadioBand(uint32_t* mode) {
     *mode = answer("IntelGetRadioBand.mode", 0x110);
     return answer("IntelGetRadioBand");
 }
-CHIP_API uint32_t IntelGetAssociate() { return 0; }
-CHIP_API uint32_t IntelAddExcludeList() { return 0; }
+CHIP_API uint32_t IntelGetAssociate(uint32_t*) { return 0; }
+CHIP_API uint32_t IntelAddExcludeList(const BASICPROFILE_INFO*) { return 0; }
 CHIP_API uint32_t IntelGet5gSupport(uint32_t* answerOut) {
     *answerOut = answer("IntelGet5gSupport.answer", 1);
     return answer("IntelGet5gSupport");
@@ -160,10 +164,10 @@ CHIP_API uint32_t IntelGetSignalParam(int32_t* rssi) {
 CHIP_API uint32_t IntelGetAPI() { return 7; }
 
 // The Atheros extras.
-// AtherosGetDetailInfo writes the encryption (offset 184) when told.
-CHIP_API uint32_t AtherosGetDetailInfo(uint32_t* details) {
+// AtherosGetDetailInfo writes the encryption when told.
+CHIP_API uint32_t AtherosGetDetailInfo(CONNECTION_DETAILS* details) {
     record("AtherosGetDetailInfo");
-    details[46] = answer("AtherosGetDetailInfo.encryption", details[46]);
+    details->encryption = answer("AtherosGetDetailInfo.encryption", details->encryption);
     return answer("AtherosGetDetailInfo");
 }
 CHIP_API uint32_t AtherosGetActiveProfileName(char* name) {
@@ -177,17 +181,19 @@ CHIP_API uint32_t AtherosActiveDefaultProfile(uint32_t on) {
 }
 
 // The service back-end's extras.
-CHIP_API uint32_t SvcEnableAdapter(const char16_t* record) {
-    const auto* words = reinterpret_cast<const uint32_t*>(record);
-    ::record("SvcEnableAdapter " + wide(record, 40) + " " + std::to_string(words[20]));
+CHIP_API uint32_t SvcEnableAdapter(const SVC_ADAPTER_ENABLE* r) {
+    record("SvcEnableAdapter " + wide(r->adapter, 40) + " " + std::to_string(r->on));
     return answer("SvcEnableAdapter");
 }
-// SVC_ADAPTER_PARAM: adapter, two words, name, type, length, value (a number or wide text).
-CHIP_API uint32_t SvcParamAdapter(const char16_t* record) {
-    const auto* words = reinterpret_cast<const uint32_t*>(record);
-    const uint32_t type = words[87];
-    const std::string value = type == 4 ? std::to_string(words[89]) : wide(record + 178, words[88] / 2);
-    ::record("SvcParamAdapter " + wide(record, 40) + " " + std::to_string(words[20]) + " " + std::to_string(words[21]) +
-             " " + wide(record + 44, 130) + " " + std::to_string(type) + " " + std::to_string(words[88]) + " " + value);
+// The value follows the fixed part: a number, or wide text of valueLength bytes.
+CHIP_API uint32_t SvcParamAdapter(const SVC_ADAPTER_PARAM* r) {
+    uint32_t number = 0;
+    std::memcpy(&number, r->value, sizeof number);
+    const std::string value = r->valueType == 4
+                                  ? std::to_string(number)
+                                  : wide(reinterpret_cast<const char16_t*>(r->value), r->valueLength / 2);
+    record("SvcParamAdapter " + wide(r->adapter, 40) + " " + std::to_string(r->word1) + " " + std::to_string(r->word2) +
+           " " + wide(r->name, 130) + " " + std::to_string(r->valueType) + " " + std::to_string(r->valueLength) + " " +
+           value);
     return answer("SvcParamAdapter");
 }

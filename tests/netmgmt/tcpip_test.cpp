@@ -9,6 +9,7 @@
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
 #include "netmgmt/tcpip_setting.h"
+#include "netmgmt/vdlannet.h"
 #include "platform/netcfg/netcfg.h"
 #include "platform/registry/registry.h"
 #include "sim/machine/machine.h"

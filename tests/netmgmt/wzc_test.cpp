@@ -7,24 +7,12 @@
 
 #include "common/status_codes.h"
 #include "netmgmt/library_state.h"
+#include "netmgmt/vdlannet.h"
 #include "netmgmt/wzc_control.h"
 #include "platform/registry/registry.h"
 #include "platform/service/service.h"
 #include "tests/netmgmt/fixture.h"
 #include "tests/netmgmt/sim_machine.h"
-
-extern "C" {
-uint32_t InitializeAdapter(const char*, uint32_t, uint32_t);
-uint32_t IsWzcMode(const char*);
-uint32_t SetWzcMode(const char*, uint32_t);
-uint32_t StartWzc(const char*);
-uint32_t IsWzcRunning();
-uint32_t GetWzcLevel();
-uint32_t CheckFunction(uint32_t);
-uint32_t CheckVendorInstall(uint32_t);
-uint32_t IsSsoInstall();
-uint32_t ChangeSso(uint32_t);
-}
 
 namespace nettest {
 namespace {

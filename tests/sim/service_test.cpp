@@ -119,7 +119,7 @@ TEST_F(ServiceTest, MalformedRequestsAreAnsweredWithAnError) {
     std::vector<uint8_t> twoForOne = profileBody({p, p});
     std::vector<uint8_t> shortBody(one.begin(), one.end() - 1);
     std::vector<uint8_t> head(one.begin(), one.begin() + 4);
-    ctl::SVC_ADAPTER_PARAM param{};
+    SVC_ADAPTER_PARAM param{};
     param.valueLength = 0xFFFFFFF0;  // more than arrived
     struct Case {
         const char* name;
@@ -136,7 +136,7 @@ TEST_F(ServiceTest, MalformedRequestsAreAnsweredWithAnError) {
         {"no profile to add", ctl::kAddProfile, {}},
         {"data body shorter than its frame", ctl::kAdapterEnable, std::vector<uint8_t>(10)},
         {"enable record of the wrong size", ctl::kAdapterEnable, dataBody("x", 1)},
-        {"parameter value longer than the body", ctl::kAdapterParam, dataBody(&param, ctl::kAdapterParamFixed)},
+        {"parameter value longer than the body", ctl::kAdapterParam, dataBody(&param, vdlan::kAdapterParamFixed)},
         {"configuration of the wrong size", ctl::kConfigControlMode, dataBody("abcd", 4)},
     };
     for (const Case& c : cases) {
@@ -317,14 +317,14 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
 
     // A parameter record: the value's bytes, then three more as the back-end sends it.
     const auto param = [](const char* adapter, const char* name, uint32_t type, std::string_view value) {
-        std::vector<uint8_t> record(ctl::kAdapterParamFixed + value.size(), 0);
-        ctl::SVC_ADAPTER_PARAM head{};
+        std::vector<uint8_t> record(vdlan::kAdapterParamFixed + value.size(), 0);
+        SVC_ADAPTER_PARAM head{};
         platform::copyToField(head.adapter, platform::toUtf16(adapter));
         platform::copyToField(head.name, platform::toUtf16(name));
         head.valueType = type;
         head.valueLength = uint32_t(value.size());
-        std::memcpy(record.data(), &head, offsetof(ctl::SVC_ADAPTER_PARAM, value));
-        std::memcpy(record.data() + offsetof(ctl::SVC_ADAPTER_PARAM, value), value.data(), value.size());
+        std::memcpy(record.data(), &head, offsetof(SVC_ADAPTER_PARAM, value));
+        std::memcpy(record.data() + offsetof(SVC_ADAPTER_PARAM, value), value.data(), value.size());
         return dataBody(record.data(), record.size());
     };
     const uint32_t four = 4;
