@@ -44,4 +44,12 @@ void DesktopEvents::raise(SystemEvent event) {
     if (listener_) listener_(event);
 }
 
+SystemEvents::SystemEvents(QObject* parent)
+    : QObject(parent), simulated_(new SimulatedEvents(this)), desktop_(new DesktopEvents(this)) {}
+
+void SystemEvents::setListener(Listener listener) {
+    simulated_->setListener(listener);
+    desktop_->setListener(std::move(listener));
+}
+
 }  // namespace vdkit

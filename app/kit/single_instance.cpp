@@ -1,6 +1,9 @@
 #include "app/kit/single_instance.h"
 
+#include <QWidget>
+
 #include "app/kit/agent_messages.h"
+#include "app/kit/window_bridge.h"
 #include "platform/core/error.h"
 
 namespace vdkit {
@@ -33,6 +36,19 @@ uint32_t raiseRunningMain(const platform::ipc::SharedMapping& mapping) {
     const uint32_t window = liveMainWindow(mapping);
     if (!window) return platform::kErrorInvalidWindowHandle;
     return platform::ipc::sendMessage(window, platform::ipc::WM_SYSCOMMAND, platform::ipc::SC_RESTORE, 0);
+}
+
+void answerRaiseRequests(WindowBridge& bridge, std::function<QWidget*()> shownWindow) {
+    bridge.setHandler(platform::ipc::WM_SYSCOMMAND, [shownWindow = std::move(shownWindow)](const platform::ipc::Message& m) -> int64_t {
+        if (m.wparam != platform::ipc::SC_RESTORE || !shownWindow) return 0;
+        QWidget* window = shownWindow();
+        if (!window) return 0;
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return 0;
+    });
 }
 
 }  // namespace vdkit

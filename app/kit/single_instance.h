@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include <functional>
+
 #include "platform/ipc/mapping.h"
 #include "platform/sync/sync.h"
 
+class QWidget;
+
 namespace vdkit {
+
+class WindowBridge;
 
 inline constexpr const char* kMainInstanceMutex = "Veradynite_Main_Mutex";
 inline constexpr const char* kAgentInstanceMutex = "vdlanrun.Mutex";
@@ -35,5 +41,9 @@ private:
 // SC_RESTORE to the window in the mapping, when it is a live window of this user. Answers
 // the send's status (kErrorInvalidWindowHandle when there is no such window).
 uint32_t raiseRunningMain(const platform::ipc::SharedMapping& mapping);
+
+// The running main program's side: on that request the window that is shown now (the
+// list-mode frame or the simple-mode window; none: nothing) is restored and brought forward.
+void answerRaiseRequests(WindowBridge& bridge, std::function<QWidget*()> shownWindow);
 
 }  // namespace vdkit

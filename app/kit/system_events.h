@@ -74,4 +74,16 @@ private:
     bool sessionEnded_ = false;  // the session ends once
 };
 
+// Both sources at once, for a program that runs on either kind of machine.
+class SystemEvents : public QObject, public SystemEventSource {
+public:
+    explicit SystemEvents(QObject* parent = nullptr);
+    void setListener(Listener listener) override;
+    const SimulatedEvents& simulated() const { return *simulated_; }
+
+private:
+    SimulatedEvents* simulated_;  // children
+    DesktopEvents* desktop_;
+};
+
 }  // namespace vdkit

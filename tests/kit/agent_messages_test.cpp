@@ -228,7 +228,7 @@ TEST_F(MainEndpointTest, AgentSendsOnlyToALiveWindowInTheMapping) {
     EXPECT_EQ(notices_[0].head.code, 2u);
     EXPECT_TRUE(notices_[0].extra.empty());
     ASSERT_EQ(kittest::runPeer({"resume-to-main"}).exitCode, 0);
-    QTest::qWaitFor([&] { return target_.resumes == 1; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target_.resumes == 1; }, 5000));
     EXPECT_EQ(target_.resumes, 1);
 
     // The window is gone but its handle stays in the mapping: a stale value is not sent to.

@@ -58,7 +58,7 @@ protected:
             f();
             done = true;
         });
-        QTest::qWaitFor([&] { return done.load(); }, 15000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 15000));
         sender.join();
     }
     Target target_;
@@ -84,7 +84,7 @@ TEST_F(BridgeTest, PostedMessagesArriveAsPostedEventsInOrder) {
         ipc::postMessage(bridge_->handle(), ipc::WM_USER + 159, 1, 2);
     });
     // Not yet dispatched into the target: the queue and then Qt's event queue run first.
-    QTest::qWaitFor([&] { return target_.seen.size() == 2; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target_.seen.size() == 2; }, 5000));
     ASSERT_EQ(target_.seen.size(), 2u);
     EXPECT_EQ(target_.seen[0].type, QEvent::User + 209);
     EXPECT_EQ(target_.seen[1].type, QEvent::User + 159);
@@ -132,7 +132,7 @@ TEST(TimerBridgeTest, OneTimerPerIdUntilKilled) {
     TimerBridge timers([&](uint32_t id) { ++fired[id]; });
     timers.setTimer(1, 5);
     timers.setTimer(2, 5);
-    QTest::qWaitFor([&] { return fired[1] >= 2 && fired[2] >= 2; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired[1] >= 2 && fired[2] >= 2; }, 5000));
     EXPECT_GE(fired[1], 2) << "a timer repeats";
     EXPECT_GE(fired[2], 2);
 

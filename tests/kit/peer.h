@@ -19,7 +19,7 @@ inline PeerResult runPeer(const QStringList& args) {
     peer.start(VDTEST_KIT_PEER, args);
     PeerResult result;
     if (!peer.waitForStarted(10000)) return result;
-    QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 20000);
+    (void)QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 20000);
     if (peer.state() != QProcess::NotRunning || peer.exitStatus() != QProcess::NormalExit) return result;
     result.exitCode = peer.exitCode();
     result.output = peer.readAllStandardOutput().trimmed().toStdString();

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QProcess>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,23 @@ TEST_F(SingleInstanceTest, SecondStartRaisesTheFirstAndEnds) {
     QObject target;
     WindowBridge window(&target);
     ASSERT_EQ(window.create(kMainWindowClass, "Veradynite"), 0u);
-    int restores = 0;
-    window.setHandler(ipc::WM_SYSCOMMAND, [&](const ipc::Message& m) -> int64_t {
-        if (m.wparam == ipc::SC_RESTORE) ++restores;
-        return 0;
-    });
+    QWidget frame;
+    QWidget* shown = nullptr;
+    answerRaiseRequests(window, [&] { return shown; });
+    frame.showMinimized();
+    ASSERT_TRUE(frame.windowState() & Qt::WindowMinimized);
 
     // Before the window is published the second start finds nothing to raise, and still ends.
     EXPECT_EQ(kittest::runPeer({"second-main"}).exitCode, 11);
-    EXPECT_EQ(restores, 0);
-
     publishMainWindow(mapping, window);
+    // Published, but no window of the program is shown at this moment: nothing to restore.
     EXPECT_EQ(kittest::runPeer({"second-main"}).exitCode, 0);
-    EXPECT_EQ(restores, 1);
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMinimized);
+
+    shown = &frame;
+    EXPECT_EQ(kittest::runPeer({"second-main"}).exitCode, 0);
+    EXPECT_FALSE(frame.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(frame.isVisible());
 }
 
 TEST_F(SingleInstanceTest, ALeftMutexDoesNotMakeTheNextStartASecond) {

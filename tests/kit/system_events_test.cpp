@@ -60,7 +60,7 @@ TEST_F(SimulatedEventsTest, EveryCommandReachesEveryWatcher) {
         ASSERT_EQ(vdsim({"--machine", QString::fromStdString(machine().string()), command}), 0) << command;
         expected.push_back(event);
     }
-    QTest::qWaitFor([&] { return a.size() == expected.size() && b.size() == expected.size(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.size() == expected.size() && b.size() == expected.size(); }, 5000));
     EXPECT_EQ(a, expected);
     EXPECT_EQ(b, expected);
 }
@@ -80,7 +80,7 @@ TEST_F(SimulatedEventsTest, DropsRecordsThatAreNotExactlyAnEvent) {
     ASSERT_TRUE(sendRaw(source.socketPath(), tooLong, sizeof tooLong));
     ASSERT_TRUE(sendRaw(source.socketPath(), good, 4));
     ASSERT_TRUE(sendRaw(source.socketPath(), good, sizeof good));
-    QTest::qWaitFor([&] { return !seen.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000));
     QTest::qWait(20);
     EXPECT_EQ(seen, std::vector<SystemEvent>{SystemEvent::Resume});
 }
@@ -101,7 +101,7 @@ TEST_F(SimulatedEventsTest, DropsEventsOfAnotherUser) {
               }, nobody), 0);
     const uint32_t resume[2] = {kEventMagic, 4};
     ASSERT_TRUE(sendRaw(socket, resume, sizeof resume));
-    QTest::qWaitFor([&] { return !seen.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000));
     QTest::qWait(20);
     EXPECT_EQ(seen, std::vector<SystemEvent>{SystemEvent::Resume});
 }
@@ -122,7 +122,7 @@ TEST_F(SimulatedEventsTest, VdsimClearsTheSocketsOfEndedWatchers) {
 
     ASSERT_EQ(vdsim({"--machine", QString::fromStdString(machine().string()), "suspend"}), 0);
     EXPECT_FALSE(std::filesystem::exists(stale));
-    QTest::qWaitFor([&] { return !seen.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000));
     EXPECT_EQ(seen, std::vector<SystemEvent>{SystemEvent::Suspend});
 }
 
@@ -139,6 +139,31 @@ TEST_F(SimulatedEventsTest, AnEndedWatcherRemovesItsSocket) {
         EXPECT_TRUE(std::filesystem::exists(path));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(SimulatedEventsTest, BothSourcesFeedOneListener) {
+    SystemEvents events;
+    ASSERT_EQ(events.simulated().status(), 0u);
+    std::vector<SystemEvent> seen;
+    events.setListener([&](SystemEvent e) { seen.push_back(e); });
+    ASSERT_EQ(vdsim({"--machine", QString::fromStdString(machine().string()), "device-removal"}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000));
+    EXPECT_EQ(seen, std::vector<SystemEvent>{SystemEvent::DeviceRemoval});
+}
+
+// logind's signals as the bus delivers them to the watcher's slots.
+TEST(DesktopEventsTest, MapsLogindSignalsAndEndsTheSessionOnce) {
+    DesktopEvents desktop;
+    std::vector<SystemEvent> seen;
+    desktop.setListener([&](SystemEvent e) { seen.push_back(e); });
+    const auto sleep = [&](bool start) { QMetaObject::invokeMethod(&desktop, "onPrepareForSleep", Q_ARG(bool, start)); };
+    const auto shutdown = [&](bool start) { QMetaObject::invokeMethod(&desktop, "onPrepareForShutdown", Q_ARG(bool, start)); };
+    sleep(true);
+    sleep(false);
+    shutdown(false);  // a shutdown that was called off
+    shutdown(true);
+    shutdown(true);
+    EXPECT_EQ(seen, (std::vector<SystemEvent>{SystemEvent::Suspend, SystemEvent::Resume, SystemEvent::SessionEnd}));
 }
 
 }  // namespace
