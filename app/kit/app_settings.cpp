@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/process/process.h"
 #include "platform/registry/registry.h"
 
 namespace vdkit {
@@ -29,6 +30,8 @@ int32_t intervalMs(int32_t seconds) {
     const int64_t ms = int64_t(seconds) * 1000;
     return ms > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(ms);
 }
+
+void CAppSettings::Load() { Load(platform::programFolder()); }
 
 void CAppSettings::Load(const std::filesystem::path& programFolder) {
     iniPath_ = programFolder.empty() ? std::filesystem::path(kIniFileName) : programFolder / kIniFileName;

@@ -71,6 +71,8 @@ int32_t intervalMs(int32_t seconds);
 
 class CAppSettings {
 public:
+    // Reads Veradyn.ini in the folder of the program file.
+    void Load();
     // Reads Veradyn.ini in programFolder (the bare file name when the folder is empty).
     void Load(const std::filesystem::path& programFolder);
 

@@ -9,6 +9,7 @@
 // - one that was sent is delivered at once with sendEvent, and the event's result is the answer;
 // - a system message below WM_USER (WM_CLOSE, WM_SYSCOMMAND, WM_COPYDATA) goes to the handler
 //   set for it, a direct call; without a handler it answers 0.
+// One bridge per thread: a send that waits keeps serving only the thread's newest queue.
 #include <QEvent>
 #include <QObject>
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kit/app_settings.h"
+#include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "tests/support/machine.h"
 
@@ -42,6 +43,10 @@ TEST_F(SettingsTest, DefaultsWithoutTheFile) {
     CAppSettings bare;
     bare.Load({});
     EXPECT_EQ(bare.iniPath(), std::filesystem::path("Veradyn.ini"));
+
+    CAppSettings beside;
+    beside.Load();
+    EXPECT_EQ(beside.iniPath(), platform::programFolder() / "Veradyn.ini");
 }
 
 TEST_F(SettingsTest, ReadsEveryKeyFromItsSection) {
