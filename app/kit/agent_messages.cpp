@@ -1,5 +1,6 @@
 #include "app/kit/agent_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
