@@ -1,5 +1,7 @@
 // Agent messages: the record layout, the checks a record from another process must pass, the
 // main program's answer to each record, and both directions between two processes.
+#include <QProcess>
+
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -237,6 +239,25 @@ TEST_F(MainEndpointTest, AgentSendsOnlyToALiveWindowInTheMapping) {
     EXPECT_EQ(mapping_.load32(), stale);
     EXPECT_EQ(kittest::runPeer({"sync-to-main", "1", kAdapter, "0"}).exitCode, 3);
     EXPECT_EQ(kittest::runPeer({"resume-to-main"}).exitCode, 3);
+}
+
+// The main program sends from its UI thread and the agent's handling sends back before it
+// answers: the nested record is handled at once, and neither side waits for the other.
+TEST_F(MainEndpointTest, NestedRecordsAreHandledWhileTheSendWaits) {
+    publishMainWindow(mapping_, *bridge_);
+    QProcess agent;
+    agent.start(VDTEST_KIT_PEER, {"echo-agent"});
+    ASSERT_TRUE(agent.waitForReadyRead(10000));
+    ASSERT_EQ(agent.readLine().trimmed(), "ready");
+
+    EXPECT_EQ(notifyAgent(SYNCMSG_SPEC_CONNECTION, kAdapter, 1, std::vector<uint8_t>(kProfileDataSize, 1)), 0u);
+    ASSERT_EQ(notices_.size(), 1u) << "handled before the send returned";
+    EXPECT_EQ(notices_[0].head.code, uint32_t(SYNCMSG_UPDATE_INFO));
+    EXPECT_EQ(notices_[0].adapter(), kAdapter);
+
+    agent.closeWriteChannel();
+    EXPECT_TRUE(agent.waitForFinished(10000));
+    EXPECT_EQ(agent.exitCode(), 0);
 }
 
 }  // namespace

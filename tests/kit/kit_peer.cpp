@@ -5,7 +5,10 @@
 //   kit_peer resume-to-main                  postResumeToMain; exits 0 or 3
 //   kit_peer second-main                     starts as the main program: 10 when it is the first,
 //                                            0 when it raised the running one, 11 when it found none
+//   kit_peer echo-agent                      runs an agent window that answers every record by
+//                                            sending code 6 to the main program, until stdin closes
 //   kit_peer hold NAME                       owns the instance mutex NAME, prints "held", waits for stdin to close
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +72,30 @@ int main(int argc, char** argv) {
         while (::read(0, &c, 1) > 0) {
         }
         return 0;
+    }
+    if (a.size() == 1 && a[0] == "echo-agent") {
+        ipc::MessageQueue queue;
+        uint32_t window = 0;
+        const auto proc = [&](const ipc::Message& m) -> int64_t {
+            const std::optional<vdkit::AgentNotice> n = vdkit::parseAgentNotify(m.data);
+            if (m.message != ipc::WM_COPYDATA || !n) return 0;
+            vdkit::AGENT_NOTIFY answer = n->head;
+            answer.code = vdkit::SYNCMSG_UPDATE_INFO;
+            answer.value = 0;
+            return vdkit::sendSyncToMain(mapping, answer) == 0 ? 1 : 0;
+        };
+        if (queue.status() || queue.createWindow(vdkit::kAgentWindowClass, vdkit::kAgentWindowClass, proc, window)) return 6;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;) {
+            pollfd fds[2] = {{queue.fd(), POLLIN, 0}, {0, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) continue;
+            if (fds[0].revents) queue.dispatch();
+            if (fds[1].revents) {
+                char c;
+                if (::read(0, &c, 1) <= 0) return 0;
+            }
+        }
     }
     std::fprintf(stderr, "kit_peer: bad arguments\n");
     return 2;
