@@ -41,6 +41,8 @@ constexpr const char* kUsage =
     "  wzc-add ADAPTER SSID [PASSPHRASE]   append a network to the adapter's WZC preferred list\n"
     "                                      (open, or WPA2-PSK with the passphrase)\n"
     "  wzc-remove ADAPTER SSID             take the network out of the WZC preferred list\n"
+    "  device-arrival | device-removal | suspend | resume | session-end\n"
+    "                                      tell this user's running programs\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -268,6 +270,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
             return 0u;
         });
     }
+    if (vdsim::isEventCommand(name)) return vdsim::eventCommand(name, args);
     return usage();
 }
 

@@ -37,4 +37,9 @@ inline constexpr const char* kMakerServiceProgram = "xveradyn";
 // The registry keys that the machine's software reads for these adapters and services.
 uint32_t writeRegistry(const sim::Hardware& hardware);
 
+// The events for the running programs (events.cpp): device-arrival, device-removal, suspend,
+// resume, session-end.
+bool isEventCommand(const std::string& name);
+int eventCommand(const std::string& name, const std::vector<std::string>& args);
+
 }  // namespace vdsim
