@@ -38,7 +38,7 @@ VDPLATFORM_API uint32_t ensureUserFolder(const std::filesystem::path& area, std:
 VDPLATFORM_API uint32_t ensureUserArea(const std::filesystem::path& area);
 
 // The areas below the machine folder that hold one folder per user.
-inline constexpr const char* kUserAreas[] = {"run/sync", "run/mapping", "run/windows", "tmp"};
+inline constexpr const char* kUserAreas[] = {"run/sync", "run/mapping", "run/windows", "run/events", "tmp"};
 
 // The machine's set-up for one user: every area of kUserAreas, and uid's folder in each, owned
 // by uid with mode 0700. Needs a process that may write the areas (and, for a uid other than its
