@@ -1,0 +1,11 @@
+// The kit's widget tests run inside one Qt application, as the programs do.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // test discovery needs no display
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
