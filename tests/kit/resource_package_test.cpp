@@ -1,5 +1,6 @@
 #include "app/kit/resource_package.h"
 #include "app/kit/menu_description.h"
+#include "common/status_codes.h"
 #include "app/kit/message_dialog.h"
 #include "tests/kit/kit_package.h"
 
@@ -153,6 +154,24 @@ struct PackageNeeds {
     QList<unsigned> menus;
 };
 
+// Every status a library returns has its message (the two that are only logged need none).
+QList<unsigned> statusMessages() {
+    using namespace vdlan;
+    QList<unsigned> ids;
+    for (ERROR_CODE status :
+         {kErrBadArgument, kErrLoadLibrary, kErrMissingFunction, kErrOutOfMemory, kErrNoAdapter, kErrNotLinked, kErrServiceStart,
+          kErrCannotCarry, kErrSwitchedOff, kErrBackEndStale, kErrRegOpen, kErrRegWrite, kErrRegRead, kErrRegClose, kErrRegAbsent,
+          kErrRegCreate, kErrRegValueSizes, kErrDeviceOpen, kErrVendorVersion, kErrVendorNoManager, kErrVendorCall,
+          kErrVendorNoAdapter, kErrWzcUnsupported, kErrWzcNotRunning, kErrWzcNotControlling, kErrWzcLayout, kErrWzcQuery,
+          kErrWzcNoEntry, kErrNotSupported, kErrPipeWrite, kErrProfileNotFound, kErrNameExists, kErrSsidExists, kErrFileOpen,
+          kErrAppliedId, kErrNotProfileFile, kErrFilePassword, kErrSecurityRecord, kErrCryptProvider, kErrCryptHash,
+          kErrCryptHashData, kErrCryptDeriveKey, kErrEncrypt, kErrDecrypt, kErrFootPrint, kErrFileLength, kErrBrokenDelete,
+          kErrProcessList, kErrProcessOpen, kErrProcessModuleName, kErrProcessEnd, kErrProcessModules, kErrServiceUnreachable,
+          kErrServiceManager})
+        ids << messageNumber(status);
+    return ids;
+}
+
 const QList<PackageNeeds>& packageNeeds() {
     using vd::kit::CMessageDlg;
     static const QList<PackageNeeds> needs{
@@ -164,6 +183,7 @@ const QList<PackageNeeds>& packageNeeds() {
          {402, 403, 405, 406, 407, 408, 409},
          {}},
         {"image button colours", {}, {}, {4000, 4001}, {}},
+        {"status messages", {}, {}, statusMessages(), {}},
     };
     return needs;
 }
