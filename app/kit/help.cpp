@@ -30,6 +30,13 @@ std::optional<QString> HelpContexts::topicFor(quint32 context) const {
     return std::nullopt;
 }
 
+quint32 contextHelpId(quint32 dialogHelpId, quint32 requestContext, int controlId, std::optional<int> labelledControl) {
+    const quint32 dialogPart = (dialogHelpId + 0x8000u) << 16;
+    if (controlId == -1 && labelledControl) return dialogPart | (quint32(*labelledControl) & 0xFFFFu);
+    if (requestContext != 0) return requestContext;
+    return dialogPart | (quint32(controlId) & 0xFFFFu);
+}
+
 HelpWindow::HelpWindow(QHelpEngineCore& engine, QWidget* parent) : QTextBrowser(parent), engine_(engine) {
     setWindowTitle(QStringLiteral("Veradynite Help"));
     resize(640, 480);

@@ -13,9 +13,69 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <QBoxLayout>
+
 #include <climits>
 
 namespace vd::kit {
+namespace {
+
+// The agent runs without the package too; its message box then stands on these.
+QWidget* builtInLayout(QWidget* host, bool withCheck) {
+    auto* content = new QWidget(host);
+    auto* body = new QVBoxLayout(content);
+    body->setSizeConstraint(QLayout::SetFixedSize);
+    body->setContentsMargins(15, 15, 15, 12);
+    body->setSpacing(12);
+    auto* message = new QHBoxLayout;
+    message->setSpacing(12);
+    auto* icon = new QLabel(content);
+    icon->setObjectName(QString::number(CMessageDlg::kIcon));
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* text = new QLabel(content);
+    text->setObjectName(QString::number(CMessageDlg::kText));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    message->addWidget(icon);
+    message->addWidget(text);
+    message->addStretch();
+    body->addLayout(message);
+    if (withCheck) {
+        auto* check = new QCheckBox(QStringLiteral("Do not show this icon again"), content);
+        check->setObjectName(QString::number(CMessageDlg::kCheck));
+        body->addWidget(check);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch();
+    for (unsigned id : {CMessageDlg::kFirst, CMessageDlg::kSecond, CMessageDlg::kThird}) {
+        auto* button = new QPushButton(content);
+        button->setObjectName(QString::number(id));
+        row->addWidget(button);
+    }
+    row->addStretch();
+    body->addLayout(row);
+    auto* fill = new QVBoxLayout(host);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSizeConstraint(QLayout::SetFixedSize);
+    fill->addWidget(content);
+    return content;
+}
+
+QString builtInCaption(unsigned id) {
+    switch (id) {
+    case 402: return QStringLiteral("Cancel");
+    case 403: return QStringLiteral("OK");
+    case 405: return QStringLiteral("&Abort");
+    case 406: return QStringLiteral("&Retry");
+    case 407: return QStringLiteral("&Ignore");
+    case 408: return QStringLiteral("&Yes");
+    case 409: return QStringLiteral("&No");
+    default: return {};
+    }
+}
+
+}  // namespace
 
 MessageButtonSet buttonSetFor(unsigned type) {
     using namespace mb;
@@ -72,7 +132,7 @@ CMessageDlg::CMessageDlg(const ResourcePackage& resources, Form form, QWidget* p
     };
     const bool main = form == Form::Main;
     QWidget* content = resources.loadDialog(main ? kMainTemplate : kAgentTemplate, this, main ? imageButtons : WidgetFactory{});
-    if (!content) return;
+    if (!content) content = builtInLayout(this, !main);
     text_ = content->findChild<QLabel*>(QString::number(kText));
     icon_ = content->findChild<QLabel*>(QString::number(kIcon));
     check_ = content->findChild<QCheckBox*>(QString::number(kCheck));
@@ -117,7 +177,8 @@ void CMessageDlg::prepare(const QString& text, const QString& caption, unsigned 
         if (!buttons_[i]) continue;
         buttons_[i]->setVisible(set_.buttons[i].has_value());
         if (!set_.buttons[i]) continue;
-        buttons_[i]->setText(resources_.string(set_.buttons[i]->captionId));
+        const QString caption = resources_.string(set_.buttons[i]->captionId);
+        buttons_[i]->setText(caption.isEmpty() ? builtInCaption(set_.buttons[i]->captionId) : caption);
         if (!first) first = buttons_[i];
     }
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;

@@ -20,6 +20,25 @@ TEST(HelpContexts, AControlFallsBackToItsDialogThenToNothing) {
     EXPECT_FALSE(contexts.topicFor(0x80C60415u));
 }
 
+struct ContextCase {
+    quint32 dialog, request;
+    int control;
+    std::optional<int> labelled;
+    quint32 context;
+};
+void PrintTo(const ContextCase& c, std::ostream* os) { *os << "control " << c.control << " request " << c.request; }
+class ContextHelpId : public testing::TestWithParam<ContextCase> {};
+TEST_P(ContextHelpId, ComesFromTheRequestOrTheDialogAndControl) {
+    const ContextCase& c = GetParam();
+    EXPECT_EQ(vd::kit::contextHelpId(c.dialog, c.request, c.control, c.labelled), c.context);
+}
+INSTANTIATE_TEST_SUITE_P(Requests, ContextHelpId,
+                         testing::Values(ContextCase{197, 0, 1045, std::nullopt, 0x80C50415u},
+                                         ContextCase{197, 0x12345678u, 1045, std::nullopt, 0x12345678u},
+                                         ContextCase{197, 0x12345678u, -1, 1045, 0x80C50415u},  // label with a mnemonic
+                                         ContextCase{197, 0, -1, std::nullopt, 0x80C5FFFFu},
+                                         ContextCase{0x7FFF, 0, 0x10001, std::nullopt, 0xFFFF0001u}));
+
 TEST(HelpSystem, OpensTheTopicsOfTheHelpFileAndRefusesOthers) {
     QTemporaryDir cache;
     HelpSystem help(VDTEST_PROGRAM_DIR "/Veradyn.qch", cache.path());

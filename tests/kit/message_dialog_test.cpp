@@ -202,6 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Answers, AgentCheckBox,
                                          CheckCase{mb::kYesNo, false, 1, 0}, CheckCase{mb::kYesNoCancel, false, 0, 1},
                                          CheckCase{mb::kYesNoCancel, false, 2, 0}, CheckCase{mb::kOkCancel, false, 0, 0}));
 
+TEST(MessageDialog, WithoutThePackageTheAgentsBoxStandsOnItsBuiltInLayout) {
+    const vd::kit::ResourcePackage none(VDTEST_PROGRAM_DIR "/NoSuchPackage.rcc", "/none");
+    CMessageDlg dialog(none, CMessageDlg::Form::Agent, nullptr, nullptr, 1024);
+    dialog.prepare("Hide the icon?", "Veradynite", mb::kYesNo);
+    dialog.show();
+    auto* yes = dialog.findChild<QAbstractButton*>(QString::number(CMessageDlg::kFirst));
+    auto* check = dialog.findChild<QCheckBox*>(QString::number(CMessageDlg::kCheck));
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(yes->text(), "&Yes");
+    EXPECT_EQ(dialog.findChild<QAbstractButton*>(QString::number(CMessageDlg::kSecond))->text(), "&No");
+    EXPECT_TRUE(dialog.findChild<QAbstractButton*>(QString::number(CMessageDlg::kThird))->isHidden());
+    check->setChecked(false);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), mb::kIdYes);
+    EXPECT_EQ(dialog.checkValue(), 1);
+}
+
 class CountingSection : public vd::kit::ModalSection {
 public:
     void enter() override { ++entered; }

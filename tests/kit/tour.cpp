@@ -79,29 +79,26 @@ int main(int argc, char** argv) {
         for (int state = 0; state < 5; ++state) {
             auto* button = new CBitmapButtonEx(package, CMessageDlg::kButtonStrip, QSize(99, 22), kMaskColour, caption, &panel);
             button->setText(row == 0 ? "&Yes" : "A caption too long to fit");
-            button->setTextStyle(true, std::nullopt, row == 0 ? -1 : -1);
-            if (row == 0) button->showCaption(true);
+            button->setTextStyle(true);
             grid->addWidget(button, row, state + 1);
             buttons << button;
         }
     }
     panel.show();
+    panel.activateWindow();  // the focused picture needs an active window
+    QCoreApplication::processEvents();
     for (int row = 0; row < 2; ++row) {
-        CBitmapButtonEx** b = buttons.data() + row * 5;
-        b[1]->setFocus();
+        CBitmapButtonEx* const* b = buttons.data() + row * 5;
         b[2]->setDown(true);
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), b[3]->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(b[3], &move);
         b[4]->setEnabled(false);
     }
     buttons[1]->setFocus();
-    QImage whole = panel.grab().toImage();
-    whole.save(QDir(out).filePath("bitmap_buttons.png"));
-    for (int i = 0; i < 10; ++i) {
-        const QString name = QStringLiteral("bitmap_button_%1_%2").arg(i < 5 ? "main" : "agent", states[i % 5]);
-        if (i == 6) buttons[6]->setFocus();
-        if (i == 1) buttons[1]->setFocus();
-        save(*buttons[i], name);
+    if (!panel.grab().save(QDir(out).filePath("bitmap_buttons.png"))) ++failures;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (i % 5 == 1) buttons[i]->setFocus();  // one focus at a time
+        save(*buttons[i], QStringLiteral("bitmap_button_%1_%2").arg(i < 5 ? "main" : "agent", states[i % 5]));
     }
     std::printf("kit_tour: pictures in %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;
