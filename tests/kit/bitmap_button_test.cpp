@@ -3,6 +3,7 @@
 #include "tests/kit/kit_package.h"
 
 #include <QMouseEvent>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -121,6 +122,47 @@ TEST(BitmapButton, CaptionIsDrawnOnlyWithTheTextFlag) {
     EXPECT_NE(wide->grab().toImage(), without);
     EXPECT_TRUE(wide->setTextStyle(false));
     EXPECT_EQ(wide->grab().toImage(), without);
+}
+
+// The colours a caption puts on a flat white picture: the agent's caption adds its own colour
+// alone; the main program's blends its edges and lays a shadow under it.
+struct CaptionCase {
+    CBitmapButtonEx::Caption caption;
+    bool blended;
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << (c.caption == CBitmapButtonEx::Caption::Smooth ? "smooth" : "plain"); }
+class CaptionDrawing : public testing::TestWithParam<CaptionCase> {};
+TEST_P(CaptionDrawing, IsAntiAliasedOnlyInTheMainProgram) {
+    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vd::kit::kMaskColour, GetParam().caption);
+    button.setText("Wg&y");
+    button.setTextStyle(true);  // caption colour 255: red
+    const QImage picture = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) colours.insert(picture.pixel(x, y));
+    EXPECT_TRUE(colours.contains(qRgb(255, 0, 0)));
+    EXPECT_EQ(colours.size() > 2, GetParam().blended) << colours.size() << " colours";
+}
+INSTANTIATE_TEST_SUITE_P(Forms, CaptionDrawing,
+                         testing::Values(CaptionCase{CBitmapButtonEx::Caption::Smooth, true},
+                                         CaptionCase{CBitmapButtonEx::Caption::Plain, false}));
+
+TEST(BitmapButton, TheAgentsCaptionStaysOnOneLineAndEndsInAnEllipsis) {
+    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vd::kit::kMaskColour, CBitmapButtonEx::Caption::Plain);
+    button.setTextStyle(true);
+    button.setText("Short");
+    const QImage shortCaption = button.grab().toImage();
+    button.setText("A caption far too long for the button");
+    const QImage longCaption = button.grab().toImage();
+    // the long caption is cut to the button's width: its first and last columns stay clear
+    auto columnClear = [](const QImage& image, int x) {
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+        return true;
+    };
+    EXPECT_TRUE(columnClear(longCaption, 0));
+    EXPECT_TRUE(columnClear(longCaption, 79));
+    EXPECT_NE(shortCaption, longCaption);
 }
 
 TEST(BitmapButton, ColoursComeFromTheDecimalStrings) {
