@@ -111,12 +111,13 @@ TEST(ResourcePackage, AnAnimationPlaysItsFrames) {
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->frameCount(), 3);
     ASSERT_TRUE(movie->jumpToFrame(0));
-    EXPECT_EQ(movie->currentImage().size(), QSize(8, 8));
-    EXPECT_EQ(movie->currentImage().pixel(4, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(movie->currentImage().size(), QSize(24, 24));
+    EXPECT_EQ(movie->currentImage().pixel(23, 23) & 0xFFFFFF, 0xFF0000u);
     ASSERT_TRUE(movie->jumpToNextFrame());
     ASSERT_TRUE(movie->jumpToNextFrame());
     EXPECT_EQ(qAlpha(movie->currentImage().pixel(0, 0)), 0);  // left transparent
-    EXPECT_EQ(movie->currentImage().pixel(4, 4) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(movie->currentImage().pixel(12, 12) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(qAlpha(movie->currentImage().pixel(23, 23)), 0);
     EXPECT_EQ(movie->nextFrameDelay(), 100);
     EXPECT_EQ(testPackage().movie(290), nullptr);
 }
