@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl)
+packages=(cmake ninja-build g++ libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl
+          qt6-base-dev qt6-tools-dev qt6-svg-dev qt6-documentation-tools libgl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
