@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14 locales
-          libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14 locales libbenchmark-dev
+          libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl
+          qt6-base-dev qt6-tools-dev qt6-svg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
