@@ -1,20 +1,67 @@
 #!/usr/bin/env bash
-# Installs what the build needs, configures, builds and runs every test.
+# The one test command. Installs what it needs, checks the format (when the tree has a
+# .clang-format), then builds and runs, side by side:
+#   build/       g++, warnings as errors: every test;
+#   build-asan/  clang with ASan and UBSan, halting on the first report, warnings as errors:
+#                every test, and each fuzz target of tests/fuzz for a minute (the fuzz.* tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl
+sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14 locales libbenchmark-dev
+          libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl
           qt6-base-dev qt6-tools-dev qt6-svg-dev qt6-documentation-tools libgl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+# A decimal-comma locale, for the test that the information report keeps its decimal point.
+if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+  $sudo localedef -i de_DE -c -f UTF-8 -A /usr/share/locale/locale.alias de_DE.UTF-8 || true
+  locale -a | grep -qx 'de_DE.utf8' || { echo "test.sh: could not make the de_DE.UTF-8 locale" >&2; exit 1; }
+fi
+
+if [ -f .clang-format ]; then
+  bash scripts/format.sh --check
+  echo "format: clean"
+fi
+
+jobs=$(nproc)
 cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVD_SANITIZE=ON
+
+# Each line of a stage's output carries the stage's name; the stage's status is its command's.
+tagged() {
+  local tag=$1
+  shift
+  "$@" 2>&1 | sed -u "s/^/[$tag] /"
+}
+
+(
+  tagged plain cmake --build build -j "$jobs"
+  tagged plain ctest --test-dir build --output-on-failure -j "$jobs"
+) &
+plain=$!
+(
+  export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1
+  tagged asan cmake --build build-asan -j "$jobs"
+  tagged asan ctest --test-dir build-asan --output-on-failure -j "$jobs"
+) &
+asan=$!
+
+failed=()
+wait "$plain" || failed+=("build/ (g++)")
+wait "$asan" || failed+=("build-asan/ (clang, ASan and UBSan, fuzz targets)")
+if ((${#failed[@]})); then
+  printf 'test.sh: failed: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "test.sh: both builds and all their tests passed"

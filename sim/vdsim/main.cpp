@@ -198,7 +198,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         return change([&](sim::World& w, std::string& error) -> uint32_t {
             sim::Network* n = networkOf(w, args[0], error);
             if (!n) return kBad;
-            for (size_t i = 1; i < args.size(); ++i) {
+            for (size_t i = 1; i < args.size(); i += 2) {
                 long value = 0;
                 if (i + 1 >= args.size() || !parseInt(args[i + 1], value)) {
                     error = "move-network: " + args[i] + " needs a number";
@@ -216,7 +216,6 @@ int command(const std::string& name, const std::vector<std::string>& args) {
                     error = "move-network: unknown option " + args[i];
                     return kBad;
                 }
-                ++i;
             }
             return 0u;
         });

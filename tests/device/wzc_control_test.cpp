@@ -70,7 +70,7 @@ std::vector<uint8_t> bytesOf(const WzcVersion& v, const Config& c) {
     h.infrastructureMode = c.infrastructure;
     h.keyIndex = c.keyIndex;
     h.keyLength = uint32_t(c.key.size());
-    std::memcpy(h.keyMaterial, c.key.data(), std::min<size_t>(c.key.size(), 32));
+    if (!c.key.empty()) std::memcpy(h.keyMaterial, c.key.data(), std::min<size_t>(c.key.size(), 32));
     h.authenticationMode = c.auth;
     std::memcpy(out.data(), &h, sizeof h);
     return out;

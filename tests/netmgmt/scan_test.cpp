@@ -80,7 +80,8 @@ TEST(BssidList, EveryLengthIsCheckedBeforeUse) {
     EXPECT_EQ(entriesOf(listOf({good, zeroLength, good}, 3)).size(), 1u) << "a zero length ends the list";
     EXPECT_EQ(entriesOf(listOf({tooLong}, 1)).size(), 0u);
     EXPECT_EQ(entriesOf(Bytes{1, 0}).size(), 0u);
-    const auto entries = entriesOf(listOf({longSsid}, 1));
+    const Bytes list = listOf({longSsid}, 1);  // the entries point into it
+    const auto entries = entriesOf(list);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_FALSE(convert(entries[0]).has_value());
 }

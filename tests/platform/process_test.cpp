@@ -151,28 +151,33 @@ TEST_F(ProcessTest, TerminateEndsOwnChildAndDroppedChildrenAreReaped) {
 // A dropped child that someone else reaped leaves its pid free; a later child of another
 // kind (forked) that gets the same pid must not be reaped as the old one's orphan.
 TEST_F(ProcessTest, AnOrphanReapedElsewhereNeverTakesALaterChildOfItsPid) {
-    pid_t dropped = -1;
-    {
-        Process running;
-        ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, running), 0u);
-        dropped = running.pid();
-    }
-    ASSERT_EQ(::kill(dropped, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(dropped, nullptr, 0), dropped);  // as a service manager's own reaping does
+    // Processes started meanwhile by others may take the pid first: then the case is tried again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        pid_t dropped = -1;
+        {
+            Process running;
+            ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, running), 0u);
+            dropped = running.pid();
+        }
+        ASSERT_EQ(::kill(dropped, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(dropped, nullptr, 0), dropped);  // as a service manager's own reaping does
 
-    // The kernel hands out the next pid after ns_last_pid; only root in this pid namespace may set it.
-    std::ofstream last("/proc/sys/kernel/ns_last_pid");
-    if (!last) GTEST_SKIP() << "cannot choose the next pid";
-    last << dropped - 1 << std::flush;
-    const pid_t reused = vdtest::startChild([] { return 7; });
-    if (reused != dropped) {
-        vdtest::waitChild(reused);
-        GTEST_SKIP() << "another process took the pid first";
+        // The kernel hands out the next pid after ns_last_pid; only root in this pid namespace may set it.
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        if (!last) GTEST_SKIP() << "cannot choose the next pid";
+        last << dropped - 1 << std::flush;
+        const pid_t reused = vdtest::startChild([] { return 7; });
+        if (reused != dropped) {
+            vdtest::waitChild(reused);
+            continue;
+        }
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, id_t(reused), &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
+        EXPECT_EQ(exitCodeOf({"/bin/true"}), 0u);                                // a start reaps orphans
+        EXPECT_EQ(vdtest::waitChild(reused), 7);
+        return;
     }
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, id_t(reused), &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
-    EXPECT_EQ(exitCodeOf({"/bin/true"}), 0u);                                // a start reaps orphans
-    EXPECT_EQ(vdtest::waitChild(reused), 7);
+    GTEST_SKIP() << "other processes took the pid first, every time";
 }
 
 TEST_F(ProcessTest, TemporaryFolderIsPrivateToTheUser) {

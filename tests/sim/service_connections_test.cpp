@@ -93,7 +93,9 @@ TEST_F(ServiceConnectionsTest, SlowAndSilentClientsAreDropped) {
         std::memcpy(bytes.data(), &header, sizeof header);
         Pipe pipe;
         ASSERT_EQ(Pipe::connect(ctl::kControlPipe, 0, pipe), 0u);
-        if (c.sent) ASSERT_EQ(pipe.write(std::span(bytes).first(c.sent)), 0u);
+        if (c.sent) {
+            ASSERT_EQ(pipe.write(std::span(bytes).first(c.sent)), 0u);
+        }
         uint8_t byte = 0;
         EXPECT_EQ(pipe.read(std::span(&byte, 1), kClientWaitMs), platform::kErrorBrokenPipe);
     }
