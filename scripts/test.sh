@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev openssl)
+packages=(cmake ninja-build g++ libsqlite3-dev libssl-dev libgtest-dev nlohmann-json3-dev libbenchmark-dev openssl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
