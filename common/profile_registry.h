@@ -17,6 +17,11 @@
 // - Ids are copied back to callers only once their write is committed.
 // - The store takes no lock: callers that change committed profiles hold CProfileSync.
 //
+// The class is kept in parts, one file a job: opening and the applied ids
+// (profile_registry.cpp), the value cipher and stamp (_values), enumeration and repair
+// (_reads), id allocation (_ids) and list writes (_writes); the work copy is
+// work_copy.cpp.
+//
 // Internal to the library; visible for the library's tests.
 #include <cstdint>
 #include <string>
