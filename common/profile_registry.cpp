@@ -14,8 +14,6 @@ using namespace vdlan::store;
 using platform::registry::Access;
 using platform::registry::Hive;
 using platform::registry::Key;
-using platform::registry::KeyInfo;
-using platform::registry::Transaction;
 
 WipedExt::~WipedExt() { wipeMemory(&ext, sizeof ext); }
 

@@ -7,8 +7,6 @@ using namespace vdlan::store;
 using platform::registry::Access;
 using platform::registry::Hive;
 using platform::registry::Key;
-using platform::registry::KeyInfo;
-using platform::registry::Transaction;
 
 ERROR_CODE CProfileRegistry::NextProfileId(uint32_t* id) {
     if (!id) return kErrBadArgument;

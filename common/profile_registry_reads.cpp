@@ -9,10 +9,7 @@
 using namespace vdlan;
 using namespace vdlan::store;
 using platform::registry::Access;
-using platform::registry::Hive;
 using platform::registry::Key;
-using platform::registry::KeyInfo;
-using platform::registry::Transaction;
 
 ERROR_CODE CProfileRegistry::deleteKey(const std::string& name) { return list_.deleteTree(name); }
 

@@ -8,11 +8,8 @@
 
 using namespace vdlan;
 using namespace vdlan::store;
-using platform::registry::Access;
-using platform::registry::Hive;
 using platform::registry::Key;
 using platform::registry::KeyInfo;
-using platform::registry::Transaction;
 
 namespace {
 

@@ -10,7 +10,6 @@ using namespace vdlan::store;
 using platform::registry::Access;
 using platform::registry::Hive;
 using platform::registry::Key;
-using platform::registry::KeyInfo;
 using platform::registry::Transaction;
 
 ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BASICPROFILE_INFO* basics,
