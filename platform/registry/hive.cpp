@@ -288,15 +288,29 @@ uint32_t Connection::begin() {
         if (!writable_) return kErrorAccessDenied;
         if (const uint32_t err = query(Sql::Begin).run(); err != kErrorSuccess) return err;
         doomed_ = false;
+        readOnly_ = false;
     }
     ++depth_;
     return kErrorSuccess;
 }
 
+uint32_t Connection::beginRead() {
+    if (depth_ == 0) {
+        if (const uint32_t err = query(Sql::BeginRead).run(); err != kErrorSuccess) return err;
+        doomed_ = false;
+        readOnly_ = true;
+    }
+    ++depth_;
+    return kErrorSuccess;
+}
+
+void Connection::waitForLocks(bool wait) { sqlite3_busy_timeout(db_, wait ? kBusyMillis : 0); }
+
 uint32_t Connection::end(bool commit) {
     if (depth_ == 0) return kErrorInvalidHandle;
     if (!commit) doomed_ = true;
     if (--depth_ > 0) return kErrorSuccess;
+    readOnly_ = false;
     if (doomed_) {
         query(Sql::Rollback).run();
         // Committing what a joined transaction gave up would land half a change.

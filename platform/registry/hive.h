@@ -99,7 +99,15 @@ public:
     uint32_t write(F&& f) {
         if (!writable_) return kErrorAccessDenied;
         if (const uint32_t err = beginAtomic(); err != 0) return err;
+        // The first change inside a read snapshot takes the write lock: it does not wait
+        // for it, since a writer holding it may be waiting for this snapshot to end.
+        const bool upgrading = readOnly_;
+        if (upgrading) waitForLocks(false);
         const uint32_t err = f();
+        if (upgrading) {
+            waitForLocks(true);
+            readOnly_ = err != 0;
+        }
         return endAtomic(err);
     }
     // Runs f in one read transaction, so that it sees one state of the hive.
@@ -113,13 +121,17 @@ public:
     }
 
     // Transaction: the outermost begins and ends the SQLite transaction; inner ones
-    // join it, and one that ends without commit dooms the whole.
+    // join it, and one that ends without commit dooms the whole. beginRead opens a
+    // deferred one (the shared lock at its first read; a write inside upgrades it),
+    // which a read-only connection may hold too.
     uint32_t begin();
+    uint32_t beginRead();
     uint32_t end(bool commit);
 
 private:
     uint32_t beginAtomic();
     uint32_t endAtomic(uint32_t err);
+    void waitForLocks(bool wait);
 
     sqlite3* db_;
     bool writable_;
@@ -127,6 +139,7 @@ private:
     ino_t ino_;
     int depth_ = 0;
     bool doomed_ = false;
+    bool readOnly_ = false;  // the running transaction is a read snapshot that has not written
     std::array<sqlite3_stmt*, size_t(Sql::Count_)> statements_{};
 };
 

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/error.h"
 #include "platform/core/user.h"
@@ -42,6 +44,31 @@ bool splitPath(std::string_view path, std::vector<std::string_view>& levels) {
 }
 
 int64_t now() { return int64_t(clock().now().value()); }
+
+// The tests' fault point and the number of changes made since it was set.
+struct FaultPoint {
+    std::atomic<bool> set{false};
+    std::mutex lock;
+    WriteFault fault;
+    uint64_t writes = 0;
+
+    uint32_t beforeWrite() {
+        if (!set.load(std::memory_order_acquire)) return kErrorSuccess;
+        WriteFault f;
+        uint64_t nth = 0;
+        {
+            std::lock_guard guard(lock);
+            f = fault;
+            nth = ++writes;
+        }
+        return f ? f(nth) : kErrorSuccess;
+    }
+};
+
+FaultPoint& faultPoint() {
+    static FaultPoint point;
+    return point;
+}
 
 // kErrorKeyDeleted unless the key still exists; its last-write time in *lastWrite.
 uint32_t alive(Connection& c, int64_t id, int64_t* lastWrite = nullptr) {
@@ -124,6 +151,8 @@ uint32_t Key::withKey(bool write, const std::function<uint32_t(Connection&)>& f)
     Connection* c = nullptr;
     if (const uint32_t err = connect(write, c); err != kErrorSuccess) return err;
     const auto body = [&]() -> uint32_t {
+        if (write)
+            if (const uint32_t err = faultPoint().beforeWrite(); err != kErrorSuccess) return err;
         const uint32_t err = alive(*c, id_);
         return err != kErrorSuccess ? err : f(*c);
     };
@@ -401,6 +430,30 @@ uint32_t Transaction::commit() {
     Connection* c = nullptr;
     if (const uint32_t err = store_->connect(true, c); err != kErrorSuccess) return err;
     return c->end(true);
+}
+
+ReadSnapshot::ReadSnapshot(Hive hive) {
+    if (hive == Hive::Users) {
+        status_ = kErrorInvalidParameter;  // HKEY_USERS is no hive of its own
+        return;
+    }
+    store_ = storeOf(hive);
+    Connection* c = nullptr;
+    status_ = store_->connect(false, c);
+    if (status_ == kErrorSuccess) status_ = c->beginRead();
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    Connection* c = nullptr;
+    if (status_ == kErrorSuccess && store_->connect(false, c) == kErrorSuccess) c->end(true);
+}
+
+void setWriteFault(WriteFault fault) {
+    FaultPoint& point = faultPoint();
+    std::lock_guard guard(point.lock);
+    point.fault = std::move(fault);
+    point.writes = 0;
+    point.set.store(bool(point.fault), std::memory_order_release);
 }
 
 }  // namespace platform::registry

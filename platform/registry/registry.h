@@ -146,4 +146,32 @@ private:
     bool done_ = false;
 };
 
+// One read transaction of this thread on a hive: every call on keys of the hive made
+// meanwhile sees one state of it and runs without a transaction or file check of its
+// own. Changes made meanwhile join it and land when it ends. Nests with Transaction and
+// with itself. Other processes' writers wait (several seconds at most) to commit while
+// one is open, so it is held for one short piece of work. A snapshot that could not
+// begin (status() not 0) changes nothing: the calls run as without one.
+class VDPLATFORM_API ReadSnapshot {
+public:
+    explicit ReadSnapshot(Hive hive);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    uint32_t status() const { return status_; }
+
+private:
+    std::shared_ptr<HiveStore> store_;
+    uint32_t status_ = 0;
+};
+
+// Fault point for tests: called before every change that a key makes in this process
+// (a value set or deleted, a key created or deleted), with the change's number counted
+// from 1 since the point was set. It answers 0 to let the change go on, or the host
+// error that the change then fails with; it may also stop the process there. An empty
+// function removes the point.
+using WriteFault = std::function<uint32_t(uint64_t nth)>;
+VDPLATFORM_API void setWriteFault(WriteFault fault);
+
 }  // namespace platform::registry
