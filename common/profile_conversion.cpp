@@ -202,6 +202,7 @@ VDLANCMN_API uint32_t IsExtProfile(uint32_t, uint32_t, uint32_t mode, uint32_t v
         log().Error("2-48-1 error.code=%x.ret=%x.", code, kErrMissingFunction);
         return 0;
     }
+    const StoreReadScope scope;
     bool opened = false;
     if (holdsInvalid(kKindPersonal, invalid, mode, vendor, opened)) return 1;
     if (!opened) return 0;

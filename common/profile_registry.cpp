@@ -99,13 +99,17 @@ uint32_t vdlan::openStoreRoot(Hive hive, bool write, Key& out) {
 
 Hive CProfileRegistry::hive() const { return otherUser_ ? Hive::Users : hiveOfKind(kind_); }
 
-ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrite) {
+ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrite, uint32_t bRepair) {
     Close();
     kind_ = kind;
     saved_ = bSaved != 0;
     write_ = bWrite != 0;
-    if (const uint32_t err = openStoreRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
-        log().Warn("2-1-3 Failed to open reg key of prog_ver.code=%x.", err);
+    repair_ = write_ || bRepair != 0;
+    // A store opened for reading is made when missing too, where this process may.
+    uint32_t rootErr = openStoreRoot(hive(), write_, base_);
+    if (rootErr == platform::kErrorFileNotFound && !write_) rootErr = openStoreRoot(hive(), true, base_);
+    if (rootErr != platform::kErrorSuccess) {
+        log().Warn("2-1-3 Failed to open reg key of prog_ver.code=%x.", rootErr);
         return kErrRegOpen;
     }
     if (saved_) {
@@ -118,7 +122,12 @@ ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrit
     } else {
         // Created only when missing: creating takes the hive's write lock.
         uint32_t err = base_.openSubKey(kProfilesList, write_ ? Access::All : Access::Read, list_);
-        if (err == platform::kErrorFileNotFound && write_) err = base_.createSubKey(kProfilesList, list_);
+        if (err == platform::kErrorFileNotFound) {
+            Key writable;
+            err = base_.writable() ? base_.createSubKey(kProfilesList, list_)
+                                   : openStoreRoot(hive(), true, writable);
+            if (!base_.writable() && err == platform::kErrorSuccess) err = writable.createSubKey(kProfilesList, list_);
+        }
         if (err != platform::kErrorSuccess) {
             log().Error("2-1-1 error.code=%x.", err);
             return kErrRegOpen;
@@ -163,7 +172,7 @@ void CProfileRegistry::Close() {
     save_ = Key();
     base_ = Key();
     failed_ = 1;
-    saved_ = write_ = otherUser_ = false;
+    saved_ = write_ = repair_ = otherUser_ = false;
     currentKey_.clear();
     lastAdhocKey_.clear();
     lastKey_.clear();

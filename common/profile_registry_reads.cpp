@@ -11,7 +11,17 @@ using namespace vdlan::store;
 using platform::registry::Access;
 using platform::registry::Key;
 
-ERROR_CODE CProfileRegistry::deleteKey(const std::string& name) { return list_.deleteTree(name); }
+// A store opened for reading with repair deletes a broken profile through a writable
+// handle of its list, where this process may write the hive.
+ERROR_CODE CProfileRegistry::deleteKey(const std::string& name) {
+    if (list_.writable()) return list_.deleteTree(name);
+    if (!repair_ || otherUser_) return platform::kErrorAccessDenied;
+    Key writable;
+    if (const uint32_t err = Key::open(hive(), std::string(kStoreRootPath) + "\\" + listName(), Access::All, writable);
+        err != platform::kErrorSuccess)
+        return err;
+    return writable.deleteTree(name);
+}
 
 ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
     lastAdhocKey_.clear();
@@ -116,8 +126,8 @@ CProfileRegistry::ProfileRead CProfileRegistry::readNamed(const std::string& nam
         if (!read.ok()) log().Error("2-5-3 error.ret=%x.", read.status);
     }
     if (read.ok()) {
-        WipedExt scratch;
-        read = readValue(key, kExtValue, &scratch.ext, sizeof scratch.ext);
+        // The security record is only proven whole here: read by ReadExtInfo.
+        read = checkValue(key, kExtValue, sizeof(EAP_INFO));
         if (!read.ok()) log().Error("2-5-3 error.ret=%x.", read.status);
     }
     if (read.ok()) {

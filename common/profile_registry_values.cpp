@@ -13,10 +13,10 @@ using platform::registry::KeyInfo;
 
 namespace {
 
-// The deciphered value; the fault says whether a failure proves the value broken.
-CProfileRegistry::Outcome readPlain(const Key& key, const char* name, SecretBytes& plain) {
-    using Fault = CProfileRegistry::Fault;
-    std::vector<uint8_t> stored;
+using Fault = CProfileRegistry::Fault;
+
+// The stored bytes of a value; the fault says whether a failure proves the value broken.
+CProfileRegistry::Outcome readStored(const Key& key, const char* name, std::vector<uint8_t>& stored) {
     uint32_t type = 0;
     if (const uint32_t err = key.readValue(name, type, stored); err != platform::kErrorSuccess) {
         if (err == platform::kErrorFileNotFound || err == platform::kErrorKeyDeleted) {
@@ -30,19 +30,39 @@ CProfileRegistry::Outcome readPlain(const Key& key, const char* name, SecretByte
         log().Error("2-44-2 Failed to query encrypted data.code=%x.ret=%x.", err, kErrRegRead);
         return {kErrRegRead, Fault::Unavailable};
     }
-    const CDataCipher cipher;
+    return {};
+}
+
+// The stored value through the cipher: decipher (plain given) or only find its length.
+CProfileRegistry::Outcome unseal(const CDataCipher& cipher, const std::vector<uint8_t>& stored, SecretBytes* plain,
+                                 std::size_t& length) {
     if (!cipher.HasPhrase()) {
         log().Error("2-44-3 error.ret=%x.", kErrOutOfMemory);
         return {kErrOutOfMemory, Fault::Unavailable};
     }
-    const ERROR_CODE st = cipher.decipher(stored, plain);
+    const ERROR_CODE st = plain ? cipher.decipher(stored, *plain) : cipher.plainLength(stored, length);
     if (st != kSuccess) {
         log().Error("2-44-4 error.ret=%x.", st);
         // Bad padding or a length that is no whole number of blocks is damage; a cipher
         // that could not be set up proves nothing about the value.
         return {st, st == kErrDecrypt ? Fault::Damage : Fault::Unavailable};
     }
+    if (plain) length = plain->size();
     return {};
+}
+
+// The deciphered value.
+CProfileRegistry::Outcome readPlain(const CDataCipher& cipher, const Key& key, const char* name, SecretBytes& plain) {
+    std::vector<uint8_t> stored;
+    if (const CProfileRegistry::Outcome read = readStored(key, name, stored); !read.ok()) return read;
+    std::size_t length = 0;
+    return unseal(cipher, stored, &plain, length);
+}
+
+// A stored record is exactly the record's size.
+CProfileRegistry::Outcome wrongSize() {
+    log().Error("2-44-4 error.ret=%x.", kErrDecrypt);
+    return {kErrDecrypt, Fault::Damage};
 }
 
 }  // namespace
@@ -50,7 +70,7 @@ CProfileRegistry::Outcome readPlain(const Key& key, const char* name, SecretByte
 ERROR_CODE CProfileRegistry::ReadEncryptedValue(const Key& key, const char* name, void* buffer, uint32_t* size) {
     if (!buffer || !size) return kErrBadArgument;
     SecretBytes plain;
-    const Outcome read = readPlain(key, name, plain);
+    const Outcome read = readPlain(CDataCipher(), key, name, plain);
     if (!read.ok()) {
         *size = 0;
         return read.status;
@@ -65,16 +85,22 @@ ERROR_CODE CProfileRegistry::ReadEncryptedValue(const Key& key, const char* name
     return kSuccess;
 }
 
-CProfileRegistry::Outcome CProfileRegistry::readValue(const Key& key, const char* name, void* buffer, uint32_t size) {
+CProfileRegistry::Outcome CProfileRegistry::readValue(const Key& key, const char* name, void* buffer,
+                                                     uint32_t size) const {
     SecretBytes plain;
-    const Outcome read = readPlain(key, name, plain);
+    const Outcome read = readPlain(cipher_, key, name, plain);
     if (!read.ok()) return read;
-    if (plain.size() != size) {  // a stored record is exactly the record's size
-        log().Error("2-44-4 error.ret=%x.", kErrDecrypt);
-        return {kErrDecrypt, Fault::Damage};
-    }
+    if (plain.size() != size) return wrongSize();
     std::memcpy(buffer, plain.data(), size);
     return {};
+}
+
+CProfileRegistry::Outcome CProfileRegistry::checkValue(const Key& key, const char* name, uint32_t size) const {
+    std::vector<uint8_t> stored;
+    if (const Outcome read = readStored(key, name, stored); !read.ok()) return read;
+    std::size_t length = 0;
+    if (const Outcome read = unseal(cipher_, stored, nullptr, length); !read.ok()) return read;
+    return length == size ? Outcome{} : wrongSize();
 }
 
 ERROR_CODE CProfileRegistry::WriteEncryptedValue(const Key& key, const char* name, const void* data, uint32_t* size) {
@@ -116,9 +142,9 @@ ERROR_CODE CProfileRegistry::WriteFootPrint(const Key& key) {
     return kSuccess;
 }
 
-CProfileRegistry::Outcome CProfileRegistry::checkStamp(const Key& key) {
-    KeyInfo info;
-    if (const uint32_t err = key.info(info); err != platform::kErrorSuccess) {
+CProfileRegistry::Outcome CProfileRegistry::checkStamp(const Key& key) const {
+    platform::FileTime keyTime{};
+    if (const uint32_t err = key.lastWriteTime(keyTime); err != platform::kErrorSuccess) {
         log().Error("2-47-1 time-stamp query error.code=%x.ret=%x.", err, kErrRegRead);
         return {kErrRegRead, err == platform::kErrorKeyDeleted ? Fault::Gone : Fault::Unavailable};
     }
@@ -128,14 +154,17 @@ CProfileRegistry::Outcome CProfileRegistry::checkStamp(const Key& key) {
         return read;
     }
     // Unsigned: a stamp later than the key time wraps round and always fails.
-    if (info.lastWrite.high - stamp.high >= kFootPrintTolerance) {
+    if (keyTime.high - stamp.high >= kFootPrintTolerance) {
         log().Error("2-47-3 time-stamp time over.ret=%x.", kErrFootPrint);
         return {kErrFootPrint, Fault::Damage};
     }
     return {};
 }
 
-ERROR_CODE CProfileRegistry::CheckFootPrint(const Key& key) { return checkStamp(key).status; }
+ERROR_CODE CProfileRegistry::CheckFootPrint(const Key& key) {
+    const CProfileRegistry store;
+    return store.checkStamp(key).status;
+}
 
 Written vdlan::store::writeRecords(const Key& key, const BASICPROFILE_INFO& basic, const EAP_INFO& ext) {
     WipedExt stored;

@@ -136,8 +136,15 @@ std::shared_ptr<HiveStore> storeOf(Hive hive) {
 
 Key::Key() = default;
 Key::~Key() = default;
-Key::Key(Key&&) noexcept = default;
-Key& Key::operator=(Key&&) noexcept = default;
+Key::Key(Key&& other) noexcept
+    : store_(std::move(other.store_)), id_(other.id_), access_(other.access_), aliveIn_(other.aliveIn_.load()) {}
+Key& Key::operator=(Key&& other) noexcept {
+    store_ = std::move(other.store_);
+    id_ = other.id_;
+    access_ = other.access_;
+    aliveIn_.store(other.aliveIn_.load());
+    return *this;
+}
 Key::Key(std::shared_ptr<HiveStore> store, int64_t id, Access access)
     : store_(std::move(store)), id_(id), access_(access) {}
 
@@ -153,8 +160,11 @@ uint32_t Key::withKey(bool write, const std::function<uint32_t(Connection&)>& f)
     const auto body = [&]() -> uint32_t {
         if (write)
             if (const uint32_t err = faultPoint().beforeWrite(); err != kErrorSuccess) return err;
-        const uint32_t err = alive(*c, id_);
-        return err != kErrorSuccess ? err : f(*c);
+        if (write || aliveIn_.load(std::memory_order_relaxed) != c->state()) {
+            if (const uint32_t err = alive(*c, id_); err != kErrorSuccess) return err;
+            if (!write) aliveIn_.store(c->state(), std::memory_order_relaxed);
+        }
+        return f(*c);
     };
     return write ? c->write(body) : c->read(body);
 }
@@ -188,7 +198,10 @@ uint32_t Key::openSubKey(std::string_view path, Access access, Key& out) const {
     if (const uint32_t err = store_->connect(access == Access::All, c); err != kErrorSuccess) return err;
     int64_t id = 0;
     const uint32_t err = withKey(false, [&](Connection& c) { return walk(c, id_, levels, id); });
-    if (err == kErrorSuccess) out = Key(store_, id, access);
+    if (err == kErrorSuccess) {
+        out = Key(store_, id, access);
+        out.aliveIn_.store(c->state(), std::memory_order_relaxed);  // found in that state
+    }
     return err;
 }
 
@@ -395,6 +408,20 @@ uint32_t Key::info(KeyInfo& out) const {
         out.values = uint32_t(values.integer(0));
         out.maxValueNameLen = uint32_t(values.integer(1));
         out.maxValueLen = uint32_t(values.integer(2));
+        return kErrorSuccess;
+    });
+}
+
+uint32_t Key::lastWriteTime(FileTime& out) const {
+    out = FileTime{};
+    if (!store_) return kErrorInvalidHandle;
+    if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorSuccess;
+    Connection* c = nullptr;
+    if (const uint32_t err = connect(false, c); err != kErrorSuccess) return err;
+    return c->read([&]() -> uint32_t {
+        int64_t lastWrite = 0;
+        if (const uint32_t e = alive(*c, id_, &lastWrite); e != kErrorSuccess) return e;
+        out = FileTime::from(uint64_t(lastWrite));
         return kErrorSuccess;
     });
 }

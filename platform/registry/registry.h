@@ -13,6 +13,7 @@
 // - The machine hive opens for writing only in a process that may write its file.
 //   A user hive is the user's own file (0600), created on first use.
 // - Key paths and names reach SQL only as bound parameters.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,6 +109,8 @@ public:
                        std::vector<uint8_t>* data = nullptr) const;
 
     uint32_t info(KeyInfo& out) const;
+    // The key's last-write time alone (info() in one query).
+    uint32_t lastWriteTime(FileTime& out) const;
     // Makes every change of this key's hive durable.
     uint32_t flush() const;
 
@@ -122,6 +125,9 @@ private:
     std::shared_ptr<HiveStore> store_;
     int64_t id_ = 0;
     Access access_ = Access::Read;
+    // The hive state (Connection::state) in which the key was last seen to exist: calls
+    // that see the same state need not look again.
+    mutable std::atomic<uint64_t> aliveIn_{0};
     friend class Transaction;
 };
 
