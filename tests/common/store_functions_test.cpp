@@ -3,7 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -552,6 +555,55 @@ TEST_F(StoreFunctions, TwoProcessesAppendingUnderTheProfileLock) {
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
     EXPECT_EQ(std::set<uint32_t>(stored.begin(), stored.end()),
               (std::set<uint32_t>{0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A}));
+}
+
+TEST_F(StoreFunctions, ReadsByIdDuringReplacementsAnswerTheProfileAskedFor) {
+    constexpr int kProfiles = 3;
+    constexpr int kReads = 300;
+    // Each profile's SSID and first key slot name its id.
+    const auto profile = [](uint32_t id) {
+        const std::string tag = "net-" + std::to_string(id);
+        Profile p = makeProfile(tag.c_str(), tag.c_str(), kKindPersonal, 0, id);
+        std::memcpy(p.ext.keys[1].key, tag.data(), tag.size());
+        p.ext.keys[1].length = uint32_t(tag.size());
+        return p;
+    };
+    std::vector<Profile> list;
+    for (int i = 0; i < kProfiles; ++i) list.push_back(profile(0x2001 + i));
+    ASSERT_EQ(replace(kKindPersonal, list), kSuccess);
+
+    // One thread replaces the list again and again, each time in another order, once
+    // for every read this one begins.
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    int replaced = 0;
+    std::thread writer([&] {
+        std::vector<Profile> order = list;
+        for (int round = 0; !done; ++round, ++replaced) {
+            while (!done && reads <= round) std::this_thread::yield();
+            std::rotate(order.begin(), order.begin() + 1 + round % (kProfiles - 1), order.end());
+            std::vector<Profile> copy = order;
+            if (replace(kKindPersonal, copy) != kSuccess) break;
+        }
+    });
+    int wrong = 0;
+    for (uint32_t n = 0; n < kReads; ++n) {
+        ++reads;
+        const uint32_t id = 0x2001 + n % kProfiles;
+        const std::string tag = "net-" + std::to_string(id);
+        BASICPROFILE_INFO out{};
+        if (GetProfileInfo(0, kKindPersonal, id, 0, &out) == kSuccess && (out.profileId != id || tag != out.ssid))
+            ++wrong;
+        EAP_INFO ext{};
+        if (GetProfileEapInfo(0, id, &ext) == kSuccess &&
+            std::string(reinterpret_cast<const char*>(ext.keys[1].key), ext.keys[1].length) != tag)
+            ++wrong;
+    }
+    done = true;
+    writer.join();
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(wrong, 0) << "of " << kReads << " reads";
+    EXPECT_EQ(GetProfileNum(0, kKindPersonal), uint32_t(kProfiles));
 }
 
 // --- a user who is no administrator ---
