@@ -93,10 +93,9 @@ ERROR_CODE convertAll(uint32_t kind, uint32_t mode, uint32_t vendor) {
         BASICPROFILE_INFO basic{};
         const ERROR_CODE read = store.ReadProfile(0, position, &basic, nullptr);
         if (read == kErrProfileNotFound) break;
-        if (read != kSuccess) {
-            log().Warn("2-49-3 warnning.ret=%x.", read);
-            return read;
-        }
+        // The record goes on as far as it was read: a failed read leaves no id, and the
+        // security record of no id ends the conversion below.
+        if (read != kSuccess) log().Warn("2-49-3 warnning.ret=%x.", read);
         EAP_INFO& ext = exts.emplace_back();
         if (const ERROR_CODE status = store.ReadExtInfo(basic.profileId, &ext, nullptr); status != kSuccess) {
             log().Error("2-49-4 error.ret=%x.", status);

@@ -222,22 +222,22 @@ ERROR_CODE RecheckDuplicateMarks() {
             if (st != kErrProfileNotFound) log().Error("1-60-1 Failed to get my_profile.");
             break;
         }
-        // Only a mark that is set can stop holding.
-        if (p.modeChkFlags & kChkDuplicateSsid) {
-            if (shared.IsSsidDuplicated(p.ssid, p.adhoc, nullptr)) {
-                log().Info("1-60-4 Ssid(%s) is still duplicate.", p.ssid);
-            } else if (changeMark(personal, p.profileId, kChkDuplicateSsid, false,
-                                  {nullptr, "1-60-2 Failed to get ext_info of user_profile for duplicate check.",
-                                   "1-60-3 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
+        // Every repeat is told; only a mark that is set can stop holding.
+        if (shared.IsSsidDuplicated(p.ssid, p.adhoc, nullptr)) {
+            log().Info("1-60-4 Ssid(%s) is still duplicate.", p.ssid);
+        } else if (p.modeChkFlags & kChkDuplicateSsid) {
+            if (changeMark(personal, p.profileId, kChkDuplicateSsid, false,
+                           {nullptr, "1-60-2 Failed to get ext_info of user_profile for duplicate check.",
+                            "1-60-3 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
                 break;
             }
         }
-        if (p.modeChkFlags & kChkDuplicateName) {
-            if (shared.IsNameDuplicated(p.name, nullptr)) {
-                log().Info("1-60-7 Profile(%s) is still duplicate.", p.name);
-            } else if (changeMark(personal, p.profileId, kChkDuplicateName, false,
-                                  {nullptr, "1-60-5 Failed to get ext_info of user_profile for duplicate check.",
-                                   "1-60-6 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
+        if (shared.IsNameDuplicated(p.name, nullptr)) {
+            log().Info("1-60-7 Profile(%s) is still duplicate.", p.name);
+        } else if (p.modeChkFlags & kChkDuplicateName) {
+            if (changeMark(personal, p.profileId, kChkDuplicateName, false,
+                           {nullptr, "1-60-5 Failed to get ext_info of user_profile for duplicate check.",
+                            "1-60-6 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
                 break;
             }
         }
