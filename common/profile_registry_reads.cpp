@@ -170,9 +170,9 @@ ERROR_CODE CProfileRegistry::forEachProfile(Visit&& visit) {
             if (visit(basic)) return kSuccess;
             ++position;
         } else if (read.undeletable) {
-            ++position;
-        } else if (!read.deleted && !read.vanished) {
-            return read.status;
+            ++position;  // a broken profile left in place is passed, never met again
+        } else if (!read.vanished) {
+            return read.status;  // the reading ends, also at a broken profile it removed
         }
     }
 }

@@ -32,10 +32,11 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
         if (const ERROR_CODE st = NextProfileId(&id); id == 0)
             return st == platform::kErrorKeyDeleted ? st : kErrRegOpen;
         records[0].profileId = id;
-        // A count that only met and deleted broken profiles is no reason to fail: the
-        // failed append would roll their deletion back, and every later one fail again.
-        if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess && countCut_) {
+        if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess) {
             log().Error("2-7-1 error.ret=%x.", st);
+            // The broken profiles the count deleted (and the id taken) stay so: rolled
+            // back, every later append would meet them and fail again.
+            if (!countCut_) transaction.commit();
             return st;
         }
         if (!lastKey_.empty()) firstKey = keyNumber(lastKey_) + 1;

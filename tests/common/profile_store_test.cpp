@@ -184,6 +184,23 @@ TEST_P(BrokenProfile, ByIdIsNeverReturned) {
     EXPECT_EQ(GetProfileInfo(0, kKindPersonal, 0x2003, 0, &out), kSuccess);
 }
 
+TEST_P(BrokenProfile, LookupsEndAtTheBrokenProfileTheyRemove) {
+    CProfileRegistry store;
+    ASSERT_EQ(store.Open(0, kKindPersonal, 1), kSuccess);
+    EXPECT_EQ(store.FindProfileById(0x2003), 0u);
+    EXPECT_TRUE(logged("2-11-1 error.ret="));
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0003"}));
+    EXPECT_EQ(store.FindProfileById(0x2003), 1u) << "the next lookup passes where the broken one was";
+}
+
+TEST_P(BrokenProfile, DuplicateTestsEndAtTheBrokenProfileTheyRemove) {
+    CProfileRegistry store;
+    ASSERT_EQ(store.Open(0, kKindPersonal, 1), kSuccess);
+    EXPECT_EQ(store.IsSsidDuplicated("last", 0, nullptr), 0u);
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0003"}));
+    EXPECT_EQ(store.IsNameDuplicated("last", nullptr), 1u);
+}
+
 TEST_P(BrokenProfile, IsNotCountedAndIsDeletedByCounting) {
     if (GetParam().inExtInfo) {
         EXPECT_EQ(GetProfileNum(0, kKindPersonal), 3u);
@@ -213,20 +230,22 @@ TEST_P(BrokenProfile, ThatCannotBeDeletedIsSkippedAndLoopsEnd) {
 INSTANTIATE_TEST_SUITE_P(Damages, BrokenProfile, testing::ValuesIn(kDamages),
                          [](const auto& info) { return info.param.label; });
 
-TEST_F(ProfileStore, AppendAfterABrokenLastProfileSucceedsAndDropsIt) {
+TEST_F(ProfileStore, AppendAfterABrokenLastProfileAnswersTheCountAndTheNextSucceeds) {
     for (const char* name : {"first", "broken"}) {
         Profile p = makeProfile(name, name, kKindPersonal);
         ASSERT_EQ(append(kKindPersonal, p), kSuccess);
     }
     ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("BasicInfo"), 0u);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        Profile added = makeProfile("added", "added", kKindPersonal);
-        ASSERT_EQ(append(kKindPersonal, added), kSuccess);
-        EXPECT_EQ(added.basic.profileId, 0x2003u + round);
-    }
-    EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"first", "added", "added"}));
-    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002", "0003"}));
+    Profile refused = makeProfile("refused", "refused", kKindPersonal);
+    EXPECT_EQ(append(kKindPersonal, refused), kErrRegRead) << "the count's status";
+    EXPECT_TRUE(logged("2-7-1 error.ret=d0020003."));
+    EXPECT_EQ(refused.basic.profileId, 0u);
+    EXPECT_EQ(keyNames(kKindPersonal), std::vector<std::string>{"0001"}) << "the broken one stays deleted";
+    Profile added = makeProfile("added", "added", kKindPersonal);
+    ASSERT_EQ(append(kKindPersonal, added), kSuccess);
+    EXPECT_EQ(added.basic.profileId, 0x2004u) << "the refused append took 0x2003";
+    EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002"}));
 }
 
 TEST_F(ProfileStore, NothingIsDeletedWithoutThePassPhrase) {
