@@ -19,7 +19,12 @@ ERROR_CODE CProfileRegistry::NextProfileId(uint32_t* id) {
     }
     uint32_t next = 0;
     if ((last & kIdNumberMask) >= kIdNumberMask) {
+        // With every id of the store's range in use, renumbering frees none: no id.
+        uint32_t count = 0;
+        CountProfiles(&count);
+        if (count >= kIdNumberMask) return kErrRegOpen;
         if (const ERROR_CODE st = RenumberProfiles(&next); st != kSuccess) return st;
+        if ((next & ~kIdNumberMask) != (firstId() & ~kIdNumberMask)) return kErrRegOpen;
     } else {
         next = last != 0 ? last + 1 : firstId();
     }

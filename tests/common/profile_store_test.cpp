@@ -69,6 +69,21 @@ TEST_F(ProfileStore, RenumbersAfterTheLastIdAndTheAppliedIdFollows) {
     EXPECT_STREQ(applied.name, "P3");
 }
 
+TEST_F(ProfileStore, AStoreWithEveryIdInUseRefusesTheNextAppend) {
+    std::vector<Profile> full;
+    for (uint32_t id = 0x2001; id <= 0x2FFF; ++id) full.push_back(makeProfile("p", "p", kKindPersonal, 0, id));
+    ASSERT_EQ(replace(kKindPersonal, full), kSuccess);
+    setIdControl(kKindPersonal, 0x2FFF);
+    Profile added = makeProfile("one more", "n", kKindPersonal);
+    EXPECT_EQ(append(kKindPersonal, added), kErrRegOpen);
+    EXPECT_EQ(added.basic.profileId, 0u);
+    EXPECT_EQ(idControl(kKindPersonal), 0x2FFFu);
+    const auto stored = ids(kKindPersonal);
+    ASSERT_EQ(stored.size(), 4095u);
+    EXPECT_EQ(stored.front(), 0x2001u);
+    EXPECT_EQ(stored.back(), 0x2FFFu);
+}
+
 TEST_F(ProfileStore, ReplaceWritesExactlyTheGivenKeys) {
     for (int i = 0; i < 5; ++i) {
         Profile p = makeProfile(("old" + std::to_string(i)).c_str(), "old", kKindShared);
