@@ -174,7 +174,7 @@ private:
     ERROR_CODE deleteKey(const std::string& name);
 
     ERROR_CODE followAppliedId(BASICPROFILE_INFO& record, std::vector<AppliedFollow>& later);
-    ERROR_CODE reorderAfterAppend(const std::string& newKey);
+    ERROR_CODE reorderAfterAppend(const std::string& newKey, platform::FileTime stamp);
 
     CDataCipher cipher_;
     uint32_t failed_ = 1;

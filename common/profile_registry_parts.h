@@ -8,6 +8,7 @@
 #include "common/library_state.h"
 #include "common/profile_registry.h"
 #include "platform/core/error.h"
+#include "platform/time/clock.h"
 
 namespace vdlan::store {
 
@@ -44,8 +45,16 @@ struct Written {
     Step step = Step::ext;
 };
 
+// A consistency stamp taken before a write transaction opens: after the stamp wait, the
+// clock's time, which every key written later in the transaction has reached. So the
+// hive's write lock is held for the writes alone.
+platform::FileTime takeStamp();
+// Writes a stamp taken before as the key's FootPrint.
+ERROR_CODE writeStamp(const platform::registry::Key& key, platform::FileTime stamp);
+
 // ExtInfo, BasicInfo, then the stamp. A profile without 802.1X stores a zero EAP block.
-Written writeRecords(const platform::registry::Key& key, const BASICPROFILE_INFO& basic, const EAP_INFO& ext);
+Written writeRecords(const platform::registry::Key& key, const BASICPROFILE_INFO& basic, const EAP_INFO& ext,
+                     platform::FileTime stamp);
 
 }  // namespace vdlan::store
 

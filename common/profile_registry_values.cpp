@@ -128,14 +128,23 @@ ERROR_CODE CProfileRegistry::WriteFootPrint(const Key& key) {
     if (const uint32_t err = key.flush(); err != platform::kErrorSuccess)
         log().Error("2-46-0 Failed to flush for set footprint.code=%x.", err);
     platform::clock().sleep(kFootPrintWaitMs);
-    KeyInfo info;
-    if (const uint32_t err = key.info(info); err != platform::kErrorSuccess) {
+    platform::FileTime keyTime{};
+    if (const uint32_t err = key.lastWriteTime(keyTime); err != platform::kErrorSuccess) {
         const ERROR_CODE st = writeFailure(err, kErrRegRead);
         log().Error("2-46-1 time-stamp query error.code=%x.ret=%x.", err, st);
         return st;
     }
-    uint32_t size = sizeof info.lastWrite;
-    if (const ERROR_CODE st = WriteEncryptedValue(key, kFootPrintValue, &info.lastWrite, &size); st != kSuccess) {
+    return writeStamp(key, keyTime);
+}
+
+platform::FileTime vdlan::store::takeStamp() {
+    platform::clock().sleep(kFootPrintWaitMs);
+    return platform::clock().now();
+}
+
+ERROR_CODE vdlan::store::writeStamp(const Key& key, platform::FileTime stamp) {
+    uint32_t size = sizeof stamp;
+    if (const ERROR_CODE st = CProfileRegistry::WriteEncryptedValue(key, kFootPrintValue, &stamp, &size); st != kSuccess) {
         log().Error("2-46-2 failed to set footprint.ret=%x.", st);
         return st;
     }
@@ -166,7 +175,8 @@ ERROR_CODE CProfileRegistry::CheckFootPrint(const Key& key) {
     return store.checkStamp(key).status;
 }
 
-Written vdlan::store::writeRecords(const Key& key, const BASICPROFILE_INFO& basic, const EAP_INFO& ext) {
+Written vdlan::store::writeRecords(const Key& key, const BASICPROFILE_INFO& basic, const EAP_INFO& ext,
+                                   platform::FileTime stamp) {
     WipedExt stored;
     stored.ext = ext;
     if (stored.ext.eap.ieee8021x == 0) std::memset(&stored.ext.eap, 0, sizeof stored.ext.eap);
@@ -176,7 +186,7 @@ Written vdlan::store::writeRecords(const Key& key, const BASICPROFILE_INFO& basi
     size = sizeof(BASICPROFILE_INFO);
     if (const ERROR_CODE st = CProfileRegistry::WriteEncryptedValue(key, kBasicValue, &basic, &size); st != kSuccess)
         return {st, Step::basic};
-    if (const ERROR_CODE st = CProfileRegistry::WriteFootPrint(key); st != kSuccess) return {st, Step::stamp};
+    if (const ERROR_CODE st = writeStamp(key, stamp); st != kSuccess) return {st, Step::stamp};
     return {};
 }
 

@@ -17,6 +17,8 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
     if (failed_ || !write_ || otherUser_) return kErrRegOpen;
     if (count != 0 && (!basics || !exts)) return kErrBadArgument;
     if (bAppend && count != 1) return kErrBadArgument;  // an append adds exactly one profile
+    std::vector<platform::FileTime> stamps(count);
+    for (platform::FileTime& stamp : stamps) stamp = takeStamp();
     Transaction transaction(hive());
     if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) {
         log().Error("2-7-8 error.code=%x.ret=%x.", err, kErrRegWrite);
@@ -66,7 +68,7 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
             log().Error("2-7-3 error.code=%x.ret=%x.", err, st);
             return st;
         }
-        if (const Written written = writeRecords(key, record, exts[i]); written.status != kSuccess) {
+        if (const Written written = writeRecords(key, record, exts[i], stamps[i]); written.status != kSuccess) {
             switch (written.step) {
             case Step::ext:
                 log().Error("2-7-4 set profile(key=%s) extinfo error.ret=%x.", name.c_str(), written.status);
@@ -84,7 +86,7 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
     }
     // Personal lists keep infrastructure profiles first and ad hoc ones last.
     if (bAppend && kind_ == kKindPersonal && records[0].adhoc == 0 && before > 0 && !lastAdhocKey_.empty()) {
-        if (const ERROR_CODE st = reorderAfterAppend(name); st != kSuccess) {
+        if (const ERROR_CODE st = reorderAfterAppend(name, stamps[0]); st != kSuccess) {
             log().Error("2-7-7 error.ret=%x.", st);
             return st;
         }
@@ -108,7 +110,7 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
     return status;
 }
 
-ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
+ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey, platform::FileTime stamp) {
     // Runs inside the append's transaction: a failure anywhere undoes the whole append,
     // so the list never ends without the new profile or with a profile twice.
     std::vector<std::string> names;
@@ -156,7 +158,7 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
             log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
             return kErrRegOpen;
         }
-        const Written written = writeRecords(key, basic, ext);
+        const Written written = writeRecords(key, basic, ext, stamp);
         if (written.status != kSuccess) log().Error("2-41-%d error.ret=%x.", firstPoint + int(written.step), written.status);
         return written.status;
     };
@@ -179,6 +181,7 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey) {
 ERROR_CODE CProfileRegistry::ModifyProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) {
     if (!basic || !ext) return kErrBadArgument;
     if (failed_ || !write_ || otherUser_) return kErrRegOpen;
+    const platform::FileTime stamp = takeStamp();
     Transaction transaction(hive());
     if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) {
         log().Error("2-32-5 error.code=%x.ret=%x.", err, kErrRegOpen);
@@ -193,7 +196,7 @@ ERROR_CODE CProfileRegistry::ModifyProfile(const BASICPROFILE_INFO* basic, const
         log().Error("2-32-5 error.code=%x.ret=%x.", err, kErrRegOpen);
         return kErrRegOpen;
     }
-    const Written written = writeRecords(key, *basic, *ext);
+    const Written written = writeRecords(key, *basic, *ext, stamp);
     if (written.status != kSuccess) {
         if (written.status == kErrOutOfMemory) log().Error("2-32-4 ret=%x.", written.status);
         else if (written.step == Step::ext) log().Error("2-32-3 ret=%x.", written.status);
@@ -216,11 +219,13 @@ uint32_t CProfileRegistry::DeleteProfile(uint32_t id) {
 ERROR_CODE CProfileRegistry::RewriteProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) {
     if (!basic || !ext) return kErrBadArgument;
     if (failed_ || !write_ || otherUser_ || currentKey_.empty()) return kErrRegOpen;
+    const platform::FileTime stamp = takeStamp();
     Transaction transaction(hive());
     if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) return kErrRegWrite;
     Key key;
     if (const uint32_t err = list_.createSubKey(currentKey_, key); err != platform::kErrorSuccess)
         return writeFailure(err, kErrRegCreate);
-    if (const Written written = writeRecords(key, *basic, *ext); written.status != kSuccess) return written.status;
+    if (const Written written = writeRecords(key, *basic, *ext, stamp); written.status != kSuccess)
+        return written.status;
     return transaction.commit() == platform::kErrorSuccess ? kSuccess : kErrRegWrite;
 }

@@ -1,4 +1,6 @@
 // The registry profile store: layout, ids, broken profiles, stamps, ordering.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "common/data_cipher.h"
@@ -82,6 +84,24 @@ TEST_F(ProfileStore, AStoreWithEveryIdInUseRefusesTheNextAppend) {
     ASSERT_EQ(stored.size(), 4095u);
     EXPECT_EQ(stored.front(), 0x2001u);
     EXPECT_EQ(stored.back(), 0x2FFFu);
+}
+
+TEST_F(ProfileStore, ReplacementWaitsForItsStampsBeforeItWrites) {
+    Key list;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);
+    std::vector<Profile> five;
+    for (int i = 0; i < 5; ++i) five.push_back(makeProfile("p", "p", kKindPersonal));
+    const uint64_t before = clock_.slept();
+    uint64_t atFirstChange = 0;
+    platform::registry::setWriteFault([&](uint64_t nth) -> uint32_t {
+        if (nth == 1) atFirstChange = clock_.slept();
+        return 0;
+    });
+    ASSERT_EQ(replace(kKindPersonal, five), kSuccess);
+    platform::registry::setWriteFault({});
+    EXPECT_EQ(atFirstChange - before, 5u * kFootPrintWaitMs) << "the stamps' waits come first";
+    EXPECT_EQ(clock_.slept(), atFirstChange) << "no wait while the hive's write lock is held";
+    EXPECT_EQ(GetProfileNum(0, kKindPersonal), 5u) << "every stamp passes its check";
 }
 
 TEST_F(ProfileStore, ReplaceWritesExactlyTheGivenKeys) {
@@ -322,8 +342,17 @@ TEST_F(Stamp, AgesWithChangesThatDoNotRewriteIt) {
 
 TEST_F(Stamp, AWriteAcrossAUnitBoundaryPasses) {
     const uint64_t now = platform::clock().now().value();
-    moveClockTo(((now >> 32) + 1) * unit() - 200000);  // 20 ms before the next unit
+    // The stamp is taken 20 ms before the next unit; the writes begin 40 ms later.
+    moveClockTo(((now >> 32) + 1) * unit() - 200000 - kFootPrintWaitMs * 10000);
+    Key list;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);  // opening the store changes nothing
+    bool moved = false;
+    platform::registry::setWriteFault([&](uint64_t) -> uint32_t {
+        if (!std::exchange(moved, true)) clock_.advance(40);
+        return 0;
+    });
     const platform::FileTime stamp = writeOne();
+    platform::registry::setWriteFault({});
     Key key = profileKey(kKindPersonal, "0001");
     platform::registry::KeyInfo info;
     ASSERT_EQ(key.info(info), 0u);
