@@ -1,6 +1,7 @@
 #include "common/data_cipher.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/crypto.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "common/library_state.h"
@@ -62,17 +64,22 @@ bool md5(EVP_MD_CTX* ctx, const EVP_MD* md, const uint8_t* data, std::size_t siz
            EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == kDigestLength;
 }
 
+// How a step of the key set-up failed: the log point and the status.
+struct Failure {
+    int point = 0;
+    ERROR_CODE status = kSuccess;
+};
+
 // The key of the phrase: the derivation of a key longer than the digest. Two
 // 64-byte buffers of 0x36 and 0x5C with the phrase's MD5 digest XORed into their
 // start are each hashed; the key is the first 24 bytes of the two digests joined.
-ERROR_CODE deriveKey(Way way, std::span<const uint8_t> phrase, Secret<kKeyLength>& key) {
+Failure deriveKey(std::span<const uint8_t> phrase, Secret<kKeyLength>& key) {
     std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "MD5", nullptr));
-    if (!md) return fail(way, 1, kErrCryptProvider);
+    if (!md) return {1, kErrCryptProvider};
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx) return fail(way, 2, kErrCryptHash);
+    if (!ctx) return {2, kErrCryptHash};
     Secret<kDigestLength> digest;
-    if (!md5(ctx.get(), md.get(), phrase.data(), phrase.size(), digest.bytes.data()))
-        return fail(way, 3, kErrCryptHashData);
+    if (!md5(ctx.get(), md.get(), phrase.data(), phrase.size(), digest.bytes.data())) return {3, kErrCryptHashData};
 
     Secret<64> inner, outer;
     Secret<2 * kDigestLength> joined;
@@ -84,29 +91,51 @@ ERROR_CODE deriveKey(Way way, std::span<const uint8_t> phrase, Secret<kKeyLength
     }
     if (!md5(ctx.get(), md.get(), inner.bytes.data(), inner.bytes.size(), joined.bytes.data()) ||
         !md5(ctx.get(), md.get(), outer.bytes.data(), outer.bytes.size(), joined.bytes.data() + kDigestLength))
-        return fail(way, 4, kErrCryptDeriveKey);
+        return {4, kErrCryptDeriveKey};
     std::memcpy(key.bytes.data(), joined.bytes.data(), kKeyLength);
-    return kSuccess;
+    return {};
 }
 
-// One whole-buffer pass of the cipher; out must hold in.size() + 8 bytes.
-ERROR_CODE transform(Way way, std::span<const uint8_t> phrase, std::span<const uint8_t> in, uint8_t* out,
-                     std::size_t& outLength) {
+}  // namespace
+
+// The phrase of one version of its file, with the key and the cipher made of it once
+// (when making them failed, each call makes them again and logs why).
+struct vdlan::CipherKey {
+    SecretBytes phrase;
+    Secret<kKeyLength> key;
+    bool derived = false;
+    std::unique_ptr<EVP_CIPHER, CipherFree> cipher;
+};
+
+namespace {
+
+constexpr std::array<uint8_t, kBlock> kZeroIv{};
+
+// One whole-buffer pass of the cipher; out must hold in.size() + 8 bytes. The initial
+// vector is zero unless a block is given (the ciphertext block before in).
+ERROR_CODE transform(Way way, const CipherKey& made, std::span<const uint8_t> in, uint8_t* out,
+                     std::size_t& outLength, std::span<const uint8_t, kBlock> iv = kZeroIv) {
     const bool enciphering = way == Way::encipher;
     const ERROR_CODE failed = enciphering ? kErrEncrypt : kErrDecrypt;
     if (in.size() > INT_MAX - 2 * kBlock) return fail(way, 5, failed);
     if (!enciphering && (in.empty() || in.size() % kBlock != 0)) return fail(way, 6, failed);
 
-    Secret<kKeyLength> key;
-    if (const ERROR_CODE status = deriveKey(way, phrase, key); status != kSuccess) return status;
-    std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
-    if (!cipher) return fail(way, 1, kErrCryptProvider);
+    Secret<kKeyLength> derived;
+    if (!made.derived)
+        if (const Failure f = deriveKey(made.phrase, derived); f.status != kSuccess) return fail(way, f.point, f.status);
+    const uint8_t* key = made.derived ? made.key.bytes.data() : derived.bytes.data();
+    std::unique_ptr<EVP_CIPHER, CipherFree> fetched;
+    const EVP_CIPHER* cipher = made.cipher.get();
+    if (!cipher) {
+        fetched.reset(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
+        if (!fetched) return fail(way, 1, kErrCryptProvider);
+        cipher = fetched.get();
+    }
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx) return fail(way, 7, failed);
 
-    const std::array<uint8_t, kBlock> iv{};
     int body = 0, last = 0;
-    if (EVP_CipherInit_ex2(ctx.get(), cipher.get(), key.bytes.data(), iv.data(), enciphering ? 1 : 0, nullptr) != 1 ||
+    if (EVP_CipherInit_ex2(ctx.get(), cipher, key, iv.data(), enciphering ? 1 : 0, nullptr) != 1 ||
         EVP_CipherUpdate(ctx.get(), out, &body, in.data(), static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), out + body, &last) != 1) {
         wipeMemory(out, in.size() + kBlock);
@@ -123,10 +152,7 @@ bool printableAscii(std::span<const uint8_t> text) {
 }
 
 // The phrase file: exactly 30 printable ASCII characters, a final line end allowed.
-SecretBytes readPhrase() {
-    const auto path = platform::machineFolder() / "etc" / "cipher.phrase";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+SecretBytes readPhrase(int fd) {
     SecretBytes text(CDataCipher::kPhraseLength + 2);
     std::size_t size = 0;
     while (size < text.size()) {
@@ -135,16 +161,76 @@ SecretBytes readPhrase() {
         if (got <= 0) break;
         size += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     if (size == CDataCipher::kPhraseLength + 1 && text[CDataCipher::kPhraseLength] == '\n') --size;
     if (size != CDataCipher::kPhraseLength || !printableAscii({text.data(), size})) return {};
     text.resize(size);
     return text;
 }
 
+// Which version of the phrase file a key was made of.
+struct FileVersion {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    static FileVersion of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+    bool operator==(const FileVersion& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+// The process's key, made of the phrase file's current version.
+class KeyCache {
+public:
+    std::shared_ptr<const CipherKey> current() {
+        const auto path = platform::machineFolder() / "etc" / "cipher.phrase";
+        struct stat st {};
+        std::lock_guard guard(lock_);
+        if (::stat(path.c_str(), &st) != 0) {
+            made_.reset();
+            known_ = false;
+            return nullptr;
+        }
+        if (known_ && version_ == FileVersion::of(st)) return made_;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0) ::close(fd);
+            known_ = false;
+            return nullptr;
+        }
+        SecretBytes phrase = readPhrase(fd);
+        ::close(fd);
+        known_ = true;
+        version_ = FileVersion::of(st);
+        made_ = phrase.empty() ? nullptr : make(std::move(phrase));
+        return made_;
+    }
+
+private:
+    static std::shared_ptr<const CipherKey> make(SecretBytes phrase) {
+        auto made = std::make_shared<CipherKey>();
+        made->phrase = std::move(phrase);
+        made->derived = deriveKey(made->phrase, made->key).status == kSuccess;
+        made->cipher.reset(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
+        ERR_clear_error();  // a failure here is met and logged again by the call that needs it
+        return made;
+    }
+
+    std::mutex lock_;
+    bool known_ = false;
+    FileVersion version_;
+    std::shared_ptr<const CipherKey> made_;
+};
+
+KeyCache& keyCache() {
+    static KeyCache cache;
+    return cache;
+}
+
 }  // namespace
 
-CDataCipher::CDataCipher() : phrase_(readPhrase()) {}
+CDataCipher::CDataCipher() : key_(keyCache().current()) {}
 
 CDataCipher::~CDataCipher() = default;
 
@@ -152,7 +238,7 @@ namespace {
 
 // The output of one pass: replaced on success only. Enciphering adds at most one block.
 template <class Bytes>
-ERROR_CODE runInto(Way way, std::span<const uint8_t> phrase, std::span<const uint8_t> in, Bytes& out) {
+ERROR_CODE runInto(Way way, const CipherKey& made, std::span<const uint8_t> in, Bytes& out) {
     Bytes result;
     try {
         result.resize(in.size() + kBlock);
@@ -160,7 +246,7 @@ ERROR_CODE runInto(Way way, std::span<const uint8_t> phrase, std::span<const uin
         return fail(way, 5, kErrOutOfMemory);
     }
     std::size_t length = 0;
-    if (const ERROR_CODE status = transform(way, phrase, in, result.data(), length); status != kSuccess) return status;
+    if (const ERROR_CODE status = transform(way, made, in, result.data(), length); status != kSuccess) return status;
     result.resize(length);
     out = std::move(result);
     return kSuccess;
@@ -170,12 +256,28 @@ ERROR_CODE runInto(Way way, std::span<const uint8_t> phrase, std::span<const uin
 
 ERROR_CODE CDataCipher::encipher(std::span<const uint8_t> plain, std::vector<uint8_t>& out) const {
     if (!HasPhrase()) return kErrOutOfMemory;
-    return runInto(Way::encipher, phrase_, plain, out);
+    return runInto(Way::encipher, *key_, plain, out);
 }
 
 ERROR_CODE CDataCipher::decipher(std::span<const uint8_t> cipher, SecretBytes& out) const {
     if (!HasPhrase()) return kErrOutOfMemory;
-    return runInto(Way::decipher, phrase_, cipher, out);
+    return runInto(Way::decipher, *key_, cipher, out);
+}
+
+ERROR_CODE CDataCipher::plainLength(std::span<const uint8_t> cipher, std::size_t& length) const {
+    if (!HasPhrase()) return kErrOutOfMemory;
+    if (cipher.empty() || cipher.size() % kBlock != 0) return fail(Way::decipher, 6, kErrDecrypt);
+    // In CBC mode the last plaintext block, and so the padding, depends on the last two
+    // ciphertext blocks alone.
+    const std::size_t size = cipher.size();
+    const auto iv = size > kBlock ? cipher.subspan(size - 2 * kBlock).first<kBlock>() : std::span<const uint8_t, kBlock>(kZeroIv);
+    Secret<2 * kBlock> last;
+    std::size_t lastLength = 0;
+    if (const ERROR_CODE status = transform(Way::decipher, *key_, cipher.last(kBlock), last.bytes.data(), lastLength, iv);
+        status != kSuccess)
+        return status;
+    length = size - kBlock + lastLength;
+    return kSuccess;
 }
 
 ERROR_CODE CDataCipher::Encrypt(unsigned char** buffer, unsigned long* length) const {

@@ -5,14 +5,21 @@
 //
 // The pass phrase is the file etc/cipher.phrase of the machine folder (30 ASCII
 // characters, written by the machine set-up). Every process of an installation reads
-// the same file; it is never shown, logged or kept beyond the object.
+// the same file. A process reads it and derives the key once, and again when the file
+// changes (another inode, size or modification time); the phrase and the key are kept
+// in memory that is wiped when they go, and are never shown, logged or written.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "common/export.h"
 #include "common/secret_bytes.h"
 #include "common/status_codes.h"
+
+namespace vdlan {
+struct CipherKey;  // the phrase and what is made of it once
+}
 
 class VDLANCMN_API CDataCipher {
 public:
@@ -25,7 +32,7 @@ public:
     CDataCipher(const CDataCipher&) = delete;
     CDataCipher& operator=(const CDataCipher&) = delete;
 
-    bool HasPhrase() const { return !phrase_.empty(); }
+    bool HasPhrase() const { return key_ != nullptr; }
 
     // Enciphers the *length bytes at *buffer. On success *buffer (malloc'ed by the
     // caller, freed by it with free) is replaced by a malloc'ed buffer holding the
@@ -41,7 +48,10 @@ public:
     // The same work on ordinary buffers; out is replaced on success only.
     ERROR_CODE encipher(std::span<const uint8_t> plain, std::vector<uint8_t>& out) const;
     ERROR_CODE decipher(std::span<const uint8_t> cipher, vdlan::SecretBytes& out) const;
+    // The length that the ciphertext deciphers to, found from its last two blocks: the
+    // answer decipher gives (its status included), without making the plaintext.
+    ERROR_CODE plainLength(std::span<const uint8_t> cipher, std::size_t& length) const;
 
 private:
-    vdlan::SecretBytes phrase_;
+    std::shared_ptr<const vdlan::CipherKey> key_;
 };

@@ -101,10 +101,9 @@ ERROR_CODE convertAll(uint32_t kind, uint32_t mode, uint32_t vendor) {
         BASICPROFILE_INFO basic{};
         const ERROR_CODE read = store.ReadProfile(0, position, &basic, nullptr);
         if (read == kErrProfileNotFound) break;
-        if (read != kSuccess) {
-            log().Warn("2-49-3 warnning.ret=%x.", read);
-            return read;
-        }
+        // The record goes on as far as it was read: a failed read leaves no id, and the
+        // security record of no id ends the conversion below.
+        if (read != kSuccess) log().Warn("2-49-3 warnning.ret=%x.", read);
         EAP_INFO& ext = exts.emplace_back();
         if (const ERROR_CODE status = store.ReadExtInfo(basic.profileId, &ext, nullptr); status != kSuccess) {
             log().Error("2-49-4 error.ret=%x.", status);
@@ -210,6 +209,7 @@ VDLANCMN_API uint32_t IsExtProfile(uint32_t, uint32_t, uint32_t mode, uint32_t v
         log().Error("2-48-1 error.code=%x.ret=%x.", code, kErrMissingFunction);
         return 0;
     }
+    const StoreReadScope scope;
     bool opened = false;
     if (holdsInvalid(kKindPersonal, invalid, mode, vendor, opened)) return 1;
     if (!opened) return 0;

@@ -17,11 +17,17 @@
 // - Ids are copied back to callers only once their write is committed.
 // - The store takes no lock: callers that change committed profiles hold CProfileSync.
 //
+// The class is kept in parts, one file a job: opening and the applied ids
+// (profile_registry.cpp), the value cipher and stamp (_values), enumeration and repair
+// (_reads), id allocation (_ids) and list writes (_writes); the work copy is
+// work_copy.cpp.
+//
 // Internal to the library; visible for the library's tests.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/data_cipher.h"
 #include "common/export.h"
 #include "common/profile_records.h"
 #include "common/status_codes.h"
@@ -55,6 +61,14 @@ inline std::string profileName(const BASICPROFILE_INFO& basic) { return std::str
 // missing. Answers the host error.
 uint32_t openStoreRoot(platform::registry::Hive hive, bool write, platform::registry::Key& out);
 
+// One read transaction of each hive for the rest of an exported call: the store objects
+// opened meanwhile read one state of the registry, and each read is cheap. Broken
+// profiles deleted on the way are deleted when it ends.
+struct StoreReadScope {
+    platform::registry::ReadSnapshot machine{platform::registry::Hive::LocalMachine};
+    platform::registry::ReadSnapshot user{platform::registry::Hive::CurrentUser};
+};
+
 // A security record of the store's own: it holds keys and passwords, so it is wiped
 // when it goes.
 struct WipedExt {
@@ -75,8 +89,11 @@ public:
     CProfileRegistry& operator=(const CProfileRegistry&) = delete;
 
     // Opening. Kind 2 is the user store, any other kind the machine store. A failed
-    // store finds nothing; each Open answers 0 or kErrRegOpen.
-    ERROR_CODE Open(uint32_t bSaved, uint32_t kind, uint32_t bWrite);
+    // store finds nothing; each Open answers 0 or kErrRegOpen. A store opened for
+    // reading deletes the broken profiles it meets only with bRepair, and only where
+    // this process may write the hive; one opened for writing always tries. A store
+    // opened for reading is made when missing too, where this process may.
+    ERROR_CODE Open(uint32_t bSaved, uint32_t kind, uint32_t bWrite, uint32_t bRepair = 0);
     ERROR_CODE OpenBase(uint32_t kind, uint32_t bWrite);
     // HKEY_USERS\<sid>\...\V2.0 and its Profiles, for reading (kind 2).
     ERROR_CODE OpenOtherUser(const std::string& sid);
@@ -145,8 +162,11 @@ private:
     const char* listName() const { return saved_ ? vdlan::kSavedList : vdlan::kProfilesList; }
     uint32_t firstId() const { return kind_ == 2 ? 0x2001 : 0x1001; }
 
-    static Outcome readValue(const platform::registry::Key& key, const char* name, void* buffer, uint32_t size);
-    static Outcome checkStamp(const platform::registry::Key& key);
+    // Through the store's cipher, which reads its pass phrase once for the object.
+    Outcome readValue(const platform::registry::Key& key, const char* name, void* buffer, uint32_t size) const;
+    // What readValue would answer, without deciphering more than the last blocks.
+    Outcome checkValue(const platform::registry::Key& key, const char* name, uint32_t size) const;
+    Outcome checkStamp(const platform::registry::Key& key) const;
     ProfileRead readAt(uint32_t position, BASICPROFILE_INFO& out);
     ProfileRead readNamed(const std::string& name, BASICPROFILE_INFO& out);
     template <class Visit>
@@ -154,8 +174,9 @@ private:
     ERROR_CODE deleteKey(const std::string& name);
 
     ERROR_CODE followAppliedId(BASICPROFILE_INFO& record, std::vector<AppliedFollow>& later);
-    ERROR_CODE reorderAfterAppend(const std::string& newKey);
+    ERROR_CODE reorderAfterAppend(const std::string& newKey, platform::FileTime stamp);
 
+    CDataCipher cipher_;
     uint32_t failed_ = 1;
     platform::registry::Key list_;
     platform::registry::Key save_;
@@ -167,5 +188,6 @@ private:
     bool countCut_ = false;    // CountProfiles stopped before the end of the list
     bool saved_ = false;
     bool write_ = false;
+    bool repair_ = false;  // reads delete the broken profiles they meet
     bool otherUser_ = false;
 };

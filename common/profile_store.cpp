@@ -35,13 +35,9 @@ uint32_t storeKindOf(uint32_t id) { return inMachineStore(id) ? kKindShared : kK
 // The work copy or the committed machine store, after the machine fallback.
 uint32_t machineSaved(uint32_t bSaved) { return bSaved != 0 && IsAdministrator() ? 1 : 0; }
 
-// The user store is always the user's to write; the machine store only an
-// administrator's. Opened for writing where it may be, so that reads can delete the
+// A store opened to read it. Where this process may write it, the reads delete the
 // broken profiles they meet.
-ERROR_CODE openStore(CProfileRegistry& store, uint32_t bSaved, uint32_t kind) {
-    if (kind == kKindPersonal) return store.Open(bSaved, kind, 1);
-    return store.Open(bSaved, kind, IsAdministrator());
-}
+ERROR_CODE openStore(CProfileRegistry& store, uint32_t bSaved, uint32_t kind) { return store.Open(bSaved, kind, 0, 1); }
 
 uint32_t countStore(uint32_t bSaved, uint32_t kind) {
     CProfileRegistry store;
@@ -168,6 +164,7 @@ uint32_t IsAdministrator() {
 }
 
 uint32_t GetProfileNum(uint32_t bSaved, uint32_t kind) {
+    const StoreReadScope scope;
     if (kind == kKindShared) return countStore(machineSaved(bSaved), kKindShared);
     if (kind == kKindPersonal) return countStore(bSaved, kKindPersonal);
     if (kind == 0) {
@@ -188,6 +185,7 @@ ERROR_CODE GetProfileInfo(uint32_t bSaved, uint32_t kind, uint32_t id, uint32_t 
         if (tries != 0) platform::clock().sleep(kReadPauseMs);
         std::memset(out, 0, sizeof *out);
         // Opened afresh each time: a list replaced meanwhile is a new key.
+        const StoreReadScope scope;
         CProfileRegistry store;
         if (openStore(store, saved, storeKind) != kSuccess) return kErrRegOpen;
         status = store.ReadProfile(id, position, out, nullptr);
@@ -202,6 +200,7 @@ ERROR_CODE GetProfileEapInfo(uint32_t bSaved, uint32_t id, EAP_INFO* out) {
     if (!out) return kErrBadArgument;
     std::memset(out, 0, sizeof *out);
     const uint32_t kind = storeKindOf(id);
+    const StoreReadScope scope;
     CProfileRegistry store;
     if (openStore(store, kind == kKindShared ? machineSaved(bSaved) : bSaved, kind) != kSuccess) return kErrRegOpen;
     return store.ReadExtInfo(id, out, nullptr);
@@ -209,6 +208,7 @@ ERROR_CODE GetProfileEapInfo(uint32_t bSaved, uint32_t id, EAP_INFO* out) {
 
 ERROR_CODE GetLocalProfile(BASICPROFILE_INFO* basic, EAP_INFO* ext) {
     if (!basic || !ext) return kErrBadArgument;
+    const StoreReadScope scope;
     CProfileRegistry store;
     if (openStore(store, 0, kKindLocal) != kSuccess) return kErrRegOpen;
     uint32_t count = 0;
@@ -220,6 +220,7 @@ ERROR_CODE GetLocalProfile(BASICPROFILE_INFO* basic, EAP_INFO* ext) {
 
 ERROR_CODE GetAppliedProfile(BASICPROFILE_INFO* out) {
     if (!out) return kErrBadArgument;
+    const StoreReadScope scope;
     uint32_t id = 0;
     {
         CProfileRegistry base;
@@ -230,7 +231,7 @@ ERROR_CODE GetAppliedProfile(BASICPROFILE_INFO* out) {
     const bool personal = (id & kIdStoreMask) == kIdUserStore;
     CProfileRegistry store;
     BASICPROFILE_INFO basic{};
-    ERROR_CODE st = personal ? store.Open(0, kKindPersonal, 1) : openStore(store, 0, kKindShared);
+    ERROR_CODE st = openStore(store, 0, personal ? kKindPersonal : kKindShared);
     if (st == kSuccess) st = store.ReadProfile(id, 0, &basic, nullptr);
     if (st != kSuccess) {
         const uint32_t code = platform::lastError();
@@ -250,9 +251,10 @@ ERROR_CODE GetAppliedProfile(BASICPROFILE_INFO* out) {
 
 uint32_t ProfileDuplicateCheck(uint32_t bSaved, const char* name) {
     if (!name) return 0;
+    const StoreReadScope scope;
     {
         CProfileRegistry personal;
-        if (personal.Open(bSaved, kKindPersonal, 1) != kSuccess) return 0;
+        if (openStore(personal, bSaved, kKindPersonal) != kSuccess) return 0;
         if (personal.IsNameDuplicated(name, nullptr)) return 1;
     }
     CProfileRegistry shared;
@@ -263,9 +265,10 @@ uint32_t ProfileDuplicateCheck(uint32_t bSaved, const char* name) {
 
 uint32_t SsidDuplicateCheck(uint32_t bSaved, const char* ssid, uint32_t adhoc) {
     if (!ssid) return 0;
+    const StoreReadScope scope;
     {
         CProfileRegistry personal;
-        if (personal.Open(bSaved, kKindPersonal, 1) != kSuccess) return 0;
+        if (openStore(personal, bSaved, kKindPersonal) != kSuccess) return 0;
         if (personal.IsSsidDuplicated(ssid, adhoc, nullptr)) return 1;
     }
     CProfileRegistry shared;

@@ -5,6 +5,7 @@
 #include "common/duplicate_marks.h"
 #include "common/library_state.h"
 #include "common/profile_registry.h"
+#include "common/profile_registry_parts.h"
 #include "platform/core/error.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
@@ -28,6 +29,8 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
     const char* from = bToSaved ? kProfilesList : kSavedList;
     const char* to = bToSaved ? kSavedList : kProfilesList;
     // The destination is replaced as a whole: a copy that fails midway changes nothing.
+    // Its stamp is taken before the write lock.
+    const platform::FileTime stamp = store::takeStamp();
     Transaction transaction(hive());
     if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) {
         log().Error("2-19-1 error.code=%x.ret=%x.", err, kErrRegCreate);
@@ -97,7 +100,7 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
             }
             // A key without values stays an empty key.
             if (info.values != 0)
-                if (const ERROR_CODE st = WriteFootPrint(into); st != kSuccess) return st;
+                if (const ERROR_CODE st = store::writeStamp(into, stamp); st != kSuccess) return st;
         }
     }
     if (const uint32_t err = save_.flush(); err != platform::kErrorSuccess) {
@@ -222,22 +225,22 @@ ERROR_CODE RecheckDuplicateMarks() {
             if (st != kErrProfileNotFound) log().Error("1-60-1 Failed to get my_profile.");
             break;
         }
-        // Only a mark that is set can stop holding.
-        if (p.modeChkFlags & kChkDuplicateSsid) {
-            if (shared.IsSsidDuplicated(p.ssid, p.adhoc, nullptr)) {
-                log().Info("1-60-4 Ssid(%s) is still duplicate.", p.ssid);
-            } else if (changeMark(personal, p.profileId, kChkDuplicateSsid, false,
-                                  {nullptr, "1-60-2 Failed to get ext_info of user_profile for duplicate check.",
-                                   "1-60-3 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
+        // Every repeat is told; only a mark that is set can stop holding.
+        if (shared.IsSsidDuplicated(p.ssid, p.adhoc, nullptr)) {
+            log().Info("1-60-4 Ssid(%s) is still duplicate.", p.ssid);
+        } else if (p.modeChkFlags & kChkDuplicateSsid) {
+            if (changeMark(personal, p.profileId, kChkDuplicateSsid, false,
+                           {nullptr, "1-60-2 Failed to get ext_info of user_profile for duplicate check.",
+                            "1-60-3 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
                 break;
             }
         }
-        if (p.modeChkFlags & kChkDuplicateName) {
-            if (shared.IsNameDuplicated(p.name, nullptr)) {
-                log().Info("1-60-7 Profile(%s) is still duplicate.", p.name);
-            } else if (changeMark(personal, p.profileId, kChkDuplicateName, false,
-                                  {nullptr, "1-60-5 Failed to get ext_info of user_profile for duplicate check.",
-                                   "1-60-6 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
+        if (shared.IsNameDuplicated(p.name, nullptr)) {
+            log().Info("1-60-7 Profile(%s) is still duplicate.", p.name);
+        } else if (p.modeChkFlags & kChkDuplicateName) {
+            if (changeMark(personal, p.profileId, kChkDuplicateName, false,
+                           {nullptr, "1-60-5 Failed to get ext_info of user_profile for duplicate check.",
+                            "1-60-6 Failed to modify user_profile(%s) for duplicate check."}) != kSuccess) {
                 break;
             }
         }

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <map>
 
 #include "platform/core/fd.h"
@@ -102,24 +106,41 @@ uint32_t checkUserFile(const std::filesystem::path& file, uid_t owner) {
 // This thread's open hives by file path, so that a test that moves VERADYN_MACHINE
 // gets fresh ones. One connection per thread and hive: a Transaction is the calling
 // thread's, and SQLite's own file locks keep threads and processes apart alike.
+// Forks of this process, counted by a handler in the child, so that a connection can
+// tell cheaply that it may be its parent's.
+std::atomic<uint64_t> g_forks{0};
+
+uint64_t forksSoFar() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { ++g_forks; }); });
+    return g_forks.load();
+}
+
 struct ConnectionCache {
     pid_t pid = ::getpid();
     uid_t euid = ::geteuid();
+    uint64_t forks = forksSoFar();
     std::map<std::string, std::unique_ptr<Connection>> open;
 
     ~ConnectionCache() { forgetInheritedOnes(); }
 
     void forgetInheritedOnes() {
-        if (pid == ::getpid()) return;
+        if (forks == forksSoFar() || pid == ::getpid()) {
+            forks = forksSoFar();
+            return;
+        }
+        forks = forksSoFar();
         for (auto& [file, connection] : open) connection->abandon();
         open.clear();
         pid = ::getpid();
     }
 
     // Current for this process and user: a forked child or a changed user starts anew,
-    // so that rights decided for one are never used by the other.
-    ConnectionCache& current() {
+    // so that rights decided for one are never used by the other. A transaction runs on
+    // in the process that began it, whoever it runs as.
+    ConnectionCache& current(bool inTransactionOnly = false) {
         forgetInheritedOnes();
+        if (inTransactionOnly) return *this;
         if (euid != ::geteuid()) {
             std::erase_if(open, [](const auto& entry) { return !entry.second->inTransaction(); });
             euid = ::geteuid();
@@ -302,15 +323,37 @@ uint32_t Connection::begin() {
         if (!writable_) return kErrorAccessDenied;
         if (const uint32_t err = query(Sql::Begin).run(); err != kErrorSuccess) return err;
         doomed_ = false;
+        readOnly_ = false;
+        newState();
     }
     ++depth_;
     return kErrorSuccess;
 }
 
+uint32_t Connection::beginRead() {
+    if (depth_ == 0) {
+        if (const uint32_t err = query(Sql::BeginRead).run(); err != kErrorSuccess) return err;
+        doomed_ = false;
+        readOnly_ = true;
+        newState();
+    }
+    ++depth_;
+    return kErrorSuccess;
+}
+
+void Connection::newState() {
+    static std::atomic<uint64_t> states{0};
+    state_ = ++states;
+}
+
+void Connection::waitForLocks(bool wait) { sqlite3_busy_timeout(db_, wait ? kBusyMillis : 0); }
+
 uint32_t Connection::end(bool commit) {
     if (depth_ == 0) return kErrorInvalidHandle;
     if (!commit) doomed_ = true;
     if (--depth_ > 0) return kErrorSuccess;
+    readOnly_ = false;
+    newState();
     if (doomed_) {
         query(Sql::Rollback).run();
         // Committing what a joined transaction gave up would land half a change.
@@ -339,15 +382,17 @@ std::shared_ptr<HiveStore> HiveStore::usersRoot() {
 
 uint32_t HiveStore::connect(bool write, Connection*& out) const {
     out = nullptr;
+    // A connection in a transaction serves without the checks of the file and the user.
+    if (auto it = t_connections.current(true).open.find(file_.string());
+        it != t_connections.open.end() && it->second->inTransaction()) {
+        if (write && !it->second->writable()) return kErrorAccessDenied;
+        out = it->second.get();
+        return kErrorSuccess;
+    }
     ConnectionCache& cache = t_connections.current();
     if (auto it = cache.open.find(file_.string()); it != cache.open.end()) {
         Connection& connection = *it->second;
         struct stat st {};
-        if (connection.inTransaction()) {
-            if (write && !connection.writable()) return kErrorAccessDenied;
-            out = &connection;
-            return kErrorSuccess;
-        }
         if (::stat(file_.c_str(), &st) == 0 && connection.sameFile(st.st_dev, st.st_ino) &&
             (!write || connection.writable())) {
             out = &connection;

@@ -84,6 +84,10 @@ public:
 
     bool writable() const { return writable_; }
     bool inTransaction() const { return depth_ > 0; }
+    // A number that names the state of the hive this connection sees: a fresh one at
+    // the start of every transaction and at every change, unique in the process. Two
+    // calls that see the same number see the same hive.
+    uint64_t state() const { return state_; }
     bool sameFile(dev_t dev, ino_t ino) const { return dev == dev_ && ino == ino_; }
     // Forgets the handle without closing it: a forked child must not close what its
     // parent's connection uses (closing would drop the parent's POSIX locks).
@@ -99,27 +103,44 @@ public:
     uint32_t write(F&& f) {
         if (!writable_) return kErrorAccessDenied;
         if (const uint32_t err = beginAtomic(); err != 0) return err;
+        newState();
+        // The first change inside a read snapshot takes the write lock: it does not wait
+        // for it, since a writer holding it may be waiting for this snapshot to end.
+        const bool upgrading = readOnly_;
+        if (upgrading) waitForLocks(false);
         const uint32_t err = f();
-        return endAtomic(err);
+        if (upgrading) {
+            waitForLocks(true);
+            readOnly_ = err != 0;
+        }
+        const uint32_t result = endAtomic(err);
+        newState();
+        return result;
     }
     // Runs f in one read transaction, so that it sees one state of the hive.
     template <class F>
     uint32_t read(F&& f) {
         if (depth_ > 0) return f();
         if (const uint32_t err = query(Sql::BeginRead).run(); err != 0) return err;
+        newState();
         const uint32_t err = f();
         query(Sql::Commit).run();
         return err;
     }
 
     // Transaction: the outermost begins and ends the SQLite transaction; inner ones
-    // join it, and one that ends without commit dooms the whole.
+    // join it, and one that ends without commit dooms the whole. beginRead opens a
+    // deferred one (the shared lock at its first read; a write inside upgrades it),
+    // which a read-only connection may hold too.
     uint32_t begin();
+    uint32_t beginRead();
     uint32_t end(bool commit);
 
 private:
     uint32_t beginAtomic();
     uint32_t endAtomic(uint32_t err);
+    void waitForLocks(bool wait);
+    void newState();
 
     sqlite3* db_;
     bool writable_;
@@ -127,6 +148,8 @@ private:
     ino_t ino_;
     int depth_ = 0;
     bool doomed_ = false;
+    bool readOnly_ = false;  // the running transaction is a read snapshot that has not written
+    uint64_t state_ = 0;
     std::array<sqlite3_stmt*, size_t(Sql::Count_)> statements_{};
 };
 

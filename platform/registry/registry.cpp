@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/error.h"
 #include "platform/core/user.h"
@@ -42,6 +44,31 @@ bool splitPath(std::string_view path, std::vector<std::string_view>& levels) {
 }
 
 int64_t now() { return int64_t(clock().now().value()); }
+
+// The tests' fault point and the number of changes made since it was set.
+struct FaultPoint {
+    std::atomic<bool> set{false};
+    std::mutex lock;
+    WriteFault fault;
+    uint64_t writes = 0;
+
+    uint32_t beforeWrite() {
+        if (!set.load(std::memory_order_acquire)) return kErrorSuccess;
+        WriteFault f;
+        uint64_t nth = 0;
+        {
+            std::lock_guard guard(lock);
+            f = fault;
+            nth = ++writes;
+        }
+        return f ? f(nth) : kErrorSuccess;
+    }
+};
+
+FaultPoint& faultPoint() {
+    static FaultPoint point;
+    return point;
+}
 
 // kErrorKeyDeleted unless the key still exists; its last-write time in *lastWrite.
 uint32_t alive(Connection& c, int64_t id, int64_t* lastWrite = nullptr) {
@@ -109,8 +136,15 @@ std::shared_ptr<HiveStore> storeOf(Hive hive) {
 
 Key::Key() = default;
 Key::~Key() = default;
-Key::Key(Key&&) noexcept = default;
-Key& Key::operator=(Key&&) noexcept = default;
+Key::Key(Key&& other) noexcept
+    : store_(std::move(other.store_)), id_(other.id_), access_(other.access_), aliveIn_(other.aliveIn_.load()) {}
+Key& Key::operator=(Key&& other) noexcept {
+    store_ = std::move(other.store_);
+    id_ = other.id_;
+    access_ = other.access_;
+    aliveIn_.store(other.aliveIn_.load());
+    return *this;
+}
 Key::Key(std::shared_ptr<HiveStore> store, int64_t id, Access access)
     : store_(std::move(store)), id_(id), access_(access) {}
 
@@ -124,8 +158,13 @@ uint32_t Key::withKey(bool write, const std::function<uint32_t(Connection&)>& f)
     Connection* c = nullptr;
     if (const uint32_t err = connect(write, c); err != kErrorSuccess) return err;
     const auto body = [&]() -> uint32_t {
-        const uint32_t err = alive(*c, id_);
-        return err != kErrorSuccess ? err : f(*c);
+        if (write)
+            if (const uint32_t err = faultPoint().beforeWrite(); err != kErrorSuccess) return err;
+        if (write || aliveIn_.load(std::memory_order_relaxed) != c->state()) {
+            if (const uint32_t err = alive(*c, id_); err != kErrorSuccess) return err;
+            if (!write) aliveIn_.store(c->state(), std::memory_order_relaxed);
+        }
+        return f(*c);
     };
     return write ? c->write(body) : c->read(body);
 }
@@ -159,7 +198,10 @@ uint32_t Key::openSubKey(std::string_view path, Access access, Key& out) const {
     if (const uint32_t err = store_->connect(access == Access::All, c); err != kErrorSuccess) return err;
     int64_t id = 0;
     const uint32_t err = withKey(false, [&](Connection& c) { return walk(c, id_, levels, id); });
-    if (err == kErrorSuccess) out = Key(store_, id, access);
+    if (err == kErrorSuccess) {
+        out = Key(store_, id, access);
+        out.aliveIn_.store(c->state(), std::memory_order_relaxed);  // found in that state
+    }
     return err;
 }
 
@@ -370,6 +412,20 @@ uint32_t Key::info(KeyInfo& out) const {
     });
 }
 
+uint32_t Key::lastWriteTime(FileTime& out) const {
+    out = FileTime{};
+    if (!store_) return kErrorInvalidHandle;
+    if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorSuccess;
+    Connection* c = nullptr;
+    if (const uint32_t err = connect(false, c); err != kErrorSuccess) return err;
+    return c->read([&]() -> uint32_t {
+        int64_t lastWrite = 0;
+        if (const uint32_t e = alive(*c, id_, &lastWrite); e != kErrorSuccess) return e;
+        out = FileTime::from(uint64_t(lastWrite));
+        return kErrorSuccess;
+    });
+}
+
 uint32_t Key::flush() const {
     if (!store_) return kErrorInvalidHandle;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorSuccess;
@@ -401,6 +457,30 @@ uint32_t Transaction::commit() {
     Connection* c = nullptr;
     if (const uint32_t err = store_->connect(true, c); err != kErrorSuccess) return err;
     return c->end(true);
+}
+
+ReadSnapshot::ReadSnapshot(Hive hive) {
+    if (hive == Hive::Users) {
+        status_ = kErrorInvalidParameter;  // HKEY_USERS is no hive of its own
+        return;
+    }
+    store_ = storeOf(hive);
+    Connection* c = nullptr;
+    status_ = store_->connect(false, c);
+    if (status_ == kErrorSuccess) status_ = c->beginRead();
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    Connection* c = nullptr;
+    if (status_ == kErrorSuccess && store_->connect(false, c) == kErrorSuccess) c->end(true);
+}
+
+void setWriteFault(WriteFault fault) {
+    FaultPoint& point = faultPoint();
+    std::lock_guard guard(point.lock);
+    point.fault = std::move(fault);
+    point.writes = 0;
+    point.set.store(bool(point.fault), std::memory_order_release);
 }
 
 }  // namespace platform::registry

@@ -17,6 +17,7 @@
 // - Key paths and names reach SQL only as bound parameters.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,8 @@ public:
                        std::vector<uint8_t>* data = nullptr) const;
 
     uint32_t info(KeyInfo& out) const;
+    // The key's last-write time alone (info() in one query).
+    uint32_t lastWriteTime(FileTime& out) const;
     // Makes every change of this key's hive durable.
     uint32_t flush() const;
 
@@ -126,6 +129,9 @@ private:
     std::shared_ptr<HiveStore> store_;
     int64_t id_ = 0;
     Access access_ = Access::Read;
+    // The hive state (Connection::state) in which the key was last seen to exist: calls
+    // that see the same state need not look again.
+    mutable std::atomic<uint64_t> aliveIn_{0};
     friend class Transaction;
 };
 
@@ -155,5 +161,32 @@ private:
 // folder (and, for a uid other than its own, give files away: root). A file of that name that
 // is not uid's own is refused (kErrorAccessDenied).
 VDPLATFORM_API uint32_t createUserHive(uid_t uid);
+// One read transaction of this thread on a hive: every call on keys of the hive made
+// meanwhile sees one state of it and runs without a transaction or file check of its
+// own. Changes made meanwhile join it and land when it ends. Nests with Transaction and
+// with itself. Other processes' writers wait (several seconds at most) to commit while
+// one is open, so it is held for one short piece of work. A snapshot that could not
+// begin (status() not 0) changes nothing: the calls run as without one.
+class VDPLATFORM_API ReadSnapshot {
+public:
+    explicit ReadSnapshot(Hive hive);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    uint32_t status() const { return status_; }
+
+private:
+    std::shared_ptr<HiveStore> store_;
+    uint32_t status_ = 0;
+};
+
+// Fault point for tests: called before every change that a key makes in this process
+// (a value set or deleted, a key created or deleted), with the change's number counted
+// from 1 since the point was set. It answers 0 to let the change go on, or the host
+// error that the change then fails with; it may also stop the process there. An empty
+// function removes the point.
+using WriteFault = std::function<uint32_t(uint64_t nth)>;
+VDPLATFORM_API void setWriteFault(WriteFault fault);
 
 }  // namespace platform::registry

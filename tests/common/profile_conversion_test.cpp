@@ -194,17 +194,21 @@ TEST_F(ConvertStore, PersonalConversionMarksDuplicatesAgain) {
     EXPECT_EQ(ConvertAllShareProfiles(0, 1), kSuccess);
 }
 
-TEST_F(ConvertStore, AnUnreadableSecurityRecordLeavesTheStoreAsItWas) {
+TEST_F(ConvertStore, AProfileThatFailsItsReadEndsTheConversionWithTheStoreAsItWas) {
     std::vector<Profile> shared{makeProfile("A", "a", kKindShared), makeProfile("B", "b", kKindShared)};
-    shared[1].basic.authentication = kAuthWpaPsk;
+    shared[0].basic.authentication = kAuthWpaPsk;
     ASSERT_EQ(replace(kKindShared, shared), kSuccess);
-    const auto before = records(kKindShared);
+    // Counting passes it (it reads no security record); reading it fails and deletes it.
     ASSERT_EQ(profileKey(kKindShared, "0002").deleteValue("ExtInfo"), 0u);
-    EXPECT_NE(ConvertAllShareProfiles(2, 2), kSuccess);
-    const auto after = records(kKindShared);
-    ASSERT_FALSE(after.empty());
-    EXPECT_EQ(after[0].authentication, before[0].authentication);
+    // The read's failure is a warning; the record read that far has no id, so its
+    // security record is not found.
+    EXPECT_EQ(ConvertAllShareProfiles(2, 2), kErrSecurityRecord);
+    EXPECT_TRUE(logged("2-49-3 warnning.ret=d0020003."));
+    EXPECT_TRUE(logged("2-49-4 error.ret=d0080008."));
     EXPECT_TRUE(logged("1-50-2 Shared Profiles convert error."));
+    const auto after = records(kKindShared);
+    ASSERT_EQ(after.size(), 1u) << "the broken profile was deleted by its read";
+    EXPECT_EQ(after[0].authentication, uint32_t(kAuthWpaPsk)) << "not converted";
 }
 
 class ExtProfile : public vdtest::LibraryTest {

@@ -1,4 +1,6 @@
 // The registry profile store: layout, ids, broken profiles, stamps, ordering.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "common/data_cipher.h"
@@ -67,6 +69,39 @@ TEST_F(ProfileStore, RenumbersAfterTheLastIdAndTheAppliedIdFollows) {
     ASSERT_EQ(GetAppliedProfile(&applied), kSuccess);
     EXPECT_EQ(applied.profileId, 0x2004u);
     EXPECT_STREQ(applied.name, "P3");
+}
+
+TEST_F(ProfileStore, AStoreWithEveryIdInUseRefusesTheNextAppend) {
+    std::vector<Profile> full;
+    for (uint32_t id = 0x2001; id <= 0x2FFF; ++id) full.push_back(makeProfile("p", "p", kKindPersonal, 0, id));
+    ASSERT_EQ(replace(kKindPersonal, full), kSuccess);
+    setIdControl(kKindPersonal, 0x2FFF);
+    Profile added = makeProfile("one more", "n", kKindPersonal);
+    EXPECT_EQ(append(kKindPersonal, added), kErrRegOpen);
+    EXPECT_EQ(added.basic.profileId, 0u);
+    EXPECT_EQ(idControl(kKindPersonal), 0x2FFFu);
+    const auto stored = ids(kKindPersonal);
+    ASSERT_EQ(stored.size(), 4095u);
+    EXPECT_EQ(stored.front(), 0x2001u);
+    EXPECT_EQ(stored.back(), 0x2FFFu);
+}
+
+TEST_F(ProfileStore, ReplacementWaitsForItsStampsBeforeItWrites) {
+    Key list;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);
+    std::vector<Profile> five;
+    for (int i = 0; i < 5; ++i) five.push_back(makeProfile("p", "p", kKindPersonal));
+    const uint64_t before = clock_.slept();
+    uint64_t atFirstChange = 0;
+    platform::registry::setWriteFault([&](uint64_t nth) -> uint32_t {
+        if (nth == 1) atFirstChange = clock_.slept();
+        return 0;
+    });
+    ASSERT_EQ(replace(kKindPersonal, five), kSuccess);
+    platform::registry::setWriteFault({});
+    EXPECT_EQ(atFirstChange - before, 5u * kFootPrintWaitMs) << "the stamps' waits come first";
+    EXPECT_EQ(clock_.slept(), atFirstChange) << "no wait while the hive's write lock is held";
+    EXPECT_EQ(GetProfileNum(0, kKindPersonal), 5u) << "every stamp passes its check";
 }
 
 TEST_F(ProfileStore, ReplaceWritesExactlyTheGivenKeys) {
@@ -184,6 +219,23 @@ TEST_P(BrokenProfile, ByIdIsNeverReturned) {
     EXPECT_EQ(GetProfileInfo(0, kKindPersonal, 0x2003, 0, &out), kSuccess);
 }
 
+TEST_P(BrokenProfile, LookupsEndAtTheBrokenProfileTheyRemove) {
+    CProfileRegistry store;
+    ASSERT_EQ(store.Open(0, kKindPersonal, 1), kSuccess);
+    EXPECT_EQ(store.FindProfileById(0x2003), 0u);
+    EXPECT_TRUE(logged("2-11-1 error.ret="));
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0003"}));
+    EXPECT_EQ(store.FindProfileById(0x2003), 1u) << "the next lookup passes where the broken one was";
+}
+
+TEST_P(BrokenProfile, DuplicateTestsEndAtTheBrokenProfileTheyRemove) {
+    CProfileRegistry store;
+    ASSERT_EQ(store.Open(0, kKindPersonal, 1), kSuccess);
+    EXPECT_EQ(store.IsSsidDuplicated("last", 0, nullptr), 0u);
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0003"}));
+    EXPECT_EQ(store.IsNameDuplicated("last", nullptr), 1u);
+}
+
 TEST_P(BrokenProfile, IsNotCountedAndIsDeletedByCounting) {
     if (GetParam().inExtInfo) {
         EXPECT_EQ(GetProfileNum(0, kKindPersonal), 3u);
@@ -213,20 +265,22 @@ TEST_P(BrokenProfile, ThatCannotBeDeletedIsSkippedAndLoopsEnd) {
 INSTANTIATE_TEST_SUITE_P(Damages, BrokenProfile, testing::ValuesIn(kDamages),
                          [](const auto& info) { return info.param.label; });
 
-TEST_F(ProfileStore, AppendAfterABrokenLastProfileSucceedsAndDropsIt) {
+TEST_F(ProfileStore, AppendAfterABrokenLastProfileAnswersTheCountAndTheNextSucceeds) {
     for (const char* name : {"first", "broken"}) {
         Profile p = makeProfile(name, name, kKindPersonal);
         ASSERT_EQ(append(kKindPersonal, p), kSuccess);
     }
     ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("BasicInfo"), 0u);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        Profile added = makeProfile("added", "added", kKindPersonal);
-        ASSERT_EQ(append(kKindPersonal, added), kSuccess);
-        EXPECT_EQ(added.basic.profileId, 0x2003u + round);
-    }
-    EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"first", "added", "added"}));
-    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002", "0003"}));
+    Profile refused = makeProfile("refused", "refused", kKindPersonal);
+    EXPECT_EQ(append(kKindPersonal, refused), kErrRegRead) << "the count's status";
+    EXPECT_TRUE(logged("2-7-1 error.ret=d0020003."));
+    EXPECT_EQ(refused.basic.profileId, 0u);
+    EXPECT_EQ(keyNames(kKindPersonal), std::vector<std::string>{"0001"}) << "the broken one stays deleted";
+    Profile added = makeProfile("added", "added", kKindPersonal);
+    ASSERT_EQ(append(kKindPersonal, added), kSuccess);
+    EXPECT_EQ(added.basic.profileId, 0x2004u) << "the refused append took 0x2003";
+    EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002"}));
 }
 
 TEST_F(ProfileStore, NothingIsDeletedWithoutThePassPhrase) {
@@ -288,8 +342,17 @@ TEST_F(Stamp, AgesWithChangesThatDoNotRewriteIt) {
 
 TEST_F(Stamp, AWriteAcrossAUnitBoundaryPasses) {
     const uint64_t now = platform::clock().now().value();
-    moveClockTo(((now >> 32) + 1) * unit() - 200000);  // 20 ms before the next unit
+    // The stamp is taken 20 ms before the next unit; the writes begin 40 ms later.
+    moveClockTo(((now >> 32) + 1) * unit() - 200000 - kFootPrintWaitMs * 10000);
+    Key list;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);  // opening the store changes nothing
+    bool moved = false;
+    platform::registry::setWriteFault([&](uint64_t) -> uint32_t {
+        if (!std::exchange(moved, true)) clock_.advance(40);
+        return 0;
+    });
     const platform::FileTime stamp = writeOne();
+    platform::registry::setWriteFault({});
     Key key = profileKey(kKindPersonal, "0001");
     platform::registry::KeyInfo info;
     ASSERT_EQ(key.info(info), 0u);

@@ -3,7 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,24 +20,6 @@ using namespace vdlan;
 using platform::registry::Key;
 using vdtest::makeProfile;
 using vdtest::Profile;
-
-// A manual clock that lets the test act at each sleep of the code under test.
-class HookClock final : public platform::Clock {
-public:
-    explicit HookClock(std::function<void(uint32_t)> onSleep) : onSleep_(std::move(onSleep)) {}
-    platform::FileTime now() override { return time_.now(); }
-    uint64_t tickCount() override { return time_.tickCount(); }
-    void sleep(uint32_t ms) override {
-        ++sleeps;
-        onSleep_(ms);
-        time_.advance(ms);
-    }
-    int sleeps = 0;
-
-private:
-    std::function<void(uint32_t)> onSleep_;
-    vdtest::ManualClock time_;
-};
 
 class StoreFunctions : public vdtest::StoreTest {
 protected:
@@ -349,25 +334,29 @@ TEST_F(StoreFunctions, ModifyKeepsIdAndPosition) {
 
 // --- retries of a write that meets a key deleted by another process ---
 
+// Fails the changes of the registry that fail() picks; removed when the test ends.
+class WriteFaults {
+public:
+    explicit WriteFaults(std::function<uint32_t(uint64_t)> fail) {
+        platform::registry::setWriteFault([this, fail = std::move(fail)](uint64_t nth) {
+            const uint32_t err = fail(nth);
+            if (err != 0) ++failed;
+            return err;
+        });
+    }
+    ~WriteFaults() { platform::registry::setWriteFault({}); }
+    int failed = 0;
+};
+
 TEST_F(StoreFunctions, WriteMeetingADeletedKeyWritesAgain) {
     Profile first = makeProfile("first", "first", kKindPersonal);
     ASSERT_EQ(append(kKindPersonal, first), kSuccess);
-    // At the first stamp wait someone replaces the list; the write rolls back and retries.
-    bool done = false;
-    HookClock hook([&](uint32_t ms) {
-        if (ms != kFootPrintWaitMs || done) return;
-        done = true;
-        Key root;
-        ASSERT_EQ(Key::open(Hive::CurrentUser, kStoreRootPath, Access::All, root), 0u);
-        ASSERT_EQ(root.deleteTree(kProfilesList), 0u);
-        Key fresh;
-        ASSERT_EQ(root.createSubKey(kProfilesList, fresh), 0u);
-    });
-    platform::setClock(&hook);
+    // The append's first change meets a key deleted meanwhile; it rolls back and retries.
+    WriteFaults faults([](uint64_t nth) { return nth == 1 ? platform::kErrorKeyDeleted : 0u; });
     Profile added = makeProfile("added", "added", kKindPersonal);
     const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
-    platform::setClock(&clock_);
     EXPECT_EQ(st, kSuccess);
+    EXPECT_EQ(faults.failed, 1);
     EXPECT_TRUE(logged("1-8-1 set profileinfo(added) error.ret=3fa.retry to set profile."));
     EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"first", "added"}));
     EXPECT_EQ(ids(kKindPersonal), (std::vector<uint32_t>{0x2001, 0x2002}));
@@ -375,19 +364,15 @@ TEST_F(StoreFunctions, WriteMeetingADeletedKeyWritesAgain) {
 }
 
 TEST_F(StoreFunctions, WriteRetriesAreBounded) {
-    HookClock hook([&](uint32_t ms) {
-        if (ms != kFootPrintWaitMs) return;
-        Key root;
-        ASSERT_EQ(Key::open(Hive::CurrentUser, kStoreRootPath, Access::All, root), 0u);
-        root.deleteTree(kProfilesList);
-    });
-    platform::setClock(&hook);
+    Key list;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);  // opening the store changes nothing
+    WriteFaults faults([](uint64_t) { return platform::kErrorKeyDeleted; });
+    const uint64_t before = clock_.slept();
     Profile added = makeProfile("added", "added", kKindPersonal);
     const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
-    const int sleeps = hook.sleeps;
-    platform::setClock(&clock_);
     EXPECT_EQ(st, platform::kErrorKeyDeleted);
-    EXPECT_EQ(sleeps, 20 + 19) << "20 writes with their stamp waits, 19 pauses between them";
+    EXPECT_EQ(faults.failed, 20) << "20 writes";
+    EXPECT_EQ(clock_.slept() - before, 20u * kFootPrintWaitMs + 19u * 500u) << "their stamp waits, 19 pauses between";
     EXPECT_TRUE(logged("1-8-1 set profileinfo(added) error.ret=3fa.\n"));
     EXPECT_EQ(added.basic.profileId, 0u) << "no id handed out for a write that did not land";
     EXPECT_TRUE(keyNames(kKindPersonal).empty());
@@ -396,18 +381,11 @@ TEST_F(StoreFunctions, WriteRetriesAreBounded) {
 
 TEST_F(StoreFunctions, WorkCopyOfThePersonalListFailingIsReportedWhenTheSharedOneSucceeds) {
     fill();
-    // The first stamp wait belongs to the personal copy: its destination goes away.
-    int waits = 0;
-    HookClock hook([&](uint32_t ms) {
-        if (ms != kFootPrintWaitMs || ++waits != 1) return;
-        Key root;
-        ASSERT_EQ(Key::open(Hive::CurrentUser, kStoreRootPath, Access::All, root), 0u);
-        ASSERT_EQ(root.deleteTree(kSavedList), 0u);
-    });
-    platform::setClock(&hook);
+    // The first change is the personal copy's.
+    WriteFaults faults([](uint64_t nth) { return nth == 1 ? platform::kErrorWriteFault : 0u; });
     const ERROR_CODE st = SaveAllData();
-    platform::setClock(&clock_);
-    EXPECT_EQ(st, platform::kErrorKeyDeleted);
+    EXPECT_EQ(faults.failed, 1);
+    EXPECT_EQ(st, kErrRegWrite);
     EXPECT_TRUE(keyNames(kKindPersonal, kSavedList).empty());
     EXPECT_EQ(names(kKindShared, 1), (std::vector<std::string>{"S1", "S2", "L1"}));
 }
@@ -417,23 +395,15 @@ TEST_F(StoreFunctions, ReorderFailingMidwayUndoesTheWholeAppend) {
                                    makeProfile("ah2", "ah2", 2, 1)};
     ASSERT_EQ(replace(kKindPersonal, before), kSuccess);
     setIdControl(kKindPersonal, 0x2003);
-    // Stamp waits: the new profile's, ah2 moved into 0004, ah1 moved into 0003 (here
-    // the key 0002 that the new profile would take goes away), the new one into 0002.
-    int waits = 0;
-    HookClock hook([&](uint32_t ms) {
-        if (ms != kFootPrintWaitMs || ++waits != 3) return;
-        Key list;
-        ASSERT_EQ(Key::open(Hive::CurrentUser, listPath(), Access::All, list), 0u);
-        ASSERT_EQ(list.deleteTree("0002"), 0u);
-    });
-    platform::setClock(&hook);
+    // Changes: IdControl (1), the new key 0004 and its three values (2-5), ah2 moved
+    // into 0004 (6-8), ah1 into 0003 (9-11); the new profile's move into 0002 fails (12).
+    WriteFaults faults([](uint64_t nth) { return nth == 12 ? platform::kErrorWriteFault : 0u; });
     Profile added = makeProfile("new", "new", kKindPersonal);
     const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
-    const int sleeps = hook.sleeps;
-    platform::setClock(&clock_);
-    ASSERT_EQ(sleeps, 3);
-    EXPECT_EQ(st, kErrRegOpen);
-    EXPECT_TRUE(logged("2-7-7 error.ret=d0020001."));
+    EXPECT_EQ(faults.failed, 1);
+    EXPECT_EQ(st, kErrRegWrite);
+    EXPECT_TRUE(logged("2-41-12 error.ret=d0020002."));
+    EXPECT_TRUE(logged("2-7-7 error.ret=d0020002."));
     EXPECT_EQ(keyNames(kKindPersonal), (std::vector<std::string>{"0001", "0002", "0003"}));
     EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"i1", "ah1", "ah2"}));
     EXPECT_EQ(ids(kKindPersonal), (std::vector<uint32_t>{0x2001, 0x2002, 0x2003}));
@@ -444,30 +414,9 @@ TEST_F(StoreFunctions, ReorderFailingMidwayUndoesTheWholeAppend) {
 
 // --- other processes ---
 
-// A clock for a child: its nth stamp wait tells the parent and never returns.
-class StopClock final : public platform::Clock {
-public:
-    StopClock(const vdtest::Signal& reached, int stopAt) : reached_(reached), stopAt_(stopAt) {}
-    platform::FileTime now() override { return time_.now(); }
-    uint64_t tickCount() override { return time_.tickCount(); }
-    void sleep(uint32_t ms) override {
-        if (ms == kFootPrintWaitMs && ++waits_ == stopAt_) {
-            reached_.send();
-            for (;;) ::pause();
-        }
-        time_.advance(ms);
-    }
-
-private:
-    const vdtest::Signal& reached_;
-    int stopAt_;
-    int waits_ = 0;
-    vdtest::ManualClock time_{134000000000000000ULL};
-};
-
 struct KillCase {
     const char* label;
-    int stopAt;  // the stamp wait at which the writer is killed
+    uint64_t stopAt;  // the change of the registry at which the writer is killed
     std::function<ERROR_CODE()> write;
 };
 
@@ -484,15 +433,21 @@ TEST_P(KilledWriter, LeavesTheStoreWholeAndUsable) {
 
     vdtest::Signal reached;
     const pid_t child = vdtest::startChild([&] {
-        StopClock stop(reached, GetParam().stopAt);
-        platform::setClock(&stop);
+        // Stopped inside the write's transaction, before its nth change.
+        platform::registry::setWriteFault([&](uint64_t nth) -> uint32_t {
+            if (nth == GetParam().stopAt) {
+                reached.send();
+                for (;;) ::pause();
+            }
+            return 0;
+        });
         GetParam().write();
-        return 0;  // not reached: killed at its stop
+        reached.send();  // not reached: killed at its stop
+        return 0;
     });
     ASSERT_TRUE(reached.receive());
     ::kill(child, SIGKILL);
-    EXPECT_EQ(vdtest::waitChild(child), 128 + SIGKILL);
-
+    EXPECT_EQ(vdtest::waitChild(child), 128 + SIGKILL) << "stopped at its change, not after the write";
     EXPECT_EQ(names(kKindPersonal), (std::vector<std::string>{"P1", "P2", "P3"}));
     EXPECT_EQ(ids(kKindPersonal), (std::vector<uint32_t>{0x2001, 0x2002, 0x2003}));
     EXPECT_EQ(idControl(kKindPersonal), 0x2003u);
@@ -505,12 +460,12 @@ TEST_P(KilledWriter, LeavesTheStoreWholeAndUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, KilledWriter,
-    testing::Values(KillCase{"append", 1,
+    testing::Values(KillCase{"append", 3,
                              [] {
                                  Profile p = makeProfile("X", "X", kKindPersonal);
                                  return SetAllProfileInfo(0, 1, 1, kKindPersonal, &p.basic, &p.ext);
                              }},
-                    KillCase{"replace", 2,
+                    KillCase{"replace", 6,
                              [] {
                                  std::vector<BASICPROFILE_INFO> b(3);
                                  std::vector<EAP_INFO> e(3);
@@ -521,8 +476,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  }
                                  return SetAllProfileInfo(0, 3, 0, kKindPersonal, b.data(), e.data());
                              }},
-                    KillCase{"commit", 2, [] { return UpdateAllData(); }},
-                    KillCase{"modify", 1,
+                    KillCase{"commit", 9, [] { return UpdateAllData(); }},
+                    KillCase{"modify", 2,
                              [] {
                                  Profile p = makeProfile("M", "M", kKindPersonal, 0, 0x2002);
                                  return ModifyProfileInfo(&p.basic, &p.ext);
@@ -552,6 +507,55 @@ TEST_F(StoreFunctions, TwoProcessesAppendingUnderTheProfileLock) {
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
     EXPECT_EQ(std::set<uint32_t>(stored.begin(), stored.end()),
               (std::set<uint32_t>{0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A}));
+}
+
+TEST_F(StoreFunctions, ReadsByIdDuringReplacementsAnswerTheProfileAskedFor) {
+    constexpr int kProfiles = 3;
+    constexpr int kReads = 300;
+    // Each profile's SSID and first key slot name its id.
+    const auto profile = [](uint32_t id) {
+        const std::string tag = "net-" + std::to_string(id);
+        Profile p = makeProfile(tag.c_str(), tag.c_str(), kKindPersonal, 0, id);
+        std::memcpy(p.ext.keys[1].key, tag.data(), tag.size());
+        p.ext.keys[1].length = uint32_t(tag.size());
+        return p;
+    };
+    std::vector<Profile> list;
+    for (int i = 0; i < kProfiles; ++i) list.push_back(profile(0x2001 + i));
+    ASSERT_EQ(replace(kKindPersonal, list), kSuccess);
+
+    // One thread replaces the list again and again, each time in another order, once
+    // for every read this one begins.
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    int replaced = 0;
+    std::thread writer([&] {
+        std::vector<Profile> order = list;
+        for (int round = 0; !done; ++round, ++replaced) {
+            while (!done && reads <= round) std::this_thread::yield();
+            std::rotate(order.begin(), order.begin() + 1 + round % (kProfiles - 1), order.end());
+            std::vector<Profile> copy = order;
+            if (replace(kKindPersonal, copy) != kSuccess) break;
+        }
+    });
+    int wrong = 0;
+    for (uint32_t n = 0; n < kReads; ++n) {
+        ++reads;
+        const uint32_t id = 0x2001 + n % kProfiles;
+        const std::string tag = "net-" + std::to_string(id);
+        BASICPROFILE_INFO out{};
+        if (GetProfileInfo(0, kKindPersonal, id, 0, &out) == kSuccess && (out.profileId != id || tag != out.ssid))
+            ++wrong;
+        EAP_INFO ext{};
+        if (GetProfileEapInfo(0, id, &ext) == kSuccess &&
+            std::string(reinterpret_cast<const char*>(ext.keys[1].key), ext.keys[1].length) != tag)
+            ++wrong;
+    }
+    done = true;
+    writer.join();
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(wrong, 0) << "of " << kReads << " reads";
+    EXPECT_EQ(GetProfileNum(0, kKindPersonal), uint32_t(kProfiles));
 }
 
 // --- a user who is no administrator ---

@@ -177,4 +177,14 @@ TEST_F(Marks, InspectionDeletesBrokenProfilesAndMarks) {
     EXPECT_EQ(marks(), std::vector<uint32_t>{kChkDuplicateSsid});
 }
 
+TEST_F(Marks, RecheckTellsEveryRepeatMarkedOrNot) {
+    add("shared", "X", kKindShared);
+    add("shared", "X", kKindPersonal);  // repeats both, never marked
+    ASSERT_EQ(marks(), std::vector<uint32_t>{0});
+    EXPECT_EQ(RecheckDuplicateMarks(), kSuccess);
+    EXPECT_TRUE(logged("1-60-4 Ssid(X) is still duplicate."));
+    EXPECT_TRUE(logged("1-60-7 Profile(shared) is still duplicate."));
+    EXPECT_EQ(marks(), std::vector<uint32_t>{0}) << "the recheck sets no mark";
+}
+
 }  // namespace

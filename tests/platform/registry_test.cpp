@@ -615,4 +615,91 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(info.values, 2u * kRounds + 1);
 }
 
+TEST_F(Registry, ReadSnapshotSeesOneStateWhileAnotherProcessWrites) {
+    Key key = make(Hive::LocalMachine, kBase);
+    ASSERT_EQ(key.setDword("v", 1), kErrorSuccess);
+    int go[2], written[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(written), 0);
+    // Forked before the snapshot: a child must not inherit a process's open transaction.
+    const pid_t child = vdtest::startChild([&] {
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) return 5;
+        Key k;
+        if (Key::open(Hive::LocalMachine, kBase, Access::All, k) != 0) return 1;
+        Transaction transaction(Hive::LocalMachine);
+        if (k.setDword("v", 2) != 0) return 2;
+        if (::write(written[1], &byte, 1) != 1) return 4;
+        return transaction.commit() == 0 ? 0 : 3;  // waits for the snapshot's end
+    });
+    uint32_t inside = 0, again = 0;
+    {
+        ReadSnapshot snapshot(Hive::LocalMachine);
+        ASSERT_EQ(snapshot.status(), kErrorSuccess);
+        ASSERT_EQ(key.readDword("v", inside), kErrorSuccess);
+        char byte = 1;
+        ASSERT_EQ(::write(go[1], &byte, 1), 1);
+        ASSERT_EQ(::read(written[0], &byte, 1), 1);
+        ASSERT_EQ(key.readDword("v", again), kErrorSuccess);
+        // That writer holds the write lock: a change inside the snapshot fails at once
+        // rather than wait for a writer that waits for it.
+        EXPECT_EQ(key.setDword("mine", 7), kErrorTimeout);
+    }
+    EXPECT_EQ(inside, 1u);
+    EXPECT_EQ(again, 1u);
+    EXPECT_EQ(vdtest::waitChild(child), 0);
+    for (int fd : {go[0], go[1], written[0], written[1]}) ::close(fd);
+    uint32_t after = 0;
+    ASSERT_EQ(key.readDword("v", after), kErrorSuccess);
+    EXPECT_EQ(after, 2u);
+}
+
+TEST_F(Registry, ChangesInsideAReadSnapshotLandAtItsEnd) {
+    Key key = make(Hive::CurrentUser, kBase);
+    {
+        ReadSnapshot snapshot(Hive::CurrentUser);
+        ASSERT_EQ(snapshot.status(), kErrorSuccess);
+        uint32_t value = 0;
+        EXPECT_EQ(key.readDword("mine", value), kErrorFileNotFound);
+        EXPECT_EQ(key.setDword("mine", 7), kErrorSuccess);
+        {
+            Transaction inner(Hive::CurrentUser);
+            EXPECT_EQ(key.setDword("more", 8), kErrorSuccess);
+            EXPECT_EQ(inner.commit(), kErrorSuccess);
+        }
+        uint32_t seen = 0;
+        std::thread([&] {
+            Key k;
+            uint32_t v = 0;
+            seen = Key::open(Hive::CurrentUser, kBase, Access::Read, k) == 0 ? k.readDword("mine", v) : 1;
+        }).join();
+        EXPECT_EQ(seen, kErrorFileNotFound) << "not visible before the snapshot ends";
+    }
+    uint32_t mine = 0, more = 0;
+    ASSERT_EQ(key.readDword("mine", mine), kErrorSuccess);
+    ASSERT_EQ(key.readDword("more", more), kErrorSuccess);
+    EXPECT_EQ(mine + more, 15u);
+}
+
+TEST_F(Registry, WriteFaultFailsTheNthChangeAndCountsEveryKind) {
+    Key base = make(Hive::CurrentUser, kBase);
+    std::vector<uint64_t> seen;
+    setWriteFault([&](uint64_t nth) -> uint32_t {
+        seen.push_back(nth);
+        return nth == 3 ? kErrorKeyDeleted : kErrorSuccess;
+    });
+    Key sub;
+    EXPECT_EQ(base.createSubKey("a", sub), kErrorSuccess);        // 1
+    EXPECT_EQ(sub.setDword("x", 1), kErrorSuccess);                // 2
+    EXPECT_EQ(sub.setDword("y", 2), kErrorKeyDeleted);             // 3: fails, changes nothing
+    EXPECT_EQ(sub.deleteValue("x"), kErrorSuccess);                // 4
+    EXPECT_EQ(base.deleteTree("a"), kErrorSuccess);                // 5
+    uint32_t value = 0;
+    EXPECT_EQ(base.readDword("x", value), kErrorFileNotFound);     // reads are not counted
+    setWriteFault({});
+    EXPECT_EQ(seen, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(base.setDword("z", 3), kErrorSuccess);
+    EXPECT_EQ(seen.size(), 5u) << "an empty point is no point";
+}
+
 }  // namespace
