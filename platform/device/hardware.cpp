@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/core/immortal.h"
 #include "platform/module/module.h"
 
 namespace platform::device {
@@ -20,9 +21,10 @@ Hardware* hardware() {
     static std::mutex loading;
     const std::lock_guard guard(loading);
     if (Hardware* h = bound.load()) return h;
-    // Kept for the life of the process: the object it bound lives in it.
-    static Module library;
-    if (!library) Module::load(kHardwareLibrary, library);
+    // Never unloaded, not even at exit: the object it bound, and what that object keeps,
+    // live in it, and other objects' destructors may still reach them.
+    static Immortal<Module> library;
+    if (!library.get()) Module::load(kHardwareLibrary, library.get());
     return bound.load();
 }
 
