@@ -49,7 +49,7 @@ uint32_t CNetworkModel::CheckFunctionDialog(int32_t mode) {
     const uint32_t checked = mode == kCurrentMode ? currentMode_ : uint32_t(mode);
     const ADAPTER_ID id = GetAdapterId();
     std::set<uint32_t> offered;
-    uint32_t status = api_.CheckFunction(checked);
+    uint32_t status = net([&] { return api_.CheckFunction(checked); });
     while (status != 0) {
         if (offered.count(status) != 0) {  // its remedy did not help
             cursor.tell(presenter_, presenter_.FormatErrorMessage(0, kMsgRemedyFailed, false));
@@ -60,7 +60,7 @@ uint32_t CNetworkModel::CheckFunctionDialog(int32_t mode) {
             case vdlan::kErrWzcNotControlling: {
                 const QString question = formatText(strings.text(kAskWzcControl), strings.text(10403));
                 if (cursor.ask(presenter_, question) != mb::kIdYes) return status;
-                api_.SetWzcMode(id.name, 1);
+                net([&] { return api_.SetWzcMode(id.name, 1); });
                 break;
             }
             case vdlan::kErrWzcNotRunning: {
@@ -70,7 +70,7 @@ uint32_t CNetworkModel::CheckFunctionDialog(int32_t mode) {
                     return status;
                 }
                 if (cursor.ask(presenter_, formatText(strings.text(kAskWzcStart), why)) != mb::kIdYes) return status;
-                api_.StartWzc(id.name);
+                net([&] { return api_.StartWzc(id.name); });
                 platform::clock().sleep(kWzcStartWaitMs);
                 break;
             }
@@ -92,7 +92,7 @@ uint32_t CNetworkModel::CheckFunctionDialog(int32_t mode) {
             }
             default: return status;  // a status, not one of our enums: the program has no remedy
         }
-        status = api_.CheckFunction(checked);
+        status = net([&] { return api_.CheckFunction(checked); });
     }
     return 0;
 }

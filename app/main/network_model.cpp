@@ -511,11 +511,14 @@ uint32_t CNetworkModel::ShiftToWzcMode() {
 }
 
 uint32_t CNetworkModel::SetRadio(bool on) {
-    ADAPTER_ID id = GetAdapterId();
+    const ADAPTER_ID id = GetAdapterId();
     if (on) {
         ADAPTER_DETAIL detail{};
-        const uint32_t read = api_.GetAdapterInfo(id.name, &detail);
-        if ((read != 0 || detail.present != 0) && api_.RadioHwCheck(id.name) == 0) return read;
+        const auto [read, switchOff] = net([&] {
+            const uint32_t info = api_.GetAdapterInfo(id.name, &detail);
+            return std::pair{info, (info != 0 || detail.present != 0) && api_.RadioHwCheck(id.name) == 0};
+        });
+        if (switchOff) return read;
     }
     {
         std::lock_guard guard(lock_);
@@ -524,7 +527,7 @@ uint32_t CNetworkModel::SetRadio(bool on) {
     log_.Info(on ? "Wave on..." : "Wave off...");
     const uint32_t code = on ? vdkit::SYNCMSG_ENABLE_ADAPTER : vdkit::SYNCMSG_DISABLE_ADAPTER;
     host_.NotifyAgent(code, 1, {});
-    const uint32_t result = api_.RadioChange(on ? 1 : 0);
+    const uint32_t result = net([&] { return api_.RadioChange(on ? 1 : 0); });
     host_.NotifyAgent(code, 0, {});
     platform::clock().sleep(kRadioWaitMs);
     UpdateLinkStatus(true);
@@ -533,7 +536,7 @@ uint32_t CNetworkModel::SetRadio(bool on) {
 
 bool CNetworkModel::IsRadioSwitchOn() {
     const ADAPTER_ID id = GetAdapterId();
-    return api_.RadioHwCheck(id.name) == 1;
+    return net([&] { return api_.RadioHwCheck(id.name); }) == 1;
 }
 
 // Connecting.
@@ -569,7 +572,8 @@ bool CNetworkModel::connect(const BASICPROFILE_INFO& profile, bool again) {
         connectStart_ = platform::clock().tickCount();
     }
     BASICPROFILE_INFO record = profile;
-    if (const uint32_t applied = api_.SetAppliedProfile(again ? 1 : 0, &record, 1); applied != 0) {
+    const uint32_t applied = net([&] { return api_.SetAppliedProfile(again ? 1 : 0, &record, 1); });
+    if (applied != 0) {
         presenter_.ShowErrorMessage(applied, kMsgActivation);
         return false;
     }
@@ -649,7 +653,7 @@ uint32_t CNetworkModel::SaveProtectInfo(const PROTECT_INFO& record, bool withPas
     const uint32_t result = api_.SetProtectInfo(&stored);
     if (result == 0) {
         protect_ = stored;
-        api_.ChangeEnableIpSet(stored.applyIp);
+        net([&] { return api_.ChangeEnableIpSet(stored.applyIp); });
     }
     return result;
 }

@@ -14,7 +14,7 @@
 //   LINKWARN counts as LINKON wherever LINKON is accepted; nothing enters it.
 //
 // Threads. The model belongs to the UI thread; the connect thread runs WaitConnect. One mutex
-// guards the fields and the library calls; it is never held across a message box, a wait or a
+// guards the fields and the network library's calls; it is never held across a message box, a wait or a
 // notice: what an operation would show or send is collected and carried out after the mutex
 // is let go (a message of the connect thread is posted to the UI thread). A Refresh that is
 // already running answers FALSE at once, so a refresh never re-enters itself.
@@ -207,6 +207,13 @@ private:
     // Runs body(effects) under the mutex, then the effects on the UI thread; body's answer.
     template <class Body>
     auto underLock(Body body);
+    // A network library call from outside the locked steps: its state is the process's, so
+    // the calls of the two threads take turns.
+    template <class Call>
+    auto net(Call call) {
+        std::lock_guard guard(lock_);
+        return call();
+    }
     uint32_t protectPasswordLength() const;
 
     INetworkApi& api_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main/log_text.h"
 #include "tests/main/model_fakes.h"
 #include "tests/support/machine.h"
 
@@ -59,6 +60,17 @@ TEST_F(ErrorTexts, AnArgumentIsPutInOnce) {
     strings_.table[1] = "%1 and %2";
     EXPECT_EQ(vdmain::formatText(strings_.text(1), "a%2b"), "a%2b and %2");
     EXPECT_EQ(vdmain::formatText("no place", "x"), "no place");
+}
+
+TEST(LogText, OutsideTextCannotEndALine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Harbour", "Harbour"},
+        {"evil\r\nE,2026/01/01 00:00:00.000,forged", "evil\\x0d\\x0aE,2026/01/01 00:00:00.000,forged"},
+        {"tab\tand\\slash", "tab\\x09and\\\\slash"},
+        {std::string("nul\0in", 6), "nul\\x00in"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays as it is
+    };
+    for (const auto& [raw, logged] : cases) EXPECT_EQ(vdmain::logText(raw), logged) << logged;
 }
 
 class CheckFunction : public vdtest::MachineTest {

@@ -128,4 +128,21 @@ TEST_F(ModelOnMachine, ListsTheWorldJoinedWithStoredProfilesAndConnects) {
     EXPECT_EQ(model_->GetLinkedItem().GetName(), "My Meridian");
 }
 
+TEST_F(ModelOnMachine, AWrongKeyNeverLinksAndTheWaitEnds) {
+    ASSERT_TRUE(model_->SelectAdapter(maintest::kAdapter, false));
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "Meridian", "not-the-secret"));
+    ASSERT_TRUE(model_->Refresh());
+    const int meridian = itemOf("Meridian");
+    ASSERT_GE(meridian, 0);
+    ASSERT_NE(model_->GetItem(meridian).profile, nullptr);
+    const BASICPROFILE_INFO chosen = *model_->GetItem(meridian).profile;
+    host_.timeout = 3;
+    ASSERT_TRUE(model_->Connect(chosen));
+    const uint64_t start = clock_.tickCount();
+    EXPECT_FALSE(model_->WaitConnect(chosen));
+    EXPECT_EQ(clock_.tickCount() - start, 4000u);
+    EXPECT_EQ(model_->GetStatus(), AdaptorStatus::LinkOff);
+    EXPECT_EQ(model_->GetLinkedIndex(), -1);
+}
+
 }  // namespace
