@@ -90,7 +90,7 @@ uint32_t CNetworkModel::CheckFunctionDialog(int32_t mode) {
                 }
                 break;
             }
-            default: return status;  // a status, not one of our enums: the program has no remedy
+            default: return status;  // no remedy for any other status
         }
         status = net([&] { return api_.CheckFunction(checked); });
     }

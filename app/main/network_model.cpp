@@ -452,6 +452,9 @@ bool CNetworkModel::SelectAdapter(std::string_view name, bool disabled) {
                 std::memset(adapter_.name, 0, sizeof adapter_.name);
             } else if (const uint32_t init = initializeAdapter(stored == 0 ? 0 : adapter_.vendor, effects); init != 0) {
                 effects.message(init, kMsgInitialize, mb::kOk | mb::kIconHand, true);
+                // The library took the adapter but its mode could not be read again: give it up,
+                // so that an answer of no always leaves no adapter behind.
+                if (adapter_.name[0] != '\0') releaseAdapter(effects);
             } else {
                 userRadioOff_ = disabled ? 1 : 0;
                 apply(disabled ? StatusEvent::SelectedDisabled : StatusEvent::SelectedEnabled);

@@ -63,6 +63,7 @@ struct ScriptedApi final : vdmain::INetworkApi {
     uint32_t initResult = 0, infoResult = 0, vendorResult = 0, vendor = 1, present = 1;
     uint32_t radio = 1, radioHw = 1, radioChangeResult = 0;
     uint32_t controlMode = 1, controlModeResult = 0;
+    std::deque<uint32_t> controlModeResults;  // answers of the next reads before controlModeResult
     // The air: the last state whose time has come; none is not associated.
     std::vector<Air> air;
     std::deque<uint32_t> ssidResults;  // answers of the next SSID reads before the air's (0: the air's)
@@ -182,8 +183,13 @@ struct ScriptedApi final : vdmain::INetworkApi {
         return appliedResult;
     }
     uint32_t GetControlMode(uint32_t* mode) override {
-        if (controlModeResult == 0) *mode = controlMode;
-        return controlModeResult;
+        uint32_t result = controlModeResult;
+        if (!controlModeResults.empty()) {
+            result = controlModeResults.front();
+            controlModeResults.pop_front();
+        }
+        if (result == 0) *mode = controlMode;
+        return result;
     }
     uint32_t SetUserControlMode(uint32_t mode) override {
         calls.push_back("SetUserControlMode " + std::to_string(mode));

@@ -141,22 +141,26 @@ TEST_F(Model, SelectAdapterAnswersWhetherAnAdapterIsSelected) {
     struct Case {
         const char* what;
         std::string name;
-        uint32_t controlModeResult, initResult;
+        std::deque<uint32_t> controlModeReads;
+        uint32_t initResult;
         bool selected;
-        std::string initCall;
+        std::string lastCall;
     };
     const std::string longName(39, 'x');
+    const std::string init = std::string("InitializeAdapter ") + kAdapter + " 1 1";
+    const std::string release = std::string("ReleaseAdapter ") + kAdapter;
     const Case cases[] = {
-        {"vendor mode", kAdapter, 0, 0, true, std::string("InitializeAdapter ") + kAdapter + " 1 1"},
-        {"WZC not running counts", kAdapter, 0, vdlan::kErrWzcNotRunning, true, ""},
-        {"init fails", kAdapter, 0, vdlan::kErrLoadLibrary, false, ""},
-        {"control mode unreadable", kAdapter, vdlan::kErrRegRead, 0, false, ""},
-        {"name of 39 characters", longName, 0, 0, false, ""},
-        {"empty name", "", 0, 0, false, ""},
+        {"vendor mode", kAdapter, {}, 0, true, init},
+        {"WZC not running counts", kAdapter, {}, vdlan::kErrWzcNotRunning, true, ""},
+        {"init fails", kAdapter, {}, vdlan::kErrLoadLibrary, false, ""},
+        {"control mode unreadable", kAdapter, {vdlan::kErrRegRead}, 0, false, ""},
+        {"mode unreadable after init", kAdapter, {0, vdlan::kErrRegRead}, 0, false, release},
+        {"name of 39 characters", longName, {}, 0, false, ""},
+        {"empty name", "", {}, 0, false, ""},
     };
     for (const Case& c : cases) {
         maintest::ModelRig rig;
-        rig.api.controlModeResult = c.controlModeResult;
+        rig.api.controlModeResults = c.controlModeReads;
         rig.api.initResult = c.initResult;
         EXPECT_EQ(rig.model.SelectAdapter(c.name, false), c.selected) << c.what;
         const vdmain::ADAPTER_ID id = rig.model.GetAdapterId();
@@ -164,8 +168,8 @@ TEST_F(Model, SelectAdapterAnswersWhetherAnAdapterIsSelected) {
         EXPECT_EQ(rig.model.GetStatus(), AdaptorStatus::NoCard) << c.what;
         const bool noticed = !rig.host.notices.empty();
         EXPECT_EQ(noticed, c.selected) << c.what;
-        if (!c.initCall.empty()) {
-            EXPECT_EQ(rig.api.calls.back(), c.initCall) << c.what;
+        if (!c.lastCall.empty()) {
+            EXPECT_EQ(rig.api.calls.back(), c.lastCall) << c.what;
         }
     }
 }
