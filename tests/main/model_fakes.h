@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -220,13 +221,22 @@ struct FakeHost final : vdmain::IModelHost {
     uint32_t timeout = 15;
     std::function<void()> onWait;  // runs at each interruptible wait
 
+    std::mutex lock;  // the connect thread reports too
+
     void SetPending(bool on) override { pending.push_back(on); }
     void NotifyAgent(uint32_t code, uint32_t value, std::span<const uint8_t>) override {
+        std::lock_guard guard(lock);
         notices.emplace_back(code, value);
     }
-    void UpdateTrayStatus(uint32_t event, int32_t signal) override { tray.emplace_back(event, signal); }
+    void UpdateTrayStatus(uint32_t event, int32_t signal) override {
+        std::lock_guard guard(lock);
+        tray.emplace_back(event, signal);
+    }
     void StopTimers() override { ++timersStopped; }
-    void PostToUi(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void PostToUi(std::function<void()> call) override {
+        std::lock_guard guard(lock);
+        posted.push_back(std::move(call));
+    }
     bool WaitInterruptible(uint32_t milliseconds) override {
         if (onWait) onWait();
         if (interrupted) return false;

@@ -1,5 +1,8 @@
 // The wait for the link on a scripted air whose changes follow the injected clock: no test
 // sleeps through the seconds that the wait counts.
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/main/model_fakes.h"
@@ -105,6 +108,27 @@ TEST_F(WaitConnect, WrapOfTheTickCounter) {
     EXPECT_FALSE(rig_.model.WaitConnect(meridian_));
     EXPECT_EQ(wrapping.tickCount() - from, 6000u);
     platform::setClock(&clock_);
+}
+
+// The connect thread waits while the UI thread's timers poll and refresh the same model.
+TEST_F(WaitConnect, WaitsBesideTheTimers) {
+    airFrom({{0, ""}, {3000, "Meridian"}});
+    std::atomic<bool> done{false};
+    bool linked = false;
+    std::thread worker([&] {
+        linked = rig_.model.WaitConnect(meridian_);
+        done = true;
+    });
+    int rounds = 0;
+    while (!done) {
+        rig_.model.Poll(false);
+        rig_.model.Refresh();
+        ++rounds;
+    }
+    worker.join();
+    EXPECT_TRUE(linked);
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(rig_.model.GetStatus(), AdaptorStatus::LinkOn);
 }
 
 }  // namespace
