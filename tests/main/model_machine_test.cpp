@@ -1,0 +1,148 @@
+// The network model on a simulated machine through the real libraries: the default world's
+// networks, the adapter under the service back-end in WZC control mode, stored profiles.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/main/network_api.h"
+#include "app/main/network_model.h"
+#include "common/vdlancmn.h"
+#include "netmgmt/vdlannet.h"
+#include "platform/text/text.h"
+#include "tests/main/model_fakes.h"
+#include "tests/support/machine.h"
+#include "tests/support/sim_machine.h"
+
+namespace {
+
+using vdmain::AdaptorStatus;
+
+class ModelOnMachine : public vdtest::MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        // The default world with an adapter of a maker that has no vendor back-end, so the
+        // service back-end alone serves it in WZC control mode.
+        std::ifstream in(VDTEST_DEFAULT_HARDWARE);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string hardware = text.str();
+        const std::string intel = "\"vendor\": \"8086\"";
+        ASSERT_NE(hardware.find(intel), std::string::npos);
+        hardware.replace(hardware.find(intel), intel.size(), "\"vendor\": \"10ec\"");
+        const std::filesystem::path file = machine().parent_path() / (machine().filename().string() + ".json");
+        std::ofstream(file) << hardware;
+        ASSERT_EQ(vdtest::vdsim({"init", machine().string(), "--hardware", file.string()}), 0);
+        std::filesystem::remove(file);
+        for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
+            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library, machine() / "system" / library);
+        ASSERT_NO_FATAL_FAILURE(wzc_.start());
+        ASSERT_NO_FATAL_FAILURE(maker_.start());
+        vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
+        ASSERT_EQ(VdlanCmnStart(), 1u);
+        started_ = true;
+        ASSERT_EQ(SetControlMode(0), 0u);
+    }
+    void TearDown() override {
+        model_.reset();
+        if (started_) VdlanCmnEnd();
+        vdlan::setProgramPath({});
+        maker_.stop();
+        wzc_.stop();
+        MachineTest::TearDown();
+    }
+
+    // Stores a WPA2-PSK profile of the user.
+    void storeProfile(const char* name, const char* ssid, const char* passphrase) {
+        BASICPROFILE_INFO basic{};
+        EAP_INFO ext{};
+        basic.recordSize = 1080;
+        basic.kind = vdlan::kKindPersonal;
+        basic.newProfile = 1;
+        platform::copyToField(basic.name, name);
+        platform::copyToField(basic.ssid, ssid);
+        basic.authentication = vdlan::kAuthWpa2Psk;
+        basic.encryption = vdlan::kEncAes;
+        basic.securitySize = 960;
+        ext.ip.dhcp = 1;
+        ext.keys[0].length = uint32_t(std::strlen(passphrase));
+        platform::copyToField(ext.keys[0].key, passphrase);
+        ASSERT_EQ(SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
+    }
+    int itemOf(const char* ssid) const {
+        for (int i = 0; i < model_->GetItemCount(); ++i) {
+            const vdmain::NETWORK_ITEM item = model_->GetItem(i);
+            if (item.scan && platform::fieldText(item.scan->ssid) == ssid) return i;
+        }
+        return -1;
+    }
+
+    vdtest::WzcService wzc_;
+    vdtest::MachineService maker_{"XVERADYN"};
+    bool started_ = false;
+    vdmain::CLibraryNetworkApi api_;
+    maintest::FakeHost host_;
+    maintest::TableStrings strings_;
+    maintest::ScriptedBox box_;
+    CLogFile log_;
+    vdmain::CErrorPresenter presenter_{strings_, box_, log_};
+    std::unique_ptr<vdmain::CNetworkModel> model_ =
+        std::make_unique<vdmain::CNetworkModel>(api_, host_, presenter_, log_);
+};
+
+TEST_F(ModelOnMachine, ListsTheWorldJoinedWithStoredProfilesAndConnects) {
+    ASSERT_TRUE(model_->SelectAdapter(maintest::kAdapter, false));
+    ASSERT_NO_FATAL_FAILURE(storeProfile("My Meridian", "Meridian", "meridian-2-secret"));
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Elsewhere", "Elsewhere", "elsewhere-secret"));
+    ASSERT_TRUE(model_->Refresh());
+    EXPECT_TRUE(box_.shown.empty()) << box_.shown.front().first.toStdString();
+    EXPECT_EQ(model_->GetStatus(), AdaptorStatus::LinkOff);
+    EXPECT_EQ(model_->GetProfileCount(), 2u);
+
+    for (const char* ssid : {"Harbour", "Lantern", "Quayside", "Meridian", "Beacon-Corp", "Driftwood"})
+        EXPECT_GE(itemOf(ssid), 0) << ssid;
+    const int meridian = itemOf("Meridian");
+    ASSERT_GE(meridian, 0);
+    const vdmain::NETWORK_ITEM item = model_->GetItem(meridian);
+    ASSERT_NE(item.profile, nullptr);
+    EXPECT_EQ(item.GetName(), "My Meridian");
+    // The profile of a network out of range stands alone, last.
+    const vdmain::NETWORK_ITEM last = model_->GetItem(model_->GetItemCount() - 1);
+    EXPECT_EQ(last.scan, nullptr);
+    ASSERT_NE(last.profile, nullptr);
+    EXPECT_EQ(last.GetName(), "Elsewhere");
+    EXPECT_EQ(uint32_t(model_->GetItemCount()), model_->GetScanCount() + 1);
+
+    // Connecting to it links, and the wait sees the link.
+    ASSERT_TRUE(model_->CanConnect(meridian));
+    const BASICPROFILE_INFO chosen = *item.profile;
+    ASSERT_TRUE(model_->Connect(chosen));
+    EXPECT_TRUE(model_->WaitConnect(chosen));
+    EXPECT_EQ(model_->GetStatus(), AdaptorStatus::LinkOn);
+    ASSERT_TRUE(model_->Refresh());
+    EXPECT_EQ(model_->GetLinkedIndex(), 0);  // the scan puts the connected network first
+    EXPECT_EQ(model_->GetLinkedItem().GetName(), "My Meridian");
+}
+
+TEST_F(ModelOnMachine, AWrongKeyNeverLinksAndTheWaitEnds) {
+    ASSERT_TRUE(model_->SelectAdapter(maintest::kAdapter, false));
+    ASSERT_NO_FATAL_FAILURE(storeProfile("Meridian", "Meridian", "not-the-secret"));
+    ASSERT_TRUE(model_->Refresh());
+    const int meridian = itemOf("Meridian");
+    ASSERT_GE(meridian, 0);
+    ASSERT_NE(model_->GetItem(meridian).profile, nullptr);
+    const BASICPROFILE_INFO chosen = *model_->GetItem(meridian).profile;
+    host_.timeout = 3;
+    ASSERT_TRUE(model_->Connect(chosen));
+    const uint64_t start = clock_.tickCount();
+    EXPECT_FALSE(model_->WaitConnect(chosen));
+    EXPECT_EQ(clock_.tickCount() - start, 4000u);
+    EXPECT_EQ(model_->GetStatus(), AdaptorStatus::LinkOff);
+    EXPECT_EQ(model_->GetLinkedIndex(), -1);
+}
+
+}  // namespace
