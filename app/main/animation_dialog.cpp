@@ -11,8 +11,9 @@
 
 namespace vdmain {
 
-CAnimationDlg::CAnimationDlg(AnimationOwner& owner, AnimationView& view, const CInterrupt& interrupt, CLogFile& log)
-    : owner_(owner), view_(view), interrupt_(interrupt), log_(log) {}
+CAnimationDlg::CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const CInterrupt& interrupt,
+                             CLogFile& log)
+    : owner_(owner), view_(std::move(view)), interrupt_(interrupt), log_(log) {}
 
 CAnimationDlg::~CAnimationDlg() {
     threads_.joinAll();
@@ -24,7 +25,7 @@ void CAnimationDlg::Show(unsigned clipId) {
         owner_.setEnabled(false);
         disabledOwner_ = true;
     }
-    view_.openClip(clipId);
+    view_->openClip(clipId);
     shown_ = true;
 }
 
@@ -55,7 +56,7 @@ bool CAnimationDlg::WaitThreads() {
 void CAnimationDlg::JoinThreads() { threads_.joinAll(); }
 
 void CAnimationDlg::Close() {
-    view_.closeClip();
+    view_->closeClip();
     shown_ = false;
     if (!owner_.exists()) {
         log_.Warn("Failed in the close of the animation dialog.(not exist)");
@@ -68,9 +69,9 @@ void CAnimationDlg::Close() {
     owner_.activateIfNoneActive();
 }
 
-CAnimationRunner::CAnimationRunner(AnimationOwner& owner, AnimationView& view, const CInterrupt& interrupt, CLogFile& log,
+CAnimationRunner::CAnimationRunner(AnimationOwner& owner, ViewFactory views, const CInterrupt& interrupt, CLogFile& log,
                                    Post post, Rebuild rebuild)
-    : owner_(owner), view_(view), interrupt_(interrupt), log_(log), post_(std::move(post)), rebuild_(std::move(rebuild)) {}
+    : owner_(owner), views_(std::move(views)), interrupt_(interrupt), log_(log), post_(std::move(post)), rebuild_(std::move(rebuild)) {}
 
 CAnimationRunner::~CAnimationRunner() = default;
 
@@ -93,7 +94,7 @@ void CAnimationRunner::run(Job job) {
 
 void CAnimationRunner::runUnderDialog(std::deque<Job> jobs) {
     state_ = State::Waiting;
-    dialog_ = std::make_unique<CAnimationDlg>(owner_, view_, interrupt_, log_);
+    dialog_ = std::make_unique<CAnimationDlg>(owner_, views_(), interrupt_, log_);
     const unsigned clipId = jobs.front().clipId;
     for (Job& job : jobs) dialog_->AddThread(std::move(job.body));
     dialog_->Show(clipId);

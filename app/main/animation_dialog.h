@@ -46,7 +46,7 @@ public:
 
 class CAnimationDlg {
 public:
-    CAnimationDlg(AnimationOwner& owner, AnimationView& view, const CInterrupt& interrupt, CLogFile& log);
+    CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const CInterrupt& interrupt, CLogFile& log);
     ~CAnimationDlg();  // joins the threads that still run
     CAnimationDlg(const CAnimationDlg&) = delete;
     CAnimationDlg& operator=(const CAnimationDlg&) = delete;
@@ -67,7 +67,7 @@ public:
 
 private:
     AnimationOwner& owner_;
-    AnimationView& view_;
+    std::unique_ptr<AnimationView> view_;
     const CInterrupt& interrupt_;
     CLogFile& log_;
     bool disabledOwner_ = false;
@@ -84,8 +84,10 @@ public:
     };
     using Post = std::function<void(std::function<void()>)>;
     using Rebuild = std::function<void()>;  // after the wait: refresh the model, rebuild the views
+    // Makes the widget of one dialog; the dialog drops it when it is deleted.
+    using ViewFactory = std::function<std::unique_ptr<AnimationView>()>;
 
-    CAnimationRunner(AnimationOwner& owner, AnimationView& view, const CInterrupt& interrupt, CLogFile& log, Post post,
+    CAnimationRunner(AnimationOwner& owner, ViewFactory views, const CInterrupt& interrupt, CLogFile& log, Post post,
                      Rebuild rebuild);
     ~CAnimationRunner();
 
@@ -104,7 +106,7 @@ private:
     void startQueued();
 
     AnimationOwner& owner_;
-    AnimationView& view_;
+    ViewFactory views_;
     const CInterrupt& interrupt_;
     CLogFile& log_;
     Post post_;

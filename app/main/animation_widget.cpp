@@ -74,6 +74,27 @@ void CAnimationWidget::reject() {
     if (closing_) QDialog::reject();
 }
 
+CAnimationWidgetView::CAnimationWidgetView(const AnimationProvider* provider, QWidget* owner)
+    : widget_(new CAnimationWidget(provider, owner)) {}
+
+CAnimationWidgetView::~CAnimationWidgetView() {
+    if (widget_) widget_->deleteLater();
+}
+
+void CAnimationWidgetView::openClip(unsigned clipId) {
+    if (widget_) widget_->openClip(clipId);
+}
+
+void CAnimationWidgetView::closeClip() {
+    if (widget_) widget_->closeClip();
+}
+
+CAnimationRunner::ViewFactory widgetViews(const AnimationProvider* provider, QWidget* owner) {
+    return [provider, owner = QPointer<QWidget>(owner)]() -> std::unique_ptr<AnimationView> {
+        return std::make_unique<CAnimationWidgetView>(provider, owner.data());
+    };
+}
+
 bool CWidgetOwner::isEnabled() const { return widget_ && widget_->isEnabled(); }
 
 void CWidgetOwner::setEnabled(bool enabled) {

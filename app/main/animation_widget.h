@@ -49,6 +49,23 @@ private:
     bool closing_ = false;
 };
 
+// The widget as the view of one dialog. The widget is a child of the owner, so it shows over it;
+// when the owner goes first it takes the widget with it, and the view then does nothing.
+class CAnimationWidgetView final : public AnimationView {
+public:
+    CAnimationWidgetView(const AnimationProvider* provider, QWidget* owner);
+    ~CAnimationWidgetView() override;
+    void openClip(unsigned clipId) override;
+    void closeClip() override;
+    CAnimationWidget* widget() const { return widget_.data(); }
+
+private:
+    QPointer<CAnimationWidget> widget_;
+};
+
+// Views over the widget for a runner.
+CAnimationRunner::ViewFactory widgetViews(const AnimationProvider* provider, QWidget* owner);
+
 // A widget as the owner of the dialog; it may go while the dialog runs.
 class CWidgetOwner final : public AnimationOwner {
 public:

@@ -14,9 +14,9 @@ bool CBusyLock::MarkPending() {
 void CBusyLock::on(Event event) {
     switch (event) {
     case Event::Enter:
-        if (depth_++ == 0) {
-            if (MonitoredWindow* window = window_()) window->pauseMonitoring();
-        }
+        // Every enter stops the timers: whatever started them inside a section is undone.
+        ++depth_;
+        if (MonitoredWindow* window = window_()) window->pauseMonitoring();
         return;
     case Event::Leave:
         // An unmatched leave would wrap the counter and keep the timers off for good.

@@ -3,7 +3,7 @@
 // timers of the active main window off, and a search that became due meanwhile runs once the last
 // section has closed.
 //
-//   depth 0, awake ──enter──▶ depth 1 ──enter──▶ depth n+1          (enter at depth 0: timers off)
+//   depth 0, awake ──enter──▶ depth 1 ──enter──▶ depth n+1          (every enter: timers off)
 //        ▲                      │  ◀──leave──  (inner leaves change nothing else)
 //        └──────leave───────────┘  timers on with a link check, due-search check posted
 //

@@ -7,8 +7,13 @@
 namespace vdmain {
 
 void CInterrupt::signal() {
-    std::lock_guard guard(lock_);
-    source_.request_stop();
+    std::stop_source current;
+    {
+        std::lock_guard guard(lock_);
+        current = source_;
+    }
+    // Outside the lock: the callbacks that this runs may look at the interrupt themselves.
+    current.request_stop();
 }
 
 void CInterrupt::reset() {

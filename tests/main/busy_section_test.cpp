@@ -85,20 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
     Events, BusySequence,
     testing::Values(
         SequenceCase{"OneSection", "ELX", "p|r|", 0, false},
-        SequenceCase{"NestedRestartOnlyAtTheOutermostEnd", "EELLX", "p|||r|", 0, false},
+        SequenceCase{"NestedRestartOnlyAtTheOutermostEnd", "EELLX", "p|p||r|", 0, false},
         SequenceCase{"DueSearchStartsAfterTheEnd", "EPLX", "p||r|s", 0, false},
-        SequenceCase{"DueSearchWaitsForTheOutermostEnd", "EEPLXLX", "p|||||r|s", 0, false},
+        SequenceCase{"DueSearchWaitsForTheOutermostEnd", "EEPLXLX", "p|p||||r|s", 0, false},
         SequenceCase{"SearchRunsFromThePostedCallNotInsideTheLeave", "EPL", "p||r", 0, true},
         SequenceCase{"RefreshThatClearedTheMarkStartsNoSearch", "EPLCX", "p||r||", 0, false},
         SequenceCase{"PostedCallInsideANewSectionWaitsForItsEnd", "EPLEXLX", "p||r|p||r|s", 0, false},
-        SequenceCase{"NoPendingNoSearch", "EELXLX", "p||||r|", 0, false},
+        SequenceCase{"NoPendingNoSearch", "EELXLX", "p|p|||r|", 0, false},
         SequenceCase{"EndWhileAsleepRestartsNothing", "ESPLX", "p||||", 0, true},
         SequenceCase{"ResumeAfterAnEndWhileAsleepRestartsAndSearches", "ESPLXWX", "p|||||r|s", 0, false},
         SequenceCase{"ResumeInsideASectionLeavesItToTheEnd", "ESWLX", "p|||r|", 0, false},
         SequenceCase{"ResumeAtRestRestarts", "SWX", "|r|", 0, false},
         SequenceCase{"ResumeWithoutSuspendDoesNothing", "WX", "|", 0, false},
         SequenceCase{"UnmatchedLeaveIsIgnored", "LELX", "|p|r|", 0, false},
-        SequenceCase{"StillOpen", "EEL", "p||", 1, false}),
+        SequenceCase{"StillOpen", "EEL", "p|p|", 1, false}),
     [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 TEST(BusyLock, WithoutAWindowCountsAndPostsNothing) {
@@ -122,9 +122,9 @@ TEST(BusyLock, ScopedSectionNests) {
             CBusySection inner(rig.lock);
             EXPECT_EQ(rig.lock.depth(), 2u);
         }
-        EXPECT_EQ(rig.window.trace, "p");
+        EXPECT_EQ(rig.window.trace, "pp");
     }
-    EXPECT_EQ(rig.window.trace, "pr");
+    EXPECT_EQ(rig.window.trace, "ppr");
 }
 
 TEST(BusyLock, OnlyOneOfManyRacingWorkersGetsThePendingMark) {

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,27 +42,37 @@ public:
     int activated = 0;
 };
 
-class FakeView : public AnimationView {
-public:
-    void openClip(unsigned clipId) override {
-        opened.push_back(clipId);
-        open = true;
-    }
-    void closeClip() override { open = false; }
+// What the views of all dialogs showed.
+struct ViewLog {
     std::vector<unsigned> opened;
     bool open = false;
+    int alive = 0;
+};
+
+class FakeView : public AnimationView {
+public:
+    explicit FakeView(ViewLog& log) : log_(log) { ++log_.alive; }
+    ~FakeView() override { --log_.alive; }
+    void openClip(unsigned clipId) override {
+        log_.opened.push_back(clipId);
+        log_.open = true;
+    }
+    void closeClip() override { log_.open = false; }
+
+private:
+    ViewLog& log_;
 };
 
 class AnimationWait : public testing::Test {
 protected:
     FakeOwner owner_;
-    FakeView view_;
+    ViewLog view_;
     CInterrupt interrupt_;
     CLogFile log_;
     QObject context_;
     std::vector<std::string> rebuilds_;  // what each rebuild saw
     std::function<void()> onRebuild_;
-    CAnimationRunner runner_{owner_, view_, interrupt_, log_, postTo(&context_), [this] {
+    CAnimationRunner runner_{owner_, [this] { return std::make_unique<FakeView>(view_); }, interrupt_, log_, postTo(&context_), [this] {
                                  rebuilds_.push_back(std::string(owner_.enabled ? "enabled" : "disabled") +
                                                      (view_.open ? ",open" : ",closed"));
                                  if (onRebuild_) onRebuild_();
@@ -82,6 +94,7 @@ TEST_F(AnimationWait, DisablesTheOwnerAndGivesItBackAfterTheRebuild) {
     EXPECT_TRUE(owner_.enabled);
     EXPECT_FALSE(view_.open);
     EXPECT_EQ(owner_.activated, 1);
+    EXPECT_EQ(view_.alive, 0);  // the dialog and its widget went after the close
     EXPECT_EQ(runner_.state(), CAnimationRunner::State::Idle);
 }
 
@@ -259,25 +272,46 @@ TEST(AnimationWidget, EnterEscapeAndTheCloseBoxDoNothing) {
 }
 
 // The whole dialog over a real window: the frame is disabled while the clip shows.
-TEST(AnimationWidget, DisablesTheRealOwnerWhileTheWaitRuns) {
-    QWidget frame;
-    frame.show();
-    CWidgetOwner owner(&frame);
-    CAnimationWidget widget(nullptr, &frame);
+struct RealFrame {
+    std::unique_ptr<QWidget> frame = std::make_unique<QWidget>();  // a handler may drop it during the wait
+    QPointer<QWidget> alive{frame.get()};
+    CWidgetOwner owner{frame.get()};
     CInterrupt interrupt;
     CLogFile log;
     QObject context;
+    std::function<void()> onRebuild;
+    CAnimationRunner runner{owner, widgetViews(nullptr, frame.get()), interrupt, log, postTo(&context), [this] { onRebuild(); }};
+    RealFrame() { frame->show(); }
+};
+
+TEST(AnimationWidget, DisablesTheRealOwnerWhileTheWaitRuns) {
+    RealFrame real;
     bool frameEnabledDuringRebuild = true;
     bool widgetVisibleDuringRebuild = false;
-    CAnimationRunner runner(owner, widget, interrupt, log, postTo(&context), [&] {
-        frameEnabledDuringRebuild = frame.isEnabled();
-        widgetVisibleDuringRebuild = widget.isVisible();
-    });
-    runner.run({294, [] {}});
+    real.onRebuild = [&] {
+        frameEnabledDuringRebuild = real.frame->isEnabled();
+        auto* widget = real.frame->findChild<CAnimationWidget*>();
+        widgetVisibleDuringRebuild = widget && widget->isVisible();
+    };
+    real.runner.run({294, [] {}});
     EXPECT_FALSE(frameEnabledDuringRebuild);
     EXPECT_TRUE(widgetVisibleDuringRebuild);
-    EXPECT_TRUE(frame.isEnabled());
-    EXPECT_FALSE(widget.isVisible());
+    EXPECT_TRUE(real.frame->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(real.frame->findChild<CAnimationWidget*>(), nullptr);
+}
+
+// The program closes during the wait: the frame goes with its dialog's widget; nothing is rebuilt
+// and nothing touches the widget that went.
+TEST(AnimationWidget, FrameDeletedDuringTheWaitRebuildsNothing) {
+    RealFrame real;
+    bool rebuilt = false;
+    real.onRebuild = [&] { rebuilt = true; };
+    const auto post = postTo(&real.context);
+    real.runner.run({293, [&] { post([&] { real.frame.reset(); }); }});
+    EXPECT_TRUE(real.alive.isNull());
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(real.runner.state(), CAnimationRunner::State::Idle);
 }
 
 }  // namespace
