@@ -1,5 +1,6 @@
 #include "app/main/animation_dialog.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 
@@ -49,6 +50,9 @@ bool CAnimationDlg::WaitThreads() {
     }
     threads_.setOnAllFinished({});
     threads_.joinAll();
+    // What the workers posted (their results, a status text) is handled before the views are
+    // rebuilt, also when a worker ended before the first pump.
+    QCoreApplication::sendPostedEvents();
     log_.Debug("All the animation threads were completed.");
     return true;
 }

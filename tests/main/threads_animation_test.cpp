@@ -44,6 +44,7 @@ public:
 
 // What the views of all dialogs showed.
 struct ViewLog {
+    std::function<void()> onOpen;  // runs as the dialog shows, before its wait
     std::vector<unsigned> opened;
     bool open = false;
     int alive = 0;
@@ -54,6 +55,7 @@ public:
     explicit FakeView(ViewLog& log) : log_(log) { ++log_.alive; }
     ~FakeView() override { --log_.alive; }
     void openClip(unsigned clipId) override {
+        if (log_.onOpen) log_.onOpen();
         log_.opened.push_back(clipId);
         log_.open = true;
     }
@@ -96,6 +98,23 @@ TEST_F(AnimationWait, DisablesTheOwnerAndGivesItBackAfterTheRebuild) {
     EXPECT_EQ(owner_.activated, 1);
     EXPECT_EQ(view_.alive, 0);  // the dialog and its widget went after the close
     EXPECT_EQ(runner_.state(), CAnimationRunner::State::Idle);
+}
+
+// The connect thread's status text reaches the frame before the views are rebuilt, also when the
+// thread ended before the wait pumped once.
+TEST_F(AnimationWait, ResultsPostedByTheWorkersComeBeforeTheRebuild) {
+    std::vector<std::string> order;
+    std::atomic<bool> posted{false};
+    onRebuild_ = [&] { order.push_back("rebuild"); };
+    view_.onOpen = [&] {  // the worker is done before the wait begins
+        while (!posted) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    runner_.run({293, [&] {
+                     post_([&] { order.push_back("result"); });
+                     posted = true;
+                 }});
+    EXPECT_EQ(order, (std::vector<std::string>{"result", "rebuild"}));
 }
 
 TEST_F(AnimationWait, AnOwnerDisabledBeforeStaysDisabled) {
