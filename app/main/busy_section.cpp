@@ -29,7 +29,6 @@ void CBusyLock::on(Event event) {
         asleep_ = true;
         return;
     case Event::Resume:
-        if (!asleep_) return;
         asleep_ = false;
         if (depth_ != 0) return;
         if (MonitoredWindow* window = window_()) window->resumeMonitoring(true);

@@ -9,8 +9,9 @@
 //
 //   suspend: marks the system asleep at any depth (the window stops its own monitoring);
 //            a last leave while asleep leaves the timers off and the search due.
-//   resume:  clears the mark; at depth 0 the timers come back with a link check and the
-//            due-search check is posted; at depth > 0 the last leave does that later.
+//   resume:  clears the mark (also when no suspend was seen); at depth 0 the timers come back
+//            with a link check and the due-search check is posted; at depth > 0 the last leave
+//            does that later.
 //
 // The due-search check runs from the event loop, not inside the leave: when it runs at depth 0,
 // awake, with the pending mark still set, it clears the mark and starts a search. A refresh that

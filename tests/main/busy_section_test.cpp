@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"ResumeAfterAnEndWhileAsleepRestartsAndSearches", "ESPLXWX", "p|||||r|s", 0, false},
         SequenceCase{"ResumeInsideASectionLeavesItToTheEnd", "ESWLX", "p|||r|", 0, false},
         SequenceCase{"ResumeAtRestRestarts", "SWX", "|r|", 0, false},
-        SequenceCase{"ResumeWithoutSuspendDoesNothing", "WX", "|", 0, false},
+        SequenceCase{"ResumeWithoutSuspendRestartsToo", "WX", "r|", 0, false},
+        SequenceCase{"ResumeWithoutSuspendInsideASectionWaits", "EWLX", "p||r|", 0, false},
         SequenceCase{"UnmatchedLeaveIsIgnored", "LELX", "|p|r|", 0, false},
         SequenceCase{"StillOpen", "EEL", "p|p|", 1, false}),
     [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
