@@ -82,6 +82,7 @@ public:
         unsigned clipId;
         std::function<void()> body;  // runs on the worker; posts what the owner must see
     };
+    // Posts to the UI thread; a queued call holds the runner, so its context must not outlive it.
     using Post = std::function<void(std::function<void()>)>;
     using Rebuild = std::function<void()>;  // after the wait: refresh the model, rebuild the views
     // Makes the widget of one dialog; the dialog drops it when it is deleted.

@@ -37,7 +37,8 @@ public:
 class CBusyLock {
 public:
     enum class Event { Enter, Leave, Suspend, Resume };
-    // Runs a call later on the UI thread, from its event loop.
+    // Runs a call later on the UI thread, from its event loop. The calls hold the lock, so a
+    // call still queued must go with it (postTo a context that does not outlive the lock).
     using Post = std::function<void(std::function<void()>)>;
     // The active main window, or null while none exists.
     using WindowOf = std::function<MonitoredWindow*()>;
