@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace vd::kit {
+namespace vdkit {
 namespace {
 
 bool sameColour(QRgb a, QRgb b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); }
@@ -155,4 +155,4 @@ void CBitmapButtonEx::leaveEvent(QEvent* event) {
     update();
 }
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace vd::kit {
+namespace vdkit {
 
 class ResourcePackage;
 
@@ -90,4 +90,4 @@ private:
     bool hovered_ = false;
 };
 
-}  // namespace vd::kit
+}  // namespace vdkit

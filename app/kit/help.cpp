@@ -5,7 +5,7 @@
 #include <QHelpEngineCore>
 #include <QUrl>
 
-namespace vd::kit {
+namespace vdkit {
 namespace {
 constexpr const char* kContents = "index.htm";
 constexpr const char* kFolder = "doc";
@@ -90,4 +90,4 @@ bool HelpSystem::showContext(quint32 context) {
     return topic && showTopic(*topic);
 }
 
-}  // namespace vd::kit
+}  // namespace vdkit

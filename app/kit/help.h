@@ -11,7 +11,7 @@
 
 class QHelpEngineCore;
 
-namespace vd::kit {
+namespace vdkit {
 
 // Lines "0xID<TAB>topic"; '#' starts a comment. A context id falls back to its dialog's line
 // (the id with the control's half cleared) and then to nothing.
@@ -67,4 +67,4 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace vd::kit {
+namespace vdkit {
 namespace {
 
 // Splits a line into words; a word in double quotes may hold blanks, \" and \\.
@@ -87,4 +87,4 @@ std::optional<ToolbarDescription> parseToolbar(const QString& text) {
     return bar;
 }
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -19,7 +19,7 @@
 
 #include <optional>
 
-namespace vd::kit {
+namespace vdkit {
 
 struct MenuEntry {
     enum class Kind { Item, Separator, Popup };
@@ -38,4 +38,4 @@ struct ToolbarDescription {
 std::optional<QList<MenuEntry>> parseMenu(const QString& text);
 std::optional<ToolbarDescription> parseToolbar(const QString& text);
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -17,7 +17,7 @@
 
 #include <climits>
 
-namespace vd::kit {
+namespace vdkit {
 namespace {
 
 // The agent runs without the package too; its message box then stands on these.
@@ -257,4 +257,4 @@ MessagePresenter dialogPresenter(const ResourcePackage& resources, ModalSection*
     };
 }
 
-}  // namespace vd::kit
+}  // namespace vdkit

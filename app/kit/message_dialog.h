@@ -15,7 +15,7 @@ class QCheckBox;
 class QFontMetrics;
 class QLabel;
 
-namespace vd::kit {
+namespace vdkit {
 
 class ResourcePackage;
 
@@ -140,4 +140,4 @@ public:
 // Shows each request in a CMessageDlg of the request's form.
 MessagePresenter dialogPresenter(const ResourcePackage& resources, ModalSection* busy);
 
-}  // namespace vd::kit
+}  // namespace vdkit

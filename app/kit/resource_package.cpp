@@ -10,7 +10,7 @@
 #include <QUiLoader>
 #include <QVBoxLayout>
 
-namespace vd::kit {
+namespace vdkit {
 namespace {
 
 QList<unsigned> idsIn(const QString& folder, const QString& suffix) {
@@ -160,4 +160,4 @@ std::unique_ptr<QMovie> ResourcePackage::movie(unsigned id, QObject* parent) con
     return movie->isValid() ? std::move(movie) : nullptr;
 }
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -20,7 +20,7 @@ class QMenu;
 class QMovie;
 class QWidget;
 
-namespace vd::kit {
+namespace vdkit {
 
 // Makes the widget of a dialog control in place of the standard one: answers null to keep the
 // standard widget of that class. Lets a dialog put its own button class on a control id.
@@ -76,4 +76,4 @@ private:
     QHash<quint32, QString> strings_;
 };
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -7,7 +7,7 @@
 
 #include <concepts>
 
-namespace vd::kit {
+namespace vdkit {
 
 namespace detail {
 inline QString formatArgument(const QString& text) { return text; }
@@ -28,4 +28,4 @@ QString formatText(const QString& format, const Args&... args) {
 // A hexadecimal number of at least `digits` digits, lower case, for texts such as "(0x%1)".
 inline QString hexNumber(quint32 value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')); }
 
-}  // namespace vd::kit
+}  // namespace vdkit

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-using vd::kit::ButtonImage;
-using vd::kit::ButtonState;
-using vd::kit::CBitmapButtonEx;
+using vdkit::ButtonImage;
+using vdkit::ButtonState;
+using vdkit::CBitmapButtonEx;
 
 namespace {
 
@@ -25,7 +25,7 @@ void PrintTo(const PrecedenceCase& c, std::ostream* os) {
 }
 class ButtonImagePrecedence : public testing::TestWithParam<PrecedenceCase> {};
 TEST_P(ButtonImagePrecedence, PressedThenDisabledThenHoveredThenFocused) {
-    EXPECT_EQ(vd::kit::imageFor(GetParam().state), GetParam().image);
+    EXPECT_EQ(vdkit::imageFor(GetParam().state), GetParam().image);
 }
 INSTANTIATE_TEST_SUITE_P(States, ButtonImagePrecedence,
                          testing::Values(PrecedenceCase{{false, false, false, false}, ButtonImage::Normal},
@@ -49,23 +49,23 @@ QRegion expectedOutline() {
 
 TEST(BitmapButtonRegion, IsCutFromTheFirstImageTheRightWayUp) {
     const QImage strip = vdtest::testPackage().image(900);
-    const QRegion region = vd::kit::regionFromImage(strip, 0, QSize(8, 6), vd::kit::kMaskColour);
+    const QRegion region = vdkit::regionFromImage(strip, 0, QSize(8, 6), vdkit::kMaskColour);
     EXPECT_EQ(region, expectedOutline());
     EXPECT_EQ(region.boundingRect(), QRect(0, 0, 8, 6));
-    EXPECT_EQ(vd::kit::regionFromImage(strip, 1, QSize(8, 6), vd::kit::kMaskColour), QRegion(0, 0, 8, 6));
+    EXPECT_EQ(vdkit::regionFromImage(strip, 1, QSize(8, 6), vdkit::kMaskColour), QRegion(0, 0, 8, 6));
     // an image made only of the mask colour has no outline at all
     QImage blank(8, 6, QImage::Format_RGB32);
     blank.fill(QColor(255, 0, 255));
-    EXPECT_TRUE(vd::kit::regionFromImage(blank, 0, QSize(8, 6), vd::kit::kMaskColour).isEmpty());
+    EXPECT_TRUE(vdkit::regionFromImage(blank, 0, QSize(8, 6), vdkit::kMaskColour).isEmpty());
 }
 
 struct Host {
     Host() {
         window.resize(60, 30);
-        button = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vd::kit::kMaskColour, CBitmapButtonEx::Caption::Smooth,
+        button = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vdkit::kMaskColour, CBitmapButtonEx::Caption::Smooth,
                                      &window);
         button->move(10, 10);
-        next = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vd::kit::kMaskColour, CBitmapButtonEx::Caption::Smooth,
+        next = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vdkit::kMaskColour, CBitmapButtonEx::Caption::Smooth,
                                    &window);
         next->move(30, 10);
         window.show();
@@ -109,11 +109,11 @@ TEST(BitmapButton, DrawsThePictureOfItsState) {
 }
 
 TEST(BitmapButton, CaptionIsDrawnOnlyWithTheTextFlag) {
-    CBitmapButtonEx button(vdtest::testPackage(), 233, QSize(99, 22), vd::kit::kMaskColour, CBitmapButtonEx::Caption::Smooth);
+    CBitmapButtonEx button(vdtest::testPackage(), 233, QSize(99, 22), vdkit::kMaskColour, CBitmapButtonEx::Caption::Smooth);
     (void)button;  // the test package has no 233: no pictures, nothing drawn, no crash
     Host h;
     h.window.resize(200, 60);
-    auto* wide = new CBitmapButtonEx(vdtest::programPackage(), 233, QSize(99, 22), vd::kit::kMaskColour,
+    auto* wide = new CBitmapButtonEx(vdtest::programPackage(), 233, QSize(99, 22), vdkit::kMaskColour,
                                      CBitmapButtonEx::Caption::Smooth, &h.window);
     wide->setText("&Caption");
     wide->show();
@@ -133,7 +133,7 @@ struct CaptionCase {
 void PrintTo(const CaptionCase& c, std::ostream* os) { *os << (c.caption == CBitmapButtonEx::Caption::Smooth ? "smooth" : "plain"); }
 class CaptionDrawing : public testing::TestWithParam<CaptionCase> {};
 TEST_P(CaptionDrawing, IsAntiAliasedOnlyInTheMainProgram) {
-    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vd::kit::kMaskColour, GetParam().caption);
+    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vdkit::kMaskColour, GetParam().caption);
     button.setText("Wg&y");
     button.setTextStyle(true);  // caption colour 255: red
     const QImage picture = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, CaptionDrawing,
                                          CaptionCase{CBitmapButtonEx::Caption::Plain, false}));
 
 TEST(BitmapButton, TheAgentsCaptionStaysOnOneLineAndEndsInAnEllipsis) {
-    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vd::kit::kMaskColour, CBitmapButtonEx::Caption::Plain);
+    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vdkit::kMaskColour, CBitmapButtonEx::Caption::Plain);
     button.setTextStyle(true);
     button.setText("Short");
     const QImage shortCaption = button.grab().toImage();
@@ -175,8 +175,8 @@ TEST(BitmapButton, ColoursComeFromTheDecimalStrings) {
     EXPECT_EQ(h.button->disabledCaptionColour(), QColor(0, 0, 255));
     h.button->setTextStyle(true, std::nullopt, 4999);  // missing: 0
     EXPECT_EQ(h.button->captionColour(), QColor(0, 0, 0));
-    EXPECT_EQ(vd::kit::colourFromText(" 12632256 "), QColor(0xC0, 0xC0, 0xC0));
-    EXPECT_EQ(vd::kit::colourFromText("green"), QColor(0, 0, 0));
+    EXPECT_EQ(vdkit::colourFromText(" 12632256 "), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(vdkit::colourFromText("green"), QColor(0, 0, 0));
 }
 
 TEST(BitmapButton, DisablingTheFocusedButtonHandsTheFocusOn) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using vd::kit::HelpContexts;
-using vd::kit::HelpSystem;
+using vdkit::HelpContexts;
+using vdkit::HelpSystem;
 
 TEST(HelpContexts, AControlFallsBackToItsDialogThenToNothing) {
     const HelpContexts contexts = HelpContexts::parse(
@@ -30,7 +30,7 @@ void PrintTo(const ContextCase& c, std::ostream* os) { *os << "control " << c.co
 class ContextHelpId : public testing::TestWithParam<ContextCase> {};
 TEST_P(ContextHelpId, ComesFromTheRequestOrTheDialogAndControl) {
     const ContextCase& c = GetParam();
-    EXPECT_EQ(vd::kit::contextHelpId(c.dialog, c.request, c.control, c.labelled), c.context);
+    EXPECT_EQ(vdkit::contextHelpId(c.dialog, c.request, c.control, c.labelled), c.context);
 }
 INSTANTIATE_TEST_SUITE_P(Requests, ContextHelpId,
                          testing::Values(ContextCase{197, 0, 1045, std::nullopt, 0x80C50415u},

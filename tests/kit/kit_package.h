@@ -5,13 +5,13 @@
 
 namespace vdtest {
 
-inline const vd::kit::ResourcePackage& testPackage() {
-    static const vd::kit::ResourcePackage package(VDTEST_KIT_PACKAGE, "/vdtest");
+inline const vdkit::ResourcePackage& testPackage() {
+    static const vdkit::ResourcePackage package(VDTEST_KIT_PACKAGE, "/vdtest");
     return package;
 }
 
-inline const vd::kit::ResourcePackage& programPackage() {
-    static const vd::kit::ResourcePackage package(VDTEST_PROGRAM_DIR "/VdlanRes.rcc");
+inline const vdkit::ResourcePackage& programPackage() {
+    static const vdkit::ResourcePackage package(VDTEST_PROGRAM_DIR "/VdlanRes.rcc");
     return package;
 }
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-using vd::kit::CMessageDlg;
-using vd::kit::MessageIcon;
-namespace mb = vd::kit::mb;
+using vdkit::CMessageDlg;
+using vdkit::MessageIcon;
+namespace mb = vdkit::mb;
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_P(MessageButtonSets, ShowTheirButtonsIconAndCloseRule) {
     QStringList captions;
     for (QAbstractButton* b : d.visibleButtons()) captions << b->text();
     EXPECT_EQ(captions, c.captions);
-    EXPECT_EQ(vd::kit::iconFor(d.dialog.type()), c.icon);
+    EXPECT_EQ(vdkit::iconFor(d.dialog.type()), c.icon);
     EXPECT_EQ(!d.label(CMessageDlg::kIcon)->isHidden(), c.icon != MessageIcon::None);
     EXPECT_EQ(d.dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint), c.closeResult >= 0);
 }
@@ -132,7 +132,7 @@ struct WrapCase {
 void PrintTo(const WrapCase& c, std::ostream* os) { *os << "desktop " << c.desktop; }
 class MessageWrapWidth : public testing::TestWithParam<WrapCase> {};
 TEST_P(MessageWrapWidth, IsSevenTenthsOfTheDesktopAtMost1024Wide) {
-    EXPECT_EQ(vd::kit::wrapWidthFor(GetParam().desktop), GetParam().limit);
+    EXPECT_EQ(vdkit::wrapWidthFor(GetParam().desktop), GetParam().limit);
     Dialog d(mb::kOk, CMessageDlg::Form::Main, QString("A long message about the wireless network. ").repeated(40), GetParam().desktop);
     const QSize text = d.label(CMessageDlg::kText)->size();
     EXPECT_LE(text.width(), GetParam().limit + 1);
@@ -168,12 +168,12 @@ TEST(MessageDialog, TheTextIsPlainText) {
 TEST(MessageDialog, TheMainFormHasImageButtonsOnItsPatternAndTheAgentsPlainOnes) {
     Dialog main(mb::kYesNo);
     Dialog agent(mb::kYesNo, CMessageDlg::Form::Agent);
-    auto* image = qobject_cast<vd::kit::CBitmapButtonEx*>(main.button(CMessageDlg::kFirst));
+    auto* image = qobject_cast<vdkit::CBitmapButtonEx*>(main.button(CMessageDlg::kFirst));
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(image->drawsText());
     EXPECT_EQ(image->captionColour(), QColor(0, 0, 0));
     EXPECT_EQ(image->size(), QSize(99, 22));
-    EXPECT_EQ(qobject_cast<vd::kit::CBitmapButtonEx*>(agent.button(CMessageDlg::kFirst)), nullptr);
+    EXPECT_EQ(qobject_cast<vdkit::CBitmapButtonEx*>(agent.button(CMessageDlg::kFirst)), nullptr);
     EXPECT_FALSE(main.dialog.palette().window().texture().isNull());
     EXPECT_TRUE(agent.dialog.palette().window().texture().isNull());
     EXPECT_EQ(main.dialog.findChild<QCheckBox*>(QString::number(CMessageDlg::kCheck)), nullptr);
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AgentCheckBox,
                                          CheckCase{mb::kYesNoCancel, false, 2, 0}, CheckCase{mb::kOkCancel, false, 0, 0}));
 
 TEST(MessageDialog, WithoutThePackageTheAgentsBoxStandsOnItsBuiltInLayout) {
-    const vd::kit::ResourcePackage none(VDTEST_PROGRAM_DIR "/NoSuchPackage.rcc", "/none");
+    const vdkit::ResourcePackage none(VDTEST_PROGRAM_DIR "/NoSuchPackage.rcc", "/none");
     CMessageDlg dialog(none, CMessageDlg::Form::Agent, nullptr, nullptr, 1024);
     dialog.prepare("Hide the icon?", "Veradynite", mb::kYesNo);
     dialog.show();
@@ -220,7 +220,7 @@ TEST(MessageDialog, WithoutThePackageTheAgentsBoxStandsOnItsBuiltInLayout) {
     EXPECT_EQ(dialog.checkValue(), 1);
 }
 
-class CountingSection : public vd::kit::ModalSection {
+class CountingSection : public vdkit::ModalSection {
 public:
     void enter() override { ++entered; }
     void leave() override { ++left; }
@@ -241,9 +241,9 @@ TEST(MessageDialog, TheMainFormHoldsTheBusySectionFromConstructionToDestructionS
 }
 
 TEST(MessageBoxes, EveryBoxGoesThroughThePresenterOfTheInnermostScope) {
-    using vd::kit::MessageAnswer;
-    using vd::kit::MessageBoxes;
-    using vd::kit::MessageRequest;
+    using vdkit::MessageAnswer;
+    using vdkit::MessageBoxes;
+    using vdkit::MessageRequest;
     EXPECT_EQ(MessageBoxes::show(nullptr, {"unanswered", "c", mb::kOk}).result, 0);
     QList<MessageRequest> asked;
     {

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-using vd::kit::MenuEntry;
-using vd::kit::ResourcePackage;
+using vdkit::MenuEntry;
+using vdkit::ResourcePackage;
 using vdtest::programPackage;
 using vdtest::testPackage;
 
@@ -91,7 +91,7 @@ struct BrokenMenu {
 };
 void PrintTo(const BrokenMenu& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 class MenuDescriptionRefuses : public testing::TestWithParam<BrokenMenu> {};
-TEST_P(MenuDescriptionRefuses, ATextOutOfForm) { EXPECT_FALSE(vd::kit::parseMenu(GetParam().text)); }
+TEST_P(MenuDescriptionRefuses, ATextOutOfForm) { EXPECT_FALSE(vdkit::parseMenu(GetParam().text)); }
 INSTANTIATE_TEST_SUITE_P(Texts, MenuDescriptionRefuses,
                          testing::Values(BrokenMenu{"popup \"Open\"\n item 1 \"a\"\n"},  // never closed
                                          BrokenMenu{"end\n"},                            // closes nothing
@@ -101,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, MenuDescriptionRefuses,
                                          BrokenMenu{"menuitem 1 \"a\"\n"}));
 
 TEST(MenuDescription, AToolbarWithoutItsSizeOrWithACommandZeroIsRefused) {
-    EXPECT_FALSE(vd::kit::parseToolbar("button 1\n"));
-    EXPECT_FALSE(vd::kit::parseToolbar("size 16 15\nbutton 0\n"));
-    EXPECT_TRUE(vd::kit::parseToolbar("size 16 15\n"));
+    EXPECT_FALSE(vdkit::parseToolbar("button 1\n"));
+    EXPECT_FALSE(vdkit::parseToolbar("size 16 15\nbutton 0\n"));
+    EXPECT_TRUE(vdkit::parseToolbar("size 16 15\n"));
 }
 
 TEST(ResourcePackage, AnAnimationPlaysItsFrames) {
@@ -124,7 +124,7 @@ TEST(ResourcePackage, AnAnimationPlaysItsFrames) {
 
 TEST(ResourcePackage, ADialogFillsItsHostAndAFactoryReplacesAControl) {
     QWidget host;
-    const vd::kit::WidgetFactory factory = [](const QString& className, const QString& name, QWidget* parent) -> QWidget* {
+    const vdkit::WidgetFactory factory = [](const QString& className, const QString& name, QWidget* parent) -> QWidget* {
         if (className != "QPushButton" || name != "1001") return nullptr;
         auto* own = new QPushButton(parent);
         own->setProperty("own", true);
@@ -174,7 +174,7 @@ QList<unsigned> statusMessages() {
 }
 
 const QList<PackageNeeds>& packageNeeds() {
-    using vd::kit::CMessageDlg;
+    using vdkit::CMessageDlg;
     static const QList<PackageNeeds> needs{
         {"message box",
          {{CMessageDlg::kMainTemplate, {CMessageDlg::kText, CMessageDlg::kIcon, CMessageDlg::kFirst, CMessageDlg::kSecond, CMessageDlg::kThird}},

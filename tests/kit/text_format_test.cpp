@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using vd::kit::formatText;
+using vdkit::formatText;
 
 TEST(FormatText, OutsideTextIsNeverReadAsAFormat) {
     // A name that holds placeholders of its own keeps them.
@@ -14,6 +14,6 @@ TEST(FormatText, OutsideTextIsNeverReadAsAFormat) {
 TEST(FormatText, NumbersAndHexadecimalTakeTheirPlaces) {
     EXPECT_EQ(formatText("%1 profiles, %2 networks", 3, -1), "3 profiles, -1 networks");
     EXPECT_EQ(formatText("no placeholder"), "no placeholder");
-    EXPECT_EQ(formatText("(0x%1)", vd::kit::hexNumber(0xD0010006u, 4)), "(0xd0010006)");
-    EXPECT_EQ(vd::kit::hexNumber(6, 4), "0006");
+    EXPECT_EQ(formatText("(0x%1)", vdkit::hexNumber(0xD0010006u, 4)), "(0xd0010006)");
+    EXPECT_EQ(vdkit::hexNumber(6, 4), "0006");
 }

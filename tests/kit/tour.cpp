@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-using namespace vd::kit;
+using namespace vdkit;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
