@@ -32,10 +32,11 @@ std::string hardware(int networks) {
         const char* type = kTypes[i % 3];
         const int channel = i % 3 == 2 ? 36 + 4 * (i % 8) : 1 + i % 11;
         char entry[512];
-        std::snprintf(entry, sizeof entry,
-                      R"(%s{"ssid": "Network-%02d", "bssid": "02:00:00:00:%02X:%02X", "channel": %d, "type": "%s", "signal": %d%s})",
-                      i ? "," : "", i % 70, i / 256, i % 256, channel, type, -40 - i % 50,
-                      i % 4 == 0 ? R"(, "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": "harbour-passphrase")" : "");
+        std::snprintf(
+            entry, sizeof entry,
+            R"(%s{"ssid": "Network-%02d", "bssid": "02:00:00:00:%02X:%02X", "channel": %d, "type": "%s", "signal": %d%s})",
+            i ? "," : "", i % 70, i / 256, i % 256, channel, type, -40 - i % 50,
+            i % 4 == 0 ? R"(, "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": "harbour-passphrase")" : "");
         json += entry;
     }
     return json + "]}";
@@ -71,9 +72,7 @@ void scans(benchmark::State& state) {
     }
 }
 
-BENCHMARK_DEFINE_F(Machine, ScanNetwork)(benchmark::State& state) {
-    scans(state);
-}
+BENCHMARK_DEFINE_F(Machine, ScanNetwork)(benchmark::State& state) { scans(state); }
 BENCHMARK_REGISTER_F(Machine, ScanNetwork)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // Joined to a WPA2-PSK network: the link's queries are answered beside the list.

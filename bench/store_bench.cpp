@@ -29,13 +29,14 @@ class NoWaitClock final : public platform::Clock {
 public:
     platform::FileTime now() override {
         const auto since = std::chrono::system_clock::now().time_since_epoch();
-        return platform::FileTime::from(platform::kUnixEpochAsFileTime +
-                                        uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
+        return platform::FileTime::from(
+            platform::kUnixEpochAsFileTime +
+            uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
     }
     uint64_t tickCount() override {
-        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count());
+        return uint64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
     }
     void sleep(uint32_t) override {}
 };
@@ -66,7 +67,8 @@ public:
         platform::setClock(&clock_);
         for (uint32_t kind : {vdlan::kKindShared, vdlan::kKindPersonal}) {
             for (uint32_t i = 0; i < kEach; ++i) {
-                BASICPROFILE_INFO basic = basicRecord((kind == vdlan::kKindShared ? "S" : "P") + std::to_string(i), kind);
+                BASICPROFILE_INFO basic = basicRecord((kind == vdlan::kKindShared ? "S" : "P") + std::to_string(i),
+                                                      kind);
                 EAP_INFO ext{};
                 ext.ip.dhcp = 1;
                 ext.keys[0].length = 5;
@@ -101,7 +103,8 @@ void ReadWholeList(benchmark::State& state) {
         const uint32_t personal = GetProfileNum(0, vdlan::kKindPersonal);
         if (shared != kEach || personal != kEach) state.SkipWithError("wrong count");
         BASICPROFILE_INFO out{};
-        for (uint32_t p = 0; p < shared; ++p) benchmark::DoNotOptimize(GetProfileInfo(0, vdlan::kKindShared, 0, p, &out));
+        for (uint32_t p = 0; p < shared; ++p)
+            benchmark::DoNotOptimize(GetProfileInfo(0, vdlan::kKindShared, 0, p, &out));
         for (uint32_t p = 0; p < personal; ++p)
             benchmark::DoNotOptimize(GetProfileInfo(0, vdlan::kKindPersonal, 0, p, &out));
     }

@@ -18,7 +18,7 @@ constexpr Vendor vendorOf(uint32_t number) {
 enum class ControlMode : uint32_t { Wzc = 0, Intel = 1, Atheros = 2, Other };
 
 constexpr ControlMode controlModeOf(uint32_t number) {
-    return number == 0 ? ControlMode::Wzc
+    return number == 0   ? ControlMode::Wzc
            : number == 1 ? ControlMode::Intel
            : number == 2 ? ControlMode::Atheros
                          : ControlMode::Other;

@@ -46,10 +46,18 @@ ERROR_CODE fail(Way way, int point, ERROR_CODE status) {
     return status;
 }
 
-struct MdFree { void operator()(EVP_MD* p) const { EVP_MD_free(p); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
-struct CipherFree { void operator()(EVP_CIPHER* p) const { EVP_CIPHER_free(p); } };
-struct CipherCtxFree { void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); } };
+struct MdFree {
+    void operator()(EVP_MD* p) const { EVP_MD_free(p); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+struct CipherFree {
+    void operator()(EVP_CIPHER* p) const { EVP_CIPHER_free(p); }
+};
+struct CipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
+};
 
 // Key material, wiped when it goes.
 template <std::size_t N>
@@ -113,8 +121,8 @@ constexpr std::array<uint8_t, kBlock> kZeroIv{};
 
 // One whole-buffer pass of the cipher; out must hold in.size() + 8 bytes. The initial
 // vector is zero unless a block is given (the ciphertext block before in).
-ERROR_CODE transform(Way way, const CipherKey& made, std::span<const uint8_t> in, uint8_t* out,
-                     std::size_t& outLength, std::span<const uint8_t, kBlock> iv = kZeroIv) {
+ERROR_CODE transform(Way way, const CipherKey& made, std::span<const uint8_t> in, uint8_t* out, std::size_t& outLength,
+                     std::span<const uint8_t, kBlock> iv = kZeroIv) {
     const bool enciphering = way == Way::encipher;
     const ERROR_CODE failed = enciphering ? kErrEncrypt : kErrDecrypt;
     if (in.size() > INT_MAX - 2 * kBlock) return fail(way, 5, failed);
@@ -122,7 +130,8 @@ ERROR_CODE transform(Way way, const CipherKey& made, std::span<const uint8_t> in
 
     Secret<kKeyLength> derived;
     if (!made.derived)
-        if (const Failure f = deriveKey(made.phrase, derived); f.status != kSuccess) return fail(way, f.point, f.status);
+        if (const Failure f = deriveKey(made.phrase, derived); f.status != kSuccess)
+            return fail(way, f.point, f.status);
     const uint8_t* key = made.derived ? made.key.bytes.data() : derived.bytes.data();
     std::unique_ptr<EVP_CIPHER, CipherFree> fetched;
     const EVP_CIPHER* cipher = made.cipher.get();
@@ -270,10 +279,12 @@ ERROR_CODE CDataCipher::plainLength(std::span<const uint8_t> cipher, std::size_t
     // In CBC mode the last plaintext block, and so the padding, depends on the last two
     // ciphertext blocks alone.
     const std::size_t size = cipher.size();
-    const auto iv = size > kBlock ? cipher.subspan(size - 2 * kBlock).first<kBlock>() : std::span<const uint8_t, kBlock>(kZeroIv);
+    const auto iv = size > kBlock ? cipher.subspan(size - 2 * kBlock).first<kBlock>()
+                                  : std::span<const uint8_t, kBlock>(kZeroIv);
     Secret<2 * kBlock> last;
     std::size_t lastLength = 0;
-    if (const ERROR_CODE status = transform(Way::decipher, *key_, cipher.last(kBlock), last.bytes.data(), lastLength, iv);
+    if (const ERROR_CODE status = transform(Way::decipher, *key_, cipher.last(kBlock), last.bytes.data(), lastLength,
+                                            iv);
         status != kSuccess)
         return status;
     length = size - kBlock + lastLength;

@@ -80,10 +80,8 @@ platform::NamedMutex createSharedMutex(std::string_view name) {
 std::string logMutexName(std::string_view path) {
     std::string name = platform::toUpper(path);
     for (char& c : name) {
-        if (c == '/' || c == '\\')
-            c = ':';
-        else if (c == ' ')
-            c = '?';
+        if (c == '/' || c == '\\') c = ':';
+        else if (c == ' ') c = '?';
     }
     return "WLANLOG:" + name;
 }

@@ -141,13 +141,13 @@ int CLogFile::writeLevel(uint32_t level, const char* format, va_list args) {
     return WriteLog(msg);
 }
 
-#define VD_LOG_WRITER(method, level)                 \
-    int CLogFile::method(const char* format, ...) {   \
-        va_list args;                                \
-        va_start(args, format);                      \
+#define VD_LOG_WRITER(method, level)                         \
+    int CLogFile::method(const char* format, ...) {          \
+        va_list args;                                        \
+        va_start(args, format);                              \
         const int written = writeLevel(level, format, args); \
-        va_end(args);                                \
-        return written;                              \
+        va_end(args);                                        \
+        return written;                                      \
     }
 VD_LOG_WRITER(Write, kWrite)
 VD_LOG_WRITER(Debug, kDebug)
@@ -237,12 +237,9 @@ bool CLogFile::lockFile() {
     for (;;) {
         switch (mutex_.wait(0)) {
         case platform::WaitResult::Acquired:
-        case platform::WaitResult::Abandoned:
-            return true;
-        case platform::WaitResult::Failed:
-            return false;
-        case platform::WaitResult::Timeout:
-            break;
+        case platform::WaitResult::Abandoned: return true;
+        case platform::WaitResult::Failed: return false;
+        case platform::WaitResult::Timeout: break;
         }
         const uint64_t spent = clock.tickCount() - start;
         if (spent >= kMutexWait) return false;

@@ -37,8 +37,7 @@ void standardMap(BASICPROFILE_INFO& basic) {
     case kAuthWpaPsk:
     case kAuthWpaNone:
     case kAuthWpa2:
-    case kAuthWpa2Psk:
-        break;
+    case kAuthWpa2Psk: break;
     }
     if (basic.encryption == kEncTkipAesAuto) basic.encryption = kEncAes;
 }
@@ -46,10 +45,8 @@ void standardMap(BASICPROFILE_INFO& basic) {
 void atherosMap(BASICPROFILE_INFO& basic) {
     uint32_t& auth = basic.authentication;
     if (auth == kAuthOpen || auth == kAuthShared) auth = basic.adhoc ? kAuthOpen : kAuthAutoSwitch;
-    if (auth == kAuthWpa || auth == kAuthWpa2)
-        auth = kAuthWpaAuto;
-    else if (auth == kAuthWpaPsk || auth == kAuthWpa2Psk)
-        auth = kAuthWpaPskAuto;
+    if (auth == kAuthWpa || auth == kAuthWpa2) auth = kAuthWpaAuto;
+    else if (auth == kAuthWpaPsk || auth == kAuthWpa2Psk) auth = kAuthWpaPskAuto;
     const uint32_t enc = basic.encryption;
     if (enc == kEncTkip || enc == kEncAes || enc == kEncCkip) basic.encryption = kEncTkipAesAuto;
 }

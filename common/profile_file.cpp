@@ -149,8 +149,8 @@ ERROR_CODE importNamedProfile(uint32_t bSaved, const char* path, const char* nam
     VpfBody body;
     if (const ERROR_CODE st = readFile(file, path, false, body,
                                        {"3-4-9 error.code=%x.ret=%x.",
-                                        "3-4-1 Failed to read common part of vpffile.ret=%x.",
-                                        "4-7-1 error.ret=%x.", "4-7-2 error.ret=%x."});
+                                        "3-4-1 Failed to read common part of vpffile.ret=%x.", "4-7-1 error.ret=%x.",
+                                        "4-7-2 error.ret=%x."});
         st != kSuccess)
         return st;
     PROFILE_PAIR* found = nullptr;
@@ -213,9 +213,9 @@ VDLANCMN_API ERROR_CODE TargetExportFile(const char* path, const char* password,
     }
     CVpfFile file;
     VpfBody body;
-    ERROR_CODE status =
-        readFile(file, path, false, body,
-                 {"3-2-3 error.code=%x.ret=%x.", "3-2-2 error.ret=%x.", "4-5-1 error.ret=%x.", "4-5-3 error.ret=%x."});
+    ERROR_CODE status = readFile(file, path, false, body,
+                                 {"3-2-3 error.code=%x.ret=%x.", "3-2-2 error.ret=%x.", "4-5-1 error.ret=%x.",
+                                  "4-5-3 error.ret=%x."});
     if (status == kSuccess && !body.passwordMatches(password)) {
         log().Error("4-5-2 error.ret=%x.", kErrFilePassword);
         status = kErrFilePassword;
@@ -236,9 +236,9 @@ VDLANCMN_API ERROR_CODE GetImportProfileList(const char* path, IMPORT_ENTRY* ent
     }
     CVpfFile file;
     VpfBody body;
-    ERROR_CODE status =
-        readFile(file, path, false, body,
-                 {"3-3-3 error.code=%x.ret=%x.", "3-3-2 error.ret=%x.", "4-6-1 error.ret=%x.", "4-6-2 error.ret=%x."});
+    ERROR_CODE status = readFile(file, path, false, body,
+                                 {"3-3-3 error.code=%x.ret=%x.", "3-3-2 error.ret=%x.", "4-6-1 error.ret=%x.",
+                                  "4-6-2 error.ret=%x."});
     if (status != kSuccess) {
         log().Error("3-3-1 error.ret=%x.", status);
     } else {
@@ -303,10 +303,8 @@ VDLANCMN_API ERROR_CODE SilentImportProfile(uint32_t bMark, uint32_t bSaved, con
         }
         return st;
     }();
-    if (status == kSuccess)
-        silent.Write("%s.End.", path);
-    else
-        log().Error("1-33-2 error.ret=%x.", status);
+    if (status == kSuccess) silent.Write("%s.End.", path);
+    else log().Error("1-33-2 error.ret=%x.", status);
     return status;
 }
 

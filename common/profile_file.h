@@ -11,7 +11,7 @@
 
 // One record pair of a file, for the import list of the main program.
 struct IMPORT_ENTRY {
-    uint32_t modeChkFlags;   // of the profile, computed afresh
+    uint32_t modeChkFlags;  // of the profile, computed afresh
     char name[33];
     char ssid[35];
     uint32_t sharePossible;  // IsShareProfilePossible: 1 when it may become a shared profile

@@ -23,8 +23,7 @@ bool wzcOnlyCertificate(uint32_t type, uint32_t source, const EAP_TYPE_DATA& dat
     case kEapTls:
         return data.tls.root.id.length == kCertUnchecked ||
                (source == kSourceCertificate && firstWord(data.tls.client.id) == 0);
-    case kEapPeapMschapv2:
-        return data.peapMschapv2.root.id.length == kCertUnchecked;
+    case kEapPeapMschapv2: return data.peapMschapv2.root.id.length == kCertUnchecked;
     case kEapPeapTls:
         return data.peapTls.root.id.length == kCertUnchecked ||
                (source == kSourceCertificate &&
@@ -34,8 +33,7 @@ bool wzcOnlyCertificate(uint32_t type, uint32_t source, const EAP_TYPE_DATA& dat
     case kEapLeap:
     case kEapFast:
     case kEapPeapGtc:
-    case kEapSim:
-        break;
+    case kEapSim: break;
     }
     return false;
 }
@@ -43,18 +41,14 @@ bool wzcOnlyCertificate(uint32_t type, uint32_t source, const EAP_TYPE_DATA& dat
 bool sourceFlag(uint32_t type, uint32_t source) {
     switch (EapType(type)) {
     case kEapLeap:
-    case kEapFast:
-        return false;
-    case kEapPeapGtc:
-        return source == kSourceStatic;
+    case kEapFast: return false;
+    case kEapPeapGtc: return source == kSourceStatic;
     case kEapTls:
-    case kEapPeapTls:
-        return source == kSourceUserInput || source == kSourceSmartCard;
+    case kEapPeapTls: return source == kSourceUserInput || source == kSourceSmartCard;
     case kEapNone:
     case kEapPeapMschapv2:
     case kEapTtls:
-    case kEapSim:
-        break;
+    case kEapSim: break;
     }
     return source == kSourceUserInput;
 }

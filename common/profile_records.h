@@ -168,10 +168,10 @@ static_assert(sizeof(EAP_TLS_DATA) == 596 && sizeof(PEAP_MSCHAPV2_DATA) == 596 &
 
 // The IEEE 802.1X/EAP block, record bytes 340 to 959. The EAP dialogs work on a copy of it.
 struct EAP_BLOCK {
-    uint32_t ieee8021x;    // 802.1X on
-    uint32_t machineAuth;  // authenticate as computer
-    uint32_t guestAuth;    // authenticate as guest
-    uint32_t eapType;      // 1 to 8, 0 when none is chosen
+    uint32_t ieee8021x;       // 802.1X on
+    uint32_t machineAuth;     // authenticate as computer
+    uint32_t guestAuth;       // authenticate as guest
+    uint32_t eapType;         // 1 to 8, 0 when none is chosen
     uint32_t typeDataLength;  // 596
     EAP_TYPE_DATA typeData;
     uint32_t trailing;  // kept with the block, not interpreted
@@ -372,15 +372,15 @@ enum CredentialSource : uint32_t {
 
 // Mode-check flags at BASICPROFILE_INFO::modeChkFlags: which back-ends can carry a profile.
 enum ModeCheckFlag : uint32_t {
-    kChkWpa = 0x0001,           // WPA family authentication
-    kChkWpa2 = 0x0002,          // WPA2 family authentication
-    kChkLongKey = 0x0010,       // a 16- or 32-character key, carried only by the Atheros back-end
-    kChkVendorEap = 0x0100,     // CKIP, or EAP-TTLS, LEAP, EAP-FAST or PEAP-GTC
-    kChkPeapTlsOrSim = 0x0200,  // PEAP-TLS or EAP-SIM
-    kChkSource = 0x0400,        // a credential source the Atheros back-end cannot use
-    kChkCertificate = 0x0800,   // unchecked server or missing client certificate: WZC only
-    kChkDuplicateSsid = 0x1000, // a personal profile with a shared profile's SSID and ad hoc flag
-    kChkDuplicateName = 0x2000, // a personal profile with a shared profile's name
+    kChkWpa = 0x0001,            // WPA family authentication
+    kChkWpa2 = 0x0002,           // WPA2 family authentication
+    kChkLongKey = 0x0010,        // a 16- or 32-character key, carried only by the Atheros back-end
+    kChkVendorEap = 0x0100,      // CKIP, or EAP-TTLS, LEAP, EAP-FAST or PEAP-GTC
+    kChkPeapTlsOrSim = 0x0200,   // PEAP-TLS or EAP-SIM
+    kChkSource = 0x0400,         // a credential source the Atheros back-end cannot use
+    kChkCertificate = 0x0800,    // unchecked server or missing client certificate: WZC only
+    kChkDuplicateSsid = 0x1000,  // a personal profile with a shared profile's SSID and ad hoc flag
+    kChkDuplicateName = 0x2000,  // a personal profile with a shared profile's name
 };
 inline constexpr uint32_t kChkComputed = 0x0FFF;  // the bits modeCheckFlags answers
 inline constexpr uint32_t kChkDuplicateMarks = kChkDuplicateSsid | kChkDuplicateName;

@@ -124,8 +124,7 @@ ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrit
         uint32_t err = base_.openSubKey(kProfilesList, write_ ? Access::All : Access::Read, list_);
         if (err == platform::kErrorFileNotFound) {
             Key writable;
-            err = base_.writable() ? base_.createSubKey(kProfilesList, list_)
-                                   : openStoreRoot(hive(), true, writable);
+            err = base_.writable() ? base_.createSubKey(kProfilesList, list_) : openStoreRoot(hive(), true, writable);
             if (!base_.writable() && err == platform::kErrorSuccess) err = writable.createSubKey(kProfilesList, list_);
         }
         if (err != platform::kErrorSuccess) {

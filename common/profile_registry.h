@@ -182,10 +182,10 @@ private:
     platform::registry::Key save_;
     uint32_t kind_ = 0;
     platform::registry::Key base_;
-    std::string currentKey_;   // the profile key last found or enumerated
-    std::string lastAdhocKey_; // the last ad hoc profile's key met by CountProfiles
-    std::string lastKey_;      // the highest key name met by CountProfiles
-    bool countCut_ = false;    // CountProfiles stopped before the end of the list
+    std::string currentKey_;    // the profile key last found or enumerated
+    std::string lastAdhocKey_;  // the last ad hoc profile's key met by CountProfiles
+    std::string lastKey_;       // the highest key name met by CountProfiles
+    bool countCut_ = false;     // CountProfiles stopped before the end of the list
     bool saved_ = false;
     bool write_ = false;
     bool repair_ = false;  // reads delete the broken profiles they meet

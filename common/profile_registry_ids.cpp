@@ -60,8 +60,7 @@ ERROR_CODE CProfileRegistry::RenumberProfiles(uint32_t* id) {
                     log().Error("2-8-1 error.ret=%x.", st);
                 else if (const ERROR_CODE stamp = WriteFootPrint(key); stamp != kSuccess)
                     log().Error("2-8-2 error.ret=%x.", stamp);
-                else if (applied != 0 && old == applied)
-                    writePid(base_, false, candidate);
+                else if (applied != 0 && old == applied) writePid(base_, false, candidate);
             }
         }
         ++position;

@@ -81,7 +81,8 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         const std::string shown = record.ok() ? profileName(basic) : std::string();
         if (const uint32_t err = deleteKey(name); err != platform::kErrorSuccess) {
             // Skipped, not counted, and not examined again.
-            log().Error("2-4-2 failed to delete error-profile(%s).code=%x.ret=%x.", shown.c_str(), err, kErrBrokenDelete);
+            log().Error("2-4-2 failed to delete error-profile(%s).code=%x.ret=%x.", shown.c_str(), err,
+                        kErrBrokenDelete);
             lastKey_ = name;
             ++position;
             continue;

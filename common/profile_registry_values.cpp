@@ -86,7 +86,7 @@ ERROR_CODE CProfileRegistry::ReadEncryptedValue(const Key& key, const char* name
 }
 
 CProfileRegistry::Outcome CProfileRegistry::readValue(const Key& key, const char* name, void* buffer,
-                                                     uint32_t size) const {
+                                                      uint32_t size) const {
     SecretBytes plain;
     const Outcome read = readPlain(cipher_, key, name, plain);
     if (!read.ok()) return read;
@@ -117,7 +117,8 @@ ERROR_CODE CProfileRegistry::WriteEncryptedValue(const Key& key, const char* nam
         else log().Error("2-45-3 data encrypt error.ret=%x.", st);
         return st;
     }
-    if (const uint32_t err = key.setValue(name, platform::registry::REG_BINARY, sealed); err != platform::kErrorSuccess) {
+    if (const uint32_t err = key.setValue(name, platform::registry::REG_BINARY, sealed);
+        err != platform::kErrorSuccess) {
         log().Error("2-45-4 write encrypt data(%s) error.code=%x.ret=%x.", name, err, kErrRegWrite);
         return writeFailure(err, kErrRegWrite);
     }
@@ -144,7 +145,8 @@ platform::FileTime vdlan::store::takeStamp() {
 
 ERROR_CODE vdlan::store::writeStamp(const Key& key, platform::FileTime stamp) {
     uint32_t size = sizeof stamp;
-    if (const ERROR_CODE st = CProfileRegistry::WriteEncryptedValue(key, kFootPrintValue, &stamp, &size); st != kSuccess) {
+    if (const ERROR_CODE st = CProfileRegistry::WriteEncryptedValue(key, kFootPrintValue, &stamp, &size);
+        st != kSuccess) {
         log().Error("2-46-2 failed to set footprint.ret=%x.", st);
         return st;
     }

@@ -159,7 +159,8 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey, platf
             return kErrRegOpen;
         }
         const Written written = writeRecords(key, basic, ext, stamp);
-        if (written.status != kSuccess) log().Error("2-41-%d error.ret=%x.", firstPoint + int(written.step), written.status);
+        if (written.status != kSuccess)
+            log().Error("2-41-%d error.ret=%x.", firstPoint + int(written.step), written.status);
         return written.status;
     };
 

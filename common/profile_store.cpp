@@ -121,7 +121,8 @@ ERROR_CODE handToBackEnd(uint32_t kind, BASICPROFILE_INFO* basics, EAP_INFO* ext
         if (answer == kSuccess || answer == kErrCannotCarry) return answer;
         log().Error("1-8-5 error.ret=%x.", answer);
     }
-    if (const ERROR_CODE st = DeleteProfile2(0, basics[0].profileId); st != kSuccess) log().Error("1-8-6 error.ret=%x.", st);
+    if (const ERROR_CODE st = DeleteProfile2(0, basics[0].profileId); st != kSuccess)
+        log().Error("1-8-6 error.ret=%x.", st);
     return answer;
 }
 
@@ -237,12 +238,9 @@ ERROR_CODE GetAppliedProfile(BASICPROFILE_INFO* out) {
         const uint32_t code = platform::lastError();
         if (personal && st == kErrProfileNotFound)
             log().Warn("1-25-1 AppliedProfile(%d) is not found.ret=%x.", int(id), st);
-        else if (personal)
-            log().Error("1-25-2 Failed to get AppliedProfile(%d).code=%x.ret=%x.", int(id), code, st);
-        else if (st == kErrProfileNotFound)
-            log().Warn("1-25-3 AppliedProfile(%d) not found.ret=%x.", int(id), st);
-        else
-            log().Error("1-25-4 AppliedProfile(%d) not found.ret=%x.", int(id), st);
+        else if (personal) log().Error("1-25-2 Failed to get AppliedProfile(%d).code=%x.ret=%x.", int(id), code, st);
+        else if (st == kErrProfileNotFound) log().Warn("1-25-3 AppliedProfile(%d) not found.ret=%x.", int(id), st);
+        else log().Error("1-25-4 AppliedProfile(%d) not found.ret=%x.", int(id), st);
         return kErrProfileNotFound;
     }
     *out = basic;
@@ -306,16 +304,16 @@ uint32_t IsShareProfilePossible(BASICPROFILE_INFO* basic, EAP_INFO* ext) {
     return 1;
 }
 
-ERROR_CODE SetAllProfileInfo(uint32_t bSaved, uint32_t count, uint32_t bAdd, uint32_t kind,
-                             BASICPROFILE_INFO* basics, EAP_INFO* exts) {
+ERROR_CODE SetAllProfileInfo(uint32_t bSaved, uint32_t count, uint32_t bAdd, uint32_t kind, BASICPROFILE_INFO* basics,
+                             EAP_INFO* exts) {
     if (count != 0 && (!basics || !exts)) return kErrBadArgument;
     if (const ERROR_CODE st = writeStore(bSaved, count, bAdd, kind, basics, exts, true); st != kSuccess) return st;
     if (bSaved != 0 || count != 1 || bAdd == 0) return kSuccess;
     return handToBackEnd(kind, basics, exts);
 }
 
-ERROR_CODE SetAllProfileInfo2(uint32_t bSaved, uint32_t count, uint32_t bAdd, uint32_t kind,
-                              BASICPROFILE_INFO* basics, EAP_INFO* exts) {
+ERROR_CODE SetAllProfileInfo2(uint32_t bSaved, uint32_t count, uint32_t bAdd, uint32_t kind, BASICPROFILE_INFO* basics,
+                              EAP_INFO* exts) {
     if (count != 0 && (!basics || !exts)) return kErrBadArgument;
     return writeStore(bSaved, count, bAdd, kind, basics, exts, false);
 }
@@ -362,7 +360,8 @@ ERROR_CODE DeleteVeradynProfile(uint32_t bSaved, uint32_t id) {
         log().Error("1-9-5 error.code=%x.ret=%x.", code, kErrMissingFunction);
     } else {
         answer = remove(&basic, &ext.ext);
-        if (answer != kSuccess && answer != kErrCannotCarry) log().Error("1-9-6 Failde to remove profile.ret=%x.", answer);
+        if (answer != kSuccess && answer != kErrCannotCarry)
+            log().Error("1-9-6 Failde to remove profile.ret=%x.", answer);
     }
     bool restored = false;
     if (answer != kSuccess && answer != kErrCannotCarry) {
@@ -378,9 +377,9 @@ ERROR_CODE DeleteVeradynProfile(uint32_t bSaved, uint32_t id) {
         static constexpr MarkTexts kSsid{"1-9-8 Failed to get user_profile for duplicate ssid check.",
                                          "1-9-9 Failed to get ext_info of user_profile for duplicate ssid check.",
                                          "1-9-10 Failed to modify user_profile(%s) for duplicate ssid check."};
-        static constexpr MarkTexts kName{nullptr,
-                                         "1-9-11 Failed to get ext_info of user_profile for duplicate profilename check.",
-                                         "1-9-12 Failed to modify user_profile(%s) for duplicate profilename check."};
+        static constexpr MarkTexts kName{
+            nullptr, "1-9-11 Failed to get ext_info of user_profile for duplicate profilename check.",
+            "1-9-12 Failed to modify user_profile(%s) for duplicate profilename check."};
         if (const ERROR_CODE st = forgetSharedProfile(bSaved, basic, kSsid, &kName); st != kSuccess) return st;
     }
     log().Info("1-9-13 Completed to Delete profile(%s) normally.", name.c_str());

@@ -12,23 +12,16 @@ CProfileSync::CProfileSync() : mutex_(&vdlan::profileMutex()) {}
 CProfileSync::~CProfileSync() {
     if (mutex_->release() != platform::kErrorSuccess)
         libraryLog().Error("ProfileSync ReleaseFail[0x%x]", platform::lastError());
-    else
-        libraryLog().Debug("ProfileSync Released");
+    else libraryLog().Debug("ProfileSync Released");
 }
 
 int CProfileSync::Lock(unsigned long milliseconds) {
     libraryLog().Debug("ProfileSync Wait");
     const auto wait = uint32_t(std::min<unsigned long>(milliseconds, platform::kInfinite));
     switch (mutex_->wait(wait)) {
-    case platform::WaitResult::Acquired:
-        libraryLog().Debug("ProfileSync Locked");
-        return 1;
-    case platform::WaitResult::Timeout:
-        libraryLog().Error("ProfileSync LockTimeout");
-        return 0;
-    case platform::WaitResult::Abandoned:
-        libraryLog().Error("ProfileSync LockAbandoned");
-        return 0;
+    case platform::WaitResult::Acquired: libraryLog().Debug("ProfileSync Locked"); return 1;
+    case platform::WaitResult::Timeout: libraryLog().Error("ProfileSync LockTimeout"); return 0;
+    case platform::WaitResult::Abandoned: libraryLog().Error("ProfileSync LockAbandoned"); return 0;
     case platform::WaitResult::Failed:
         libraryLog().Error("ProfileSync LockFail[0x%x]", platform::lastError());
         return 0;

@@ -88,7 +88,6 @@ ERROR_CODE refused(const char* tag) {
 // An adapter's name as one key name: a separator would address another key.
 bool isKeyName(const char* name) { return name && *name && !std::strchr(name, '\\'); }
 
-
 // A subkey of the machine's base key, opened or created for writing; a failed create is
 // logged with the failure's format (code, status).
 ERROR_CODE createMachineKey(const char* name, const char* failure, Key& out) {
@@ -195,8 +194,7 @@ ERROR_CODE readCiscoOptions(CCX_OPTION& out) {
     if (const uint32_t code = base.openSubKey("CiscoOption", Access::All, ccx); code != platform::kErrorSuccess) {
         if (code == platform::kErrorFileNotFound)
             log().Info("6-3-1 CCX key not found.code=%x.ret=%x.", code, kErrRegAbsent);
-        else
-            log().Error("6-3-1 Failed to open CCX key.code=%x.ret=%x.", code, kErrRegAbsent);
+        else log().Error("6-3-1 Failed to open CCX key.code=%x.ret=%x.", code, kErrRegAbsent);
         return kErrRegAbsent;
     }
     struct Field {
@@ -220,10 +218,12 @@ ERROR_CODE readCiscoOptions(CCX_OPTION& out) {
 
 ERROR_CODE storeCiscoOptions(const CCX_OPTION& option) {
     Key ccx;
-    if (const ERROR_CODE status = createMachineKey("CiscoOption", "6-5-1 error.code=%x.ret=%x.", ccx); status != kSuccess) return status;
-    const std::pair<const char*, uint32_t> values[] = {
-        {"EnableCcx", option.EnableCcx}, {"EnableRadioMgr", option.EnableRadioMgr},
-        {"EnableMixedCell", option.EnableMixedCell}};
+    if (const ERROR_CODE status = createMachineKey("CiscoOption", "6-5-1 error.code=%x.ret=%x.", ccx);
+        status != kSuccess)
+        return status;
+    const std::pair<const char*, uint32_t> values[] = {{"EnableCcx", option.EnableCcx},
+                                                       {"EnableRadioMgr", option.EnableRadioMgr},
+                                                       {"EnableMixedCell", option.EnableMixedCell}};
     int point = 2;
     for (const auto& [name, value] : values) {
         if (const uint32_t code = ccx.setDword(name, value); code != platform::kErrorSuccess) {
@@ -294,7 +294,9 @@ ERROR_CODE readSilentImport(SILENT_IMPORT_PARAM& out) {
 
 ERROR_CODE storeSilentImport(const SILENT_IMPORT_PARAM& param) {
     Key silent;
-    if (const ERROR_CODE status = createMachineKey("SilentImport", "2-33-1 error.code=%x.ret=%x.", silent); status != kSuccess) return status;
+    if (const ERROR_CODE status = createMachineKey("SilentImport", "2-33-1 error.code=%x.ret=%x.", silent);
+        status != kSuccess)
+        return status;
     const auto dword = [&](const char* name, uint32_t value, int point) {
         const uint32_t code = silent.setDword(name, value);
         if (code != platform::kErrorSuccess) log().Error("2-33-%d error.code=%x.ret=%x.", point, code, kErrRegWrite);
@@ -360,7 +362,8 @@ bool changeSso(uint32_t on) {
 
 uint32_t readSwitchMode() {
     Key key;
-    if (const uint32_t code = Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Switch", Access::Read, key);
+    if (const uint32_t code = Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Switch", Access::Read,
+                                        key);
         code != platform::kErrorSuccess) {
         log().Warn("1-19-1 warn.code=%x.ret=%x.", code, kErrRegOpen);
         return 1;

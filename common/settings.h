@@ -21,7 +21,7 @@ struct PROTECT_INFO {
     uint32_t lock1;          // profile editing locked without the password
     uint32_t lock2;          // switching networks and changing settings locked too
     uint32_t passwordLength;
-    char password[36];       // at most 32 single-byte characters, zero-filled
+    char password[36];  // at most 32 single-byte characters, zero-filled
     uint32_t reserved;
 };
 static_assert(sizeof(PROTECT_INFO) == 64);
@@ -44,7 +44,7 @@ struct SILENT_IMPORT_PARAM {
     char SIPwd[33];      // password of the files to import, at most 32 characters
     uint8_t padding1[3];
     uint32_t EnableLog;
-    char LogFile[261];   // full path of the silent-import log
+    char LogFile[261];  // full path of the silent-import log
     uint8_t padding2[3];
 };
 static_assert(sizeof(SILENT_IMPORT_PARAM) == 312);

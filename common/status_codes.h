@@ -18,23 +18,23 @@ namespace vdlan {
 inline constexpr ERROR_CODE kSuccess = 0;
 
 // 1: general
-inline constexpr ERROR_CODE kErrBadArgument = 0xD0010001;     // null pointer, unknown adapter, invalid object
-inline constexpr ERROR_CODE kErrLoadLibrary = 0xD0010002;     // a library cannot be loaded
-inline constexpr ERROR_CODE kErrMissingFunction = 0xD0010003; // a function is missing from a loaded library
+inline constexpr ERROR_CODE kErrBadArgument = 0xD0010001;      // null pointer, unknown adapter, invalid object
+inline constexpr ERROR_CODE kErrLoadLibrary = 0xD0010002;      // a library cannot be loaded
+inline constexpr ERROR_CODE kErrMissingFunction = 0xD0010003;  // a function is missing from a loaded library
 inline constexpr ERROR_CODE kErrOutOfMemory = 0xD0010004;
-inline constexpr ERROR_CODE kErrNoAdapter = 0xD0010005;       // none initialised, or the back-end lacks the function
-inline constexpr ERROR_CODE kErrNotLinked = 0xD0010006;       // not linked, or a device query failed
-inline constexpr ERROR_CODE kErrServiceStart = 0xD0010007;    // a service cannot be started, or the manager refused
-inline constexpr ERROR_CODE kErrCannotCarry = 0xD0010008;     // the back-end cannot use the profile's security
-inline constexpr ERROR_CODE kErrSwitchedOff = 0xD0010009;     // the switch setting is 0
-inline constexpr ERROR_CODE kErrBackEndStale = 0xD001000A;    // rewrite all profiles to the back-end, try once more
+inline constexpr ERROR_CODE kErrNoAdapter = 0xD0010005;     // none initialised, or the back-end lacks the function
+inline constexpr ERROR_CODE kErrNotLinked = 0xD0010006;     // not linked, or a device query failed
+inline constexpr ERROR_CODE kErrServiceStart = 0xD0010007;  // a service cannot be started, or the manager refused
+inline constexpr ERROR_CODE kErrCannotCarry = 0xD0010008;   // the back-end cannot use the profile's security
+inline constexpr ERROR_CODE kErrSwitchedOff = 0xD0010009;   // the switch setting is 0
+inline constexpr ERROR_CODE kErrBackEndStale = 0xD001000A;  // rewrite all profiles to the back-end, try once more
 
 // 2: registry
 inline constexpr ERROR_CODE kErrRegOpen = 0xD0020001;
 inline constexpr ERROR_CODE kErrRegWrite = 0xD0020002;
 inline constexpr ERROR_CODE kErrRegRead = 0xD0020003;
 inline constexpr ERROR_CODE kErrRegClose = 0xD0020004;
-inline constexpr ERROR_CODE kErrRegAbsent = 0xD0020005;       // a settings key or value is absent: take defaults
+inline constexpr ERROR_CODE kErrRegAbsent = 0xD0020005;  // a settings key or value is absent: take defaults
 inline constexpr ERROR_CODE kErrRegCreate = 0xD0020006;
 inline constexpr ERROR_CODE kErrRegValueSizes = 0xD0020007;
 
@@ -42,10 +42,10 @@ inline constexpr ERROR_CODE kErrRegValueSizes = 0xD0020007;
 inline constexpr ERROR_CODE kErrDeviceOpen = 0xD0030001;
 
 // 4: back-end vendor library
-inline constexpr ERROR_CODE kErrVendorVersion = 0xD0040002;   // the Intel adapter library's version is not supported
-inline constexpr ERROR_CODE kErrVendorNoManager = 0xD0040003; // the Atheros client library offers no adapter manager
+inline constexpr ERROR_CODE kErrVendorVersion = 0xD0040002;    // the Intel adapter library's version is not supported
+inline constexpr ERROR_CODE kErrVendorNoManager = 0xD0040003;  // the Atheros client library offers no adapter manager
 inline constexpr ERROR_CODE kErrVendorCall = 0xD0040004;
-inline constexpr ERROR_CODE kErrVendorNoAdapter = 0xD0040005; // the adapter is initialised again
+inline constexpr ERROR_CODE kErrVendorNoAdapter = 0xD0040005;  // the adapter is initialised again
 
 // 5: Wireless Zero Configuration
 inline constexpr ERROR_CODE kErrWzcUnsupported = 0xD0050001;
@@ -74,13 +74,13 @@ inline constexpr ERROR_CODE kErrCryptProvider = 0xD008000C;
 inline constexpr ERROR_CODE kErrCryptHash = 0xD008000D;
 inline constexpr ERROR_CODE kErrCryptHashData = 0xD008000E;
 inline constexpr ERROR_CODE kErrCryptDeriveKey = 0xD008000F;
-inline constexpr ERROR_CODE kErrCryptKeyParam = 0xD0080010;    // logged only, never returned
-inline constexpr ERROR_CODE kErrCryptKeyParam2 = 0xD0080011;   // logged only, never returned
+inline constexpr ERROR_CODE kErrCryptKeyParam = 0xD0080010;   // logged only, never returned
+inline constexpr ERROR_CODE kErrCryptKeyParam2 = 0xD0080011;  // logged only, never returned
 inline constexpr ERROR_CODE kErrEncrypt = 0xD0080012;
 inline constexpr ERROR_CODE kErrDecrypt = 0xD0080013;
-inline constexpr ERROR_CODE kErrFootPrint = 0xD0080014;        // a stored profile fails its consistency stamp
+inline constexpr ERROR_CODE kErrFootPrint = 0xD0080014;  // a stored profile fails its consistency stamp
 inline constexpr ERROR_CODE kErrFileLength = 0xD0080015;
-inline constexpr ERROR_CODE kErrBrokenDelete = 0xD0080016;     // a broken profile cannot be deleted
+inline constexpr ERROR_CODE kErrBrokenDelete = 0xD0080016;  // a broken profile cannot be deleted
 inline constexpr ERROR_CODE kErrProcessList = 0xD008001B;
 inline constexpr ERROR_CODE kErrProcessOpen = 0xD008001C;
 inline constexpr ERROR_CODE kErrProcessModuleName = 0xD008001D;

@@ -34,8 +34,8 @@ inline constexpr std::string_view kVpfSignature{"Veradynite vpfFile Version 02.0
 inline constexpr std::size_t kVpfHeadSize = 44;
 inline constexpr std::size_t kVpfFlagOffset = 36;
 inline constexpr std::size_t kVpfPasswordField = 32;
-inline constexpr std::size_t kVpfBodyHead = 44;   // n, 32, the password, the pairs' length
-inline constexpr uint32_t kOldRecordSize = 120;   // the record size field of older builds
+inline constexpr std::size_t kVpfBodyHead = 44;  // n, 32, the password, the pairs' length
+inline constexpr uint32_t kOldRecordSize = 120;  // the record size field of older builds
 // A larger file is not a profile file (tens of thousands of profiles).
 inline constexpr std::size_t kVpfMaxFileSize = 64u << 20;
 

@@ -44,7 +44,8 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
             return kErrRegOpen;
         }
     }
-    if (const uint32_t err = base_.deleteTree(to); err != platform::kErrorSuccess && err != platform::kErrorFileNotFound) {
+    if (const uint32_t err = base_.deleteTree(to);
+        err != platform::kErrorSuccess && err != platform::kErrorFileNotFound) {
         log().Error("2-23-1 error.code=%x.", err);
         return kErrRegWrite;
     }
@@ -120,7 +121,8 @@ ERROR_CODE CProfileRegistry::DeleteStoreKeys(uint32_t bSaved) {
     // One deletion of the list with all its profile keys: nothing can be left half done
     // or be tried again and again.
     const uint32_t err = base_.deleteTree(bSaved ? kSavedList : kProfilesList);
-    if (err != platform::kErrorSuccess && err != platform::kErrorFileNotFound) log().Error("2-23-1 error.code=%x.", err);
+    if (err != platform::kErrorSuccess && err != platform::kErrorFileNotFound)
+        log().Error("2-23-1 error.code=%x.", err);
     return kSuccess;
 }
 

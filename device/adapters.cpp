@@ -56,8 +56,7 @@ bool readConnection(std::string_view guid, ADAPTER_DETAIL& detail) {
     if (Key::open(Hive::LocalMachine, networkClassKey(), Access::Read, network)) return false;
     std::string name;
     bool found = false;
-    for (uint32_t i = 0; !found && network.enumSubKey(i, name) == platform::kErrorSuccess; ++i)
-        found = name == guid;
+    for (uint32_t i = 0; !found && network.enumSubKey(i, name) == platform::kErrorSuccess; ++i) found = name == guid;
     if (!found) return false;
     Key connection;
     if (network.openSubKey(name + "\\Connection", Access::Read, connection)) {

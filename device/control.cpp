@@ -102,8 +102,9 @@ VDLANDEV_API uint32_t IsAthInstalled() {
         manager.openService("ACS", platform::service::Access::All, service) == 0)
         return 1;
     Key key;
-    return Key::open(Hive::LocalMachine, "SOFTWARE\\Atheros\\Atheros Install Program for Wireless Network Adapter Products",
-                     Access::Read, key) == 0
+    return Key::open(Hive::LocalMachine,
+                     "SOFTWARE\\Atheros\\Atheros Install Program for Wireless Network Adapter Products", Access::Read,
+                     key) == 0
                ? 1
                : 0;
 }

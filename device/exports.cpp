@@ -111,13 +111,27 @@ VDLANDEV_API uint32_t GetModuleFileVersion(void* module, FIXED_FILE_VERSION* out
 // Linux has no ordinals: the network library binds these by number through this table.
 VDLANDEV_API extern const platform::OrdinalEntry vd_ordinal_table[];
 const platform::OrdinalEntry vd_ordinal_table[] = {
-    {1, "GetAdapterList"},     {2, "GetAdapterDetail"},    {3, "SetAdapterEnable"},
-    {4, "GetVerInfoByGuid"},   {5, "GetVerInfoByFile"},    {6, "SetAdapterIndicator"},
-    {7, "GetVendoerInfo"},     {8, "IsAthInstalled"},      {9, "ReloadAdapterDriver"},
-    {10, "DisableWlan"},       {11, "GetModuleFileVersion"}, {12, "DisableWlan2"},
-    {13, "EnableInAth"},       {14, "GetIntelType"},       {15, "IsExecuteVDMain"},
-    {16, "GetVendorDevice"},   {17, "SaveInfo"},           {18, "RestoreInfo"},
-    {19, "SaveWzcProfile"},    {20, "GetDeviceID"},        {0, nullptr},
+    {1, "GetAdapterList"},
+    {2, "GetAdapterDetail"},
+    {3, "SetAdapterEnable"},
+    {4, "GetVerInfoByGuid"},
+    {5, "GetVerInfoByFile"},
+    {6, "SetAdapterIndicator"},
+    {7, "GetVendoerInfo"},
+    {8, "IsAthInstalled"},
+    {9, "ReloadAdapterDriver"},
+    {10, "DisableWlan"},
+    {11, "GetModuleFileVersion"},
+    {12, "DisableWlan2"},
+    {13, "EnableInAth"},
+    {14, "GetIntelType"},
+    {15, "IsExecuteVDMain"},
+    {16, "GetVendorDevice"},
+    {17, "SaveInfo"},
+    {18, "RestoreInfo"},
+    {19, "SaveWzcProfile"},
+    {20, "GetDeviceID"},
+    {0, nullptr},
 };
 
 }  // extern "C"

@@ -42,9 +42,9 @@ static_assert(sizeof(SYSTEMTIME) == 16);
 // The version of a file (caller-owned).
 struct VERSION_INFO {
     uint16_t major, minor, build, revision;
-    SYSTEMTIME lastWrite;    // local time
+    SYSTEMTIME lastWrite;      // local time
     char16_t companyName[64];  // NUL-terminated, at most 63 characters
-    uint16_t reserved;       // 0
+    uint16_t reserved;         // 0
 };
 static_assert(sizeof(VERSION_INFO) == 154);
 static_assert(offsetof(VERSION_INFO, lastWrite) == 8);

@@ -60,7 +60,8 @@ std::string chooseAdapter() {
 }
 
 uint32_t createRecoveryKeys(RecoverInfo& s) {
-    if (const uint32_t err = Key::create(Hive::CurrentUser, std::string(kRecoveryParent) + "\\" + kRecoveryName, s.recovery))
+    if (const uint32_t err = Key::create(Hive::CurrentUser, std::string(kRecoveryParent) + "\\" + kRecoveryName,
+                                         s.recovery))
         return err;
     for (size_t i = 0; i < s.keys.size(); ++i)
         if (const uint32_t err = s.recovery.createSubKey("key" + std::to_string(i + 1), s.keys[i])) return err;

@@ -103,7 +103,8 @@ void peapDefaults(EAP_INFO& eap) {
 void readPeap(std::span<const uint8_t> data, EAP_INFO& eap) {
     if (data.size() <= 24) return peapDefaults(eap);
     const std::vector<PeapEntry> entries = peapEntries(data);
-    const auto peap = std::find_if(entries.begin(), entries.end(), [](const PeapEntry& e) { return e.type == kEapTypePeap; });
+    const auto peap = std::find_if(entries.begin(), entries.end(),
+                                   [](const PeapEntry& e) { return e.type == kEapTypePeap; });
     // Settings without a PEAP entry are PEAP's defaults.
     if (peap == entries.end()) return peapDefaults(eap);
     const std::span<const uint8_t> outer = peap->body;
@@ -156,7 +157,8 @@ uint32_t wzcInterfaceVersion() {
 }
 
 void readEapData(uint32_t eapType, uint32_t authentication, std::span<const uint8_t> value, EAP_INFO& eap) {
-    const std::span<const uint8_t> data = value.size() > kEapolHeader ? value.subspan(kEapolHeader) : std::span<const uint8_t>();
+    const std::span<const uint8_t> data = value.size() > kEapolHeader ? value.subspan(kEapolHeader)
+                                                                      : std::span<const uint8_t>();
     const bool psk = authentication == vdlan::kAuthWpaPsk || authentication == vdlan::kAuthWpa2Psk ||
                      authentication == vdlan::kAuthWpaPskAuto;
     if (eapType == kEapTypeTls && !psk) readTls(data, eap);
@@ -300,8 +302,7 @@ ERROR_CODE restartWzc(bool stop, bool clear, bool start) {
     Service service;
     ServiceStatus status;
     if (Manager::open(platform::service::Access::All, manager) ||
-        manager.openService(kWzcService, platform::service::Access::All, service) ||
-        service.query(status))
+        manager.openService(kWzcService, platform::service::Access::All, service) || service.query(status))
         return vdlan::kErrServiceStart;
     if (stop && status.state == SERVICE_RUNNING) service.stop(10000);
     if (clear) {

@@ -107,5 +107,4 @@ void convertList(const WzcVersion& v, std::span<const uint8_t> list, std::vector
     }
 }
 
-
 }  // namespace vdlandev

@@ -18,8 +18,8 @@ struct WzcVersion {
     uint32_t queryFlags;      // the first query's fields
     bool retryPreferredOnly;  // a failed first query is asked again for the preferred list only
     bool readsManualFlag;
-    uint32_t noKeyAuths;     // bit n: authentication n takes no key
-    uint32_t keepAuthsFor32; // bit n: with a 32-byte key authentication n stays as it is
+    uint32_t noKeyAuths;      // bit n: authentication n takes no key
+    uint32_t keepAuthsFor32;  // bit n: with a 32-byte key authentication n stays as it is
 };
 
 // The version row of interface version 2 to 5; null for any other.

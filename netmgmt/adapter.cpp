@@ -35,27 +35,27 @@ uint32_t buildExtras(const char* adapter, uint32_t vendor, uint32_t mode) {
     const bool wzc = controlModeOf(mode) == ControlMode::Wzc;
     bool bind = false;
     switch (vendorOf(vendor)) {
-        case Vendor::Intel:
-            if (wzc) {
-                if (const uint32_t status = extras->LoadBackend()) return status;
-            } else {
-                extras->SetBackend(tableModule);
-            }
-            bind = true;
-            break;
-        case Vendor::Atheros:
-            if (wzc) {
-                extras->SetServiceModule(tableModule);
-            } else {
-                extras->SetBackend(tableModule);
-                extras->LoadServiceModule();
-            }
-            bind = !wzc;
-            break;
-        case Vendor::Other:
-            if (wzc) extras->SetServiceModule(tableModule);
-            else extras->LoadServiceModule();
-            break;
+    case Vendor::Intel:
+        if (wzc) {
+            if (const uint32_t status = extras->LoadBackend()) return status;
+        } else {
+            extras->SetBackend(tableModule);
+        }
+        bind = true;
+        break;
+    case Vendor::Atheros:
+        if (wzc) {
+            extras->SetServiceModule(tableModule);
+        } else {
+            extras->SetBackend(tableModule);
+            extras->LoadServiceModule();
+        }
+        bind = !wzc;
+        break;
+    case Vendor::Other:
+        if (wzc) extras->SetServiceModule(tableModule);
+        else extras->LoadServiceModule();
+        break;
     }
     extras->Init(adapter, mode);
     if (bind) extras->BindExtras(mode);

@@ -6,10 +6,10 @@
 // The connection as the main program's status dialog shows it. The caller zeroes it; a value
 // that could not be read is -1 in a 32-bit field and 0xFF in the first byte of a byte field.
 struct CONNECTION_DETAILS {
-    uint32_t adhoc;  // 1 IBSS; read only when 0 on entry
-    int32_t rssi;    // dBm
-    int32_t quality; // percent
-    uint8_t mac[6];  // read only when its first byte is 0 on entry
+    uint32_t adhoc;   // 1 IBSS; read only when 0 on entry
+    int32_t rssi;     // dBm
+    int32_t quality;  // percent
+    uint8_t mac[6];   // read only when its first byte is 0 on entry
     uint8_t zero1[2];
     uint32_t networkType;  // 1 802.11b, 2 802.11g, 3 802.11a
     uint32_t frequency;    // MHz

@@ -26,7 +26,8 @@ VDLANNET_API uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) {
             if (details->encryption != 1) {
                 STATUS_RECORD status{};
                 result = s.backend->GetStatus(&status);
-                details->securityState = status.securityState == kSecurityInvalid ? kSecurityUnknown : status.securityState;
+                details->securityState = status.securityState == kSecurityInvalid ? kSecurityUnknown
+                                                                                  : status.securityState;
             } else {
                 details->securityState = kSecurityNone;
             }

@@ -77,82 +77,82 @@ std::string macText(const uint8_t* m) {
 
 const char* controlModeText(uint32_t mode) {
     switch (controlModeOf(mode)) {
-        case ControlMode::Wzc: return "WZC";
-        case ControlMode::Intel: return "Intel";
-        case ControlMode::Atheros: return "Atheros";
-        case ControlMode::Other: break;
+    case ControlMode::Wzc: return "WZC";
+    case ControlMode::Intel: return "Intel";
+    case ControlMode::Atheros: return "Atheros";
+    case ControlMode::Other: break;
     }
     return "?";
 }
 
 const char* bandText(uint32_t type) {
     switch (NetworkType(type)) {
-        case kNetworkUnknown: return "";
-        case kNetwork11b: return "IEEE 802.11b";
-        case kNetwork11g: return "IEEE 802.11g";
-        case kNetwork11a: return "IEEE 802.11a";
-        case kNetworkSuperG: return "SuperG";
-        case kNetworkSuperA: return "SuperA";
+    case kNetworkUnknown: return "";
+    case kNetwork11b: return "IEEE 802.11b";
+    case kNetwork11g: return "IEEE 802.11g";
+    case kNetwork11a: return "IEEE 802.11a";
+    case kNetworkSuperG: return "SuperG";
+    case kNetworkSuperA: return "SuperA";
     }
     return "?";
 }
 
 const char* securityStateText(uint32_t state) {
     switch (SecurityState(state)) {
-        case kSecurityNone: return "No Encryption";
-        case kSecurityEncrypted: return "Valid Encryption";
-        case kSecurityAuthenticating: return "Unauthentication";
-        case kSecurityAuthenticated: return "Valid Encryption(Authenticated)";
-        case kSecurityUnknown: break;
+    case kSecurityNone: return "No Encryption";
+    case kSecurityEncrypted: return "Valid Encryption";
+    case kSecurityAuthenticating: return "Unauthentication";
+    case kSecurityAuthenticated: return "Valid Encryption(Authenticated)";
+    case kSecurityUnknown: break;
     }
     return "unknown";
 }
 
 const char* authModeText(uint32_t mode) {
     switch (Authentication(mode)) {
-        case kAuthOpen: return "Open System";
-        case kAuthShared: return "Shared Key";
-        case kAuthAutoSwitch: return "Auto Switch";
-        case kAuthWpa: return "WPA";
-        case kAuthWpaPsk: return "WPA-PSK";
-        case kAuthWpaNone: return "WPA-None";
-        case kAuthWpa2: return "WPA2";
-        case kAuthWpa2Psk: return "WPA2-PSK";
-        case kAuthWpaAuto: return "WPA/WPA2";
-        case kAuthWpaPskAuto: return "WPA-PSK/WPA2-PSK";
+    case kAuthOpen: return "Open System";
+    case kAuthShared: return "Shared Key";
+    case kAuthAutoSwitch: return "Auto Switch";
+    case kAuthWpa: return "WPA";
+    case kAuthWpaPsk: return "WPA-PSK";
+    case kAuthWpaNone: return "WPA-None";
+    case kAuthWpa2: return "WPA2";
+    case kAuthWpa2Psk: return "WPA2-PSK";
+    case kAuthWpaAuto: return "WPA/WPA2";
+    case kAuthWpaPskAuto: return "WPA-PSK/WPA2-PSK";
     }
     return "";
 }
 
 const char* cipherText(uint32_t cipher) {
     switch (Encryption(cipher)) {
-        case kEncWep: return "WEP";
-        case kEncNone: return "None";
-        case kEncTkip: return "TKIP";
-        case kEncAes: return "AES";
-        case kEncTkipAesAuto: return "AUTO";
-        case kEncCkip: return "CKIP";
+    case kEncWep: return "WEP";
+    case kEncNone: return "None";
+    case kEncTkip: return "TKIP";
+    case kEncAes: return "AES";
+    case kEncTkipAesAuto: return "AUTO";
+    case kEncCkip: return "CKIP";
     }
     return "";
 }
 
 const char* profileKindText(uint32_t kind) {
     switch (ProfileKind(kind)) {
-        case kKindShared: return "Share Profile";
-        case kKindPersonal: return "My Profile";
-        case kKindLocal: return "Local Profile";
+    case kKindShared: return "Share Profile";
+    case kKindPersonal: return "My Profile";
+    case kKindLocal: return "Local Profile";
     }
     return "Unknown Profile Type";
 }
 
 const char* credentialSourceText(uint32_t source) {
     switch (CredentialSource(source)) {
-        case kSourceSmartCard: return "Smart Card";
-        case kSourceCertificate: return "Certificate";
-        case kSourceLogonUser: return "Windows Logon User";
-        case kSourceUserInput: return "User Input";
-        case kSourceStatic: return "Static";
-        case kSourceNone: break;
+    case kSourceSmartCard: return "Smart Card";
+    case kSourceCertificate: return "Certificate";
+    case kSourceLogonUser: return "Windows Logon User";
+    case kSourceUserInput: return "User Input";
+    case kSourceStatic: return "Static";
+    case kSourceNone: break;
     }
     return "Unknown";
 }
@@ -227,56 +227,52 @@ void CInfoLog::WriteProfile(const ProfilePair& p) {
 void CInfoLog::WriteEap(const EAP_INFO& e) {
     const EAP_TYPE_DATA& t = e.eap.typeData;
     switch (EapType(e.eap.eapType)) {
-        case kEapTls:
-            WriteItem("EAP Type", "EAP-TLS");
-            WriteItem(500, credentialSourceText(t.tls.source));
-            WriteItem(503, onOff(chosen(t.tls.client.id)));
-            WriteText(509, t.tls.userName);
-            WriteItem(504, onOff(chosen(t.tls.root.id)));
-            WriteText(510, t.tls.server);
-            WriteItem(507, onOff(t.tls.clientOption));
-            return;
-        case kEapPeapMschapv2:
-            WriteTunnelled("PEAP-MSCHAP-V2", t.peapMschapv2);
-            WriteItem("SSO", onOff(t.peapMschapv2.typeOption));
-            return;
-        case kEapPeapTls:
-            WriteItem("EAP Type", "PEAP-TLS");
-            WriteItem(500, credentialSourceText(t.peapTls.source));
-            WriteItem(503, onOff(chosen(t.peapTls.client)));
-            WriteText(509, t.peapTls.userName);
-            WriteItem(504, onOff(chosen(t.peapTls.root.id)));
-            WriteText(510, t.peapTls.server);
-            WriteItem(507, onOff(t.peapTls.clientOption));
-            return;
-        case kEapTtls:
-            WriteTunnelled("EAP-TTLS", t.ttls);
-            return;
-        case kEapLeap:
-            WriteItem("EAP Type", "LEAP");
-            WriteItem(500, credentialSourceText(t.leap.source));
-            WriteText(509, t.leap.userName);
-            WriteText(502, t.leap.domain);
-            WriteItem("CCKM", onOff(t.leap.typeOption));
-            return;
-        case kEapFast:
-            WriteItem("EAP Type", "EAP-FAST");
-            WriteItem(500, credentialSourceText(t.fast.source));
-            WriteText(509, t.fast.userName);
-            WriteText(502, t.fast.domain);
-            WriteItem("Auto PAC", onOff(t.fast.pacLess));
-            WriteItem(505, t.fast.pac.aidLength ? "ON" : "OFF(auto)");
-            WriteItem("CCKM", onOff(t.fast.typeOption));
-            return;
-        case kEapPeapGtc:
-            WriteTunnelled("PEAP-GTC", t.peapGtc);
-            return;
-        case kEapSim:
-            WriteItem("EAP Type", "EAP-SIM");
-            WriteItem(506, onOff(t.sim.typeOption));
-            WriteText(509, t.sim.userName);
-            return;
-        case kEapNone: break;
+    case kEapTls:
+        WriteItem("EAP Type", "EAP-TLS");
+        WriteItem(500, credentialSourceText(t.tls.source));
+        WriteItem(503, onOff(chosen(t.tls.client.id)));
+        WriteText(509, t.tls.userName);
+        WriteItem(504, onOff(chosen(t.tls.root.id)));
+        WriteText(510, t.tls.server);
+        WriteItem(507, onOff(t.tls.clientOption));
+        return;
+    case kEapPeapMschapv2:
+        WriteTunnelled("PEAP-MSCHAP-V2", t.peapMschapv2);
+        WriteItem("SSO", onOff(t.peapMschapv2.typeOption));
+        return;
+    case kEapPeapTls:
+        WriteItem("EAP Type", "PEAP-TLS");
+        WriteItem(500, credentialSourceText(t.peapTls.source));
+        WriteItem(503, onOff(chosen(t.peapTls.client)));
+        WriteText(509, t.peapTls.userName);
+        WriteItem(504, onOff(chosen(t.peapTls.root.id)));
+        WriteText(510, t.peapTls.server);
+        WriteItem(507, onOff(t.peapTls.clientOption));
+        return;
+    case kEapTtls: WriteTunnelled("EAP-TTLS", t.ttls); return;
+    case kEapLeap:
+        WriteItem("EAP Type", "LEAP");
+        WriteItem(500, credentialSourceText(t.leap.source));
+        WriteText(509, t.leap.userName);
+        WriteText(502, t.leap.domain);
+        WriteItem("CCKM", onOff(t.leap.typeOption));
+        return;
+    case kEapFast:
+        WriteItem("EAP Type", "EAP-FAST");
+        WriteItem(500, credentialSourceText(t.fast.source));
+        WriteText(509, t.fast.userName);
+        WriteText(502, t.fast.domain);
+        WriteItem("Auto PAC", onOff(t.fast.pacLess));
+        WriteItem(505, t.fast.pac.aidLength ? "ON" : "OFF(auto)");
+        WriteItem("CCKM", onOff(t.fast.typeOption));
+        return;
+    case kEapPeapGtc: WriteTunnelled("PEAP-GTC", t.peapGtc); return;
+    case kEapSim:
+        WriteItem("EAP Type", "EAP-SIM");
+        WriteItem(506, onOff(t.sim.typeOption));
+        WriteText(509, t.sim.userName);
+        return;
+    case kEapNone: break;
     }
     WriteItem("EAP Type", "Profile Type Unknown");
 }

@@ -28,8 +28,7 @@ LibraryState& state() { return instance().state; }
 CLogFile& netLog() { return instance().log; }
 
 int32_t GetIniInt(std::string_view section, std::string_view key, int32_t fallback) {
-    return platform::ini::getPrivateProfileInt(section, key, fallback,
-                                               programPath().parent_path() / "Veradyn.ini");
+    return platform::ini::getPrivateProfileInt(section, key, fallback, programPath().parent_path() / "Veradyn.ini");
 }
 
 void setCurrentAdapter(const char* adapter) { platform::copyToField(state().adapter, adapter); }

@@ -20,7 +20,7 @@ struct LinkCache {
     uint32_t privacy;
     uint32_t networkType;  // 1 802.11b, 2 802.11g, 3 802.11a
     uint32_t channel;
-    uint32_t encryption;   // as OID_802_11_ENCRYPTION_STATUS answers
+    uint32_t encryption;  // as OID_802_11_ENCRYPTION_STATUS answers
     uint8_t bssid[6];
     uint32_t valid;
     int32_t rssi;  // the signal last read, for an entry that stands for the link
@@ -31,14 +31,14 @@ struct LibraryState {
     uint32_t controlMode = 0;  // 0 WZC, 1 Intel, 2 Atheros
     uint32_t listLevel = 0;
     bool initialized = false;
-    bool demo = false;         // set once, kept until the library unloads
-    char adapter[40] = {};     // the current adapter's GUID string
+    bool demo = false;      // set once, kept until the library unloads
+    char adapter[40] = {};  // the current adapter's GUID string
     LinkCache link{};
     bool applyIp = false;
     BASICPROFILE_INFO lastProfile{};
     std::unique_ptr<CVenTable> backend;
     std::unique_ptr<CServiceHelper> extras;
-    uint32_t wzcLevel = 0;     // 0 to 5
+    uint32_t wzcLevel = 0;  // 0 to 5
 
     bool hasAdapter() const { return adapter[0] != '\0'; }
 };

@@ -189,7 +189,7 @@ VDLANNET_API uint32_t StatusCheck(const char*, STATUS_RECORD* status, IP_INFO* i
     }
     netLog().Warn("2-3: Get Current Status. [0x%x]", result);
     if (status->addressState != kAddressOk) {
-        const char* name = status->addressState == kAddressNone        ? "IP_NULL"
+        const char* name = status->addressState == kAddressNone          ? "IP_NULL"
                            : status->addressState == kAddressAutoPrivate ? "IP_APIPA"
                                                                          : "???";
         netLog().Warn(" notify %s [%d]", name, status->addressState);

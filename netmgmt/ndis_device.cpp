@@ -68,10 +68,10 @@ uint32_t CNdisDevice::GetNetworkType(uint32_t* type) const {
     uint32_t inUse = 0;
     if (!QueryU32(kOid80211NetworkTypeInUse, inUse)) return 0;
     switch (inUse) {
-        case kNetworkTypeDs: *type = kNetwork11b; return 1;
-        case kNetworkTypeOfdm24: *type = kNetwork11g; return 1;
-        case kNetworkTypeOfdm5: *type = kNetwork11a; return 1;
-        default: return 0;
+    case kNetworkTypeDs: *type = kNetwork11b; return 1;
+    case kNetworkTypeOfdm24: *type = kNetwork11g; return 1;
+    case kNetworkTypeOfdm5: *type = kNetwork11a; return 1;
+    default: return 0;
     }
 }
 

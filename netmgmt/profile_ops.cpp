@@ -105,7 +105,8 @@ VDLANNET_API uint32_t AddProfile(uint32_t position, const BASICPROFILE_INFO* b, 
     uint32_t result;
     if (IsInvalidProfile(b->modeChkFlags) != 0) result = kErrCannotCarry;
     else if (!s.backend) result = kErrNoAdapter;
-    else result = rewriteAfterStale(s.backend->AddProfile(position, b, e), "REQUEST: refresh profiles, in add profile.");
+    else
+        result = rewriteAfterStale(s.backend->AddProfile(position, b, e), "REQUEST: refresh profiles, in add profile.");
     netLog().Warn("5-6: Add Profile. [0x%x]", result);
     if (result != kSuccess) netLog().Error("!--- Failed to add profile. [0x%x]", result);
     return result;
@@ -134,8 +135,8 @@ VDLANNET_API uint32_t WriteProfile() {
 VDLANNET_API uint32_t InactiveProfile(const void*) {
     LibraryState& s = state();
     if (!s.extras) return kSuccess;
-    const uint32_t result =
-        controlModeOf(s.controlMode) == ControlMode::Atheros ? s.extras->ActiveDefaultProfile() : kSuccess;
+    const uint32_t result = controlModeOf(s.controlMode) == ControlMode::Atheros ? s.extras->ActiveDefaultProfile()
+                                                                                 : kSuccess;
     commonLibrary().DeleteAppliedProfile();
     if (result != kSuccess) netLog().Error("!--- Failed to set inactive profile. [0x%x]", result);
     return result;

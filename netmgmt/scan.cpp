@@ -51,11 +51,20 @@ constexpr uint32_t kEncUnknown = 2;
 void mapCipher(uint8_t suite, EAP_INFO& ext, uint32_t& encryption, bool& known) {
     known = true;
     switch (suite) {
-        case 1: encryption = kEncWep; ext.keys[0].length = 5; return;
-        case 5: encryption = kEncWep; ext.keys[0].length = 13; return;
-        case 2: encryption = kEncTkip; return;
-        case 4: encryption = kEncAes; return;
-        default: encryption = kEncUnknown; known = false; return;
+    case 1:
+        encryption = kEncWep;
+        ext.keys[0].length = 5;
+        return;
+    case 5:
+        encryption = kEncWep;
+        ext.keys[0].length = 13;
+        return;
+    case 2: encryption = kEncTkip; return;
+    case 4: encryption = kEncAes; return;
+    default:
+        encryption = kEncUnknown;
+        known = false;
+        return;
     }
 }
 
@@ -229,10 +238,10 @@ void parseSecurity(std::span<const uint8_t> entry, BASICPROFILE_INFO& basic, EAP
         if (length > rest.size() - 2) break;
         const auto body = rest.subspan(2, length);
         switch (id) {
-            case 48: parseRsn(body, basic, ext); break;
-            case 221: parseWpa(body, basic, ext); break;
-            case 133: ext.eap.ieee8021x = 1; break;
-            default: break;
+        case 48: parseRsn(body, basic, ext); break;
+        case 221: parseWpa(body, basic, ext); break;
+        case 133: ext.eap.ieee8021x = 1; break;
+        default: break;
         }
         rest = rest.subspan(2 + length);
     }
@@ -277,16 +286,22 @@ uint32_t makeTargetProfile(bool found, uint32_t controlMode, BASICPROFILE_INFO& 
     }
     if (controlModeOf(controlMode) == ControlMode::Atheros) {
         switch (Authentication(basic.authentication)) {
-            case kAuthOpen:
-            case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAutoSwitch; break;
-            case kAuthWpa:
-            case kAuthWpa2: basic.authentication = kAuthWpaAuto; basic.encryption = kEncTkipAesAuto; break;
-            case kAuthWpaPsk:
-            case kAuthWpa2Psk: basic.authentication = kAuthWpaPskAuto; basic.encryption = kEncTkipAesAuto; break;
-            case kAuthAutoSwitch:
-            case kAuthWpaNone:
-            case kAuthWpaAuto:
-            case kAuthWpaPskAuto: break;
+        case kAuthOpen:
+        case kAuthShared: basic.authentication = basic.adhoc ? kAuthOpen : kAuthAutoSwitch; break;
+        case kAuthWpa:
+        case kAuthWpa2:
+            basic.authentication = kAuthWpaAuto;
+            basic.encryption = kEncTkipAesAuto;
+            break;
+        case kAuthWpaPsk:
+        case kAuthWpa2Psk:
+            basic.authentication = kAuthWpaPskAuto;
+            basic.encryption = kEncTkipAesAuto;
+            break;
+        case kAuthAutoSwitch:
+        case kAuthWpaNone:
+        case kAuthWpaAuto:
+        case kAuthWpaPskAuto: break;
         }
     }
     basic.icon = basic.adhoc ? 1 : 0;
@@ -396,9 +411,8 @@ VDLANNET_API uint32_t ScanTargetNetwork(const char* adapter, const char* ssid, u
         for (const auto& entry : entriesOf(driverList)) {
             const auto n = convert(entry);
             if (!n || !listed(*n, state().listLevel) || std::strcmp(n->ssid, ssid) != 0) continue;
-            const auto weaker = std::find_if(networks.begin(), networks.end(), [&](const NETWORK_ENTRY& e) {
-                return e.band[0].rssi < n->band[0].rssi;
-            });
+            const auto weaker = std::find_if(networks.begin(), networks.end(),
+                                             [&](const NETWORK_ENTRY& e) { return e.band[0].rssi < n->band[0].rssi; });
             networks.insert(weaker, *n);
         }
         for (const auto& n : networks) netLog().Warn("     [%s] ", n.ssid);

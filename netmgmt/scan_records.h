@@ -9,7 +9,7 @@ struct BAND_RECORD {
     uint8_t zero[2];
     uint32_t networkType;  // 0 empty record, 1 802.11b, 2 802.11g, 3 802.11a
     uint32_t channel;
-    int32_t rssi;          // dBm
+    int32_t rssi;  // dBm
 };
 static_assert(sizeof(BAND_RECORD) == 20);
 static_assert(offsetof(BAND_RECORD, networkType) == 8);

@@ -92,9 +92,7 @@ void readCommaPair(const Key& key, std::string_view name, Address& first, Addres
     if (comma != std::string::npos) parseAddress(text.substr(comma + 1), second);
 }
 
-uint32_t writeText(const Key& key, std::string_view name, std::string_view text) {
-    return key.setString(name, text);
-}
+uint32_t writeText(const Key& key, std::string_view name, std::string_view text) { return key.setString(name, text); }
 
 // Strings, each with its NUL, and the closing NUL.
 uint32_t writeMulti(const Key& key, std::string_view name, const std::vector<std::string>& strings) {
@@ -139,8 +137,7 @@ void rebindPath(const std::string& pnpId) {
         const auto sep = token.find('>');
         if (sep == std::string::npos || !platform::equalNoCase(std::string_view(token).substr(sep + 1), pnpId))
             continue;
-        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0)
-            lock.apply();
+        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0) lock.apply();
         return;
     }
 }

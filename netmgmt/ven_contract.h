@@ -20,7 +20,7 @@ struct STATUS_RECORD {
     uint32_t securityState;  // SecurityState
     uint32_t networkType;    // 0 unknown, 1 802.11b, 2 802.11g, 3 802.11a
     uint32_t channel;
-    uint32_t addressState;   // AddressState
+    uint32_t addressState;  // AddressState
 };
 static_assert(sizeof(STATUS_RECORD) == 36);
 static_assert(offsetof(STATUS_RECORD, rssi) == 8);
@@ -31,7 +31,7 @@ namespace vdlan {
 
 enum SecurityState : uint32_t {
     kSecurityUnknown = 0,
-    kSecurityNone = 1,           // also: not connected
+    kSecurityNone = 1,  // also: not connected
     kSecurityEncrypted = 2,
     kSecurityAuthenticating = 3,
     kSecurityAuthenticated = 4,  // encrypted and the client authenticated

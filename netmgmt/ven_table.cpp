@@ -9,10 +9,10 @@ namespace vdlan {
 
 const char* CVenTable::FileFor(uint32_t controlMode) {
     switch (controlModeOf(controlMode)) {
-        case ControlMode::Intel: return "vdchip01.dll";
-        case ControlMode::Atheros: return "vdchip02.dll";
-        case ControlMode::Wzc:
-        case ControlMode::Other: break;
+    case ControlMode::Intel: return "vdchip01.dll";
+    case ControlMode::Atheros: return "vdchip02.dll";
+    case ControlMode::Wzc:
+    case ControlMode::Other: break;
     }
     return "vdchip00.dll";
 }
@@ -39,8 +39,8 @@ uint32_t CVenTable::Load(const char* adapter, uint32_t vendor, uint32_t controlM
     t.VenGetPacList = module_.function<VenGetPacListFn>("VenGetPacList");
     t.VenWriteInfolog = module_.function<VenWriteInfologFn>("VenWriteInfolog");
     if (!t.VenInitialize || !t.VenRelease || !t.VenGetStatus || !t.VenWriteProfile || !t.VenActiveProfile ||
-        !t.VenReActiveProfile || !t.VenAddProfile || !t.VenRemoveProfile || !t.VenIsSsoInstall ||
-        !t.VenIsSimInstall || !t.VenChangeConfig || !t.VenGetPacList)
+        !t.VenReActiveProfile || !t.VenAddProfile || !t.VenRemoveProfile || !t.VenIsSsoInstall || !t.VenIsSimInstall ||
+        !t.VenChangeConfig || !t.VenGetPacList)
         return kErrMissingFunction;
 
     const uint32_t status = t.VenInitialize(adapter, vendor, controlMode);

@@ -49,7 +49,9 @@ public:
 
 private:
     template <class Fn>
-    bool callable(Fn entry) const { return initialized_ && entry != nullptr; }
+    bool callable(Fn entry) const {
+        return initialized_ && entry != nullptr;
+    }
 
     platform::Module module_;
     VEN_TABLE entries_{};

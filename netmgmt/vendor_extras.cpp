@@ -25,7 +25,8 @@ using platform::registry::Access;
 using platform::registry::Hive;
 using platform::registry::Key;
 
-constexpr const char* kDriverClass = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}";
+constexpr const char* kDriverClass =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}";
 constexpr uint32_t kUnread = 0xFFFFFFFF;
 
 // The adapter's driver key below the network class: found by its NetCfgInstanceId.
@@ -228,8 +229,8 @@ uint32_t CServiceHelper::SetAdapterParam(const char* name, uint32_t type, uint32
     return driver.key().setValue(name, type, bytes) == 0 ? kSuccess : kErrRegWrite;
 }
 
-uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type,
-                                   const void* value, uint32_t length) {
+uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type, const void* value,
+                                   uint32_t length) {
     if (!svcParamAdapter_ && service_)
         svcParamAdapter_ = service_->function<decltype(&SvcParamAdapter)>("SvcParamAdapter");
     // Nothing was sent, so nothing is reported as done.
@@ -380,7 +381,8 @@ uint32_t CAtherosHelper::GetSupportedModes(uint32_t* supported) {
     *supported |= kModeChoice;
     uint32_t vendorType = 0, flags = 0;
     const uint32_t status = deviceLibrary().GetVendoerInfo(adapter_, &vendorType, &flags);
-    if (status == kSuccess && vendorOf(vendorType) == Vendor::Atheros) *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
+    if (status == kSuccess && vendorOf(vendorType) == Vendor::Atheros)
+        *supported |= flags ? kMode11a | kMode11b | kMode11g : kMode11b | kMode11g;
     return status;
 }
 
@@ -481,12 +483,12 @@ uint32_t CAtherosHelper::GetTxPowerLevels(const AdapterDevice&, CONNECTION_DETAI
         std::copy(levels.begin(), levels.end(), d->txLevels);
     };
     switch (NetworkType(d->networkType)) {
-        case kNetworkUnknown: return kSuccess;
-        case kNetwork11b:
-        case kNetwork11g: put(kBg); return kSuccess;
-        case kNetwork11a: put(kA); return kSuccess;
-        case kNetworkSuperG:
-        case kNetworkSuperA: break;
+    case kNetworkUnknown: return kSuccess;
+    case kNetwork11b:
+    case kNetwork11g: put(kBg); return kSuccess;
+    case kNetwork11a: put(kA); return kSuccess;
+    case kNetworkSuperG:
+    case kNetworkSuperA: break;
     }
     d->txLevelCount = kUnread;
     return kSuccess;
@@ -523,9 +525,9 @@ uint32_t CAtherosHelper::GetActiveProfileName(char* name) {
 
 std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor) {
     switch (vendorOf(vendor)) {
-        case Vendor::Intel: return std::make_unique<CIntelHelper>();
-        case Vendor::Atheros: return std::make_unique<CAtherosHelper>();
-        case Vendor::Other: break;
+    case Vendor::Intel: return std::make_unique<CIntelHelper>();
+    case Vendor::Atheros: return std::make_unique<CAtherosHelper>();
+    case Vendor::Other: break;
     }
     return std::make_unique<CServiceHelper>();
 }

@@ -74,10 +74,10 @@ bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
     }
     std::string chained;
     switch (controlModeOf(controlMode)) {
-        case ControlMode::Wzc: chained = foreign; break;
-        case ControlMode::Intel: chained = kIntelGina; break;
-        case ControlMode::Atheros:
-        case ControlMode::Other: chained = kAtherosGina; break;
+    case ControlMode::Wzc: chained = foreign; break;
+    case ControlMode::Intel: chained = kIntelGina; break;
+    case ControlMode::Atheros:
+    case ControlMode::Other: chained = kAtherosGina; break;
     }
     // A foreign library that an earlier call put behind ours stays there.
     if (chained.empty()) {
@@ -282,9 +282,9 @@ VDLANNET_API uint32_t CheckVendorInstall(uint32_t) {
     if (GetIniInt("WLAN", "DisableVendorTool", 0) != 0) return 0;
     const char* tool = nullptr;
     switch (vendorOf(state().vendor)) {
-        case Vendor::Intel: tool = "S24EventMonitor"; break;
-        case Vendor::Atheros: tool = "ACS"; break;
-        case Vendor::Other: break;
+    case Vendor::Intel: tool = "S24EventMonitor"; break;
+    case Vendor::Atheros: tool = "ACS"; break;
+    case Vendor::Other: break;
     }
     if (tool && serviceInstalled(tool)) {
         netLog().Warn("2-11: Is another app installed. [INSTALLED]");

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Formats the tracked C++ files with clang-format 14 and the tree's .clang-format (until the
-# tree has one: scripts/clang-format.yaml, the configuration it is to get).
+# Formats the tracked C++ files with clang-format 14 and the tree's .clang-format.
 #   scripts/format.sh            rewrites the files in place
 #   scripts/format.sh --check    changes nothing; lists each difference and fails if there is one
 #   scripts/format.sh --count    changes nothing; prints how many files and lines a reformat changes
@@ -25,7 +24,6 @@ if [ -z "$clang_format" ]; then
   exit 2
 fi
 config=.clang-format
-[ -f "$config" ] || config=scripts/clang-format.yaml
 
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.cc' '*.c' '*.h' '*.hpp')
 ((${#files[@]})) || exit 0

@@ -5,7 +5,8 @@ namespace vdkit {
 void acceptAgentNotices(WindowBridge& bridge, std::function<void(const AgentNotice&)> onNotice,
                         std::function<void(size_t size)> onRefused) {
     bridge.setHandler(platform::ipc::WM_COPYDATA,
-                      [onNotice = std::move(onNotice), onRefused = std::move(onRefused)](const platform::ipc::Message& m) -> int64_t {
+                      [onNotice = std::move(onNotice),
+                       onRefused = std::move(onRefused)](const platform::ipc::Message& m) -> int64_t {
                           if (m.dataTag != kAgentNotifyTag) return 0;
                           const std::optional<AgentNotice> notice = parseAgentNotify(m.data);
                           if (!notice) {

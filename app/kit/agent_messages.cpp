@@ -10,9 +10,7 @@ namespace vdkit {
 
 namespace ipc = platform::ipc;
 
-std::string_view AgentNotice::adapter() const {
-    return {head.adapter, ::strnlen(head.adapter, kAdapterNameSize)};
-}
+std::string_view AgentNotice::adapter() const { return {head.adapter, ::strnlen(head.adapter, kAdapterNameSize)}; }
 
 std::optional<TRAY_STATUS> AgentNotice::trayStatus() const {
     if (extra.size() != kTrayDataSize) return std::nullopt;
@@ -78,8 +76,7 @@ uint32_t notifyAgent(uint32_t code, std::string_view adapter, uint32_t value, st
 uint32_t sendSyncToMain(const ipc::SharedMapping& mapping, const AGENT_NOTIFY& record) {
     const uint32_t main = liveMainWindow(mapping);
     if (!main) return platform::kErrorInvalidWindowHandle;
-    return ipc::sendCopyData(main, 0, kAgentNotifyTag,
-                             {reinterpret_cast<const uint8_t*>(&record), sizeof record});
+    return ipc::sendCopyData(main, 0, kAgentNotifyTag, {reinterpret_cast<const uint8_t*>(&record), sizeof record});
 }
 
 uint32_t postResumeToMain(const ipc::SharedMapping& mapping) {

@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,7 +48,7 @@ enum TrayStatus : uint32_t {
     kTrayLinkedWeak = 502,    // below -81 dBm
     kTrayRadioOff = 503,
     kTrayNotLinked = 504,
-    kTrayNoAddress = 505,     // linked, the adapter's address is not usable
+    kTrayNoAddress = 505,  // linked, the adapter's address is not usable
 };
 using TRAY_STATUS = uint32_t;
 
@@ -72,7 +72,7 @@ inline constexpr size_t kTrayDataSize = sizeof(TRAY_STATUS);
 struct AgentNotice {
     AGENT_NOTIFY head{};
     std::vector<uint8_t> extra;
-    std::string_view adapter() const;  // up to the NUL
+    std::string_view adapter() const;               // up to the NUL
     std::optional<TRAY_STATUS> trayStatus() const;  // the extra data of a 52-byte record
 };
 

@@ -13,13 +13,13 @@ namespace vdkit {
 
 // The bits of the Window value Show.
 enum ShowFlags : uint32_t {
-    kShowButtonBar = 0x00000001,   // simple mode: button bar shown
-    kShowInfoPanel = 0x00000002,   // simple mode: information panel shown
-    kShowNoToolbar = 0x00000004,   // the frame's toolbar is hidden
-    kShowNoStatusBar = 0x00000008, // the frame's status bar is hidden
-    kShowMaximized = 0x00000010,   // the list-mode frame is maximized
+    kShowButtonBar = 0x00000001,    // simple mode: button bar shown
+    kShowInfoPanel = 0x00000002,    // simple mode: information panel shown
+    kShowNoToolbar = 0x00000004,    // the frame's toolbar is hidden
+    kShowNoStatusBar = 0x00000008,  // the frame's status bar is hidden
+    kShowMaximized = 0x00000010,    // the list-mode frame is maximized
     kShowNoFirstProfile = 0x00000020,
-    kShowListMode = 0x80000000,    // clear: simple mode at start
+    kShowListMode = 0x80000000,  // clear: simple mode at start
 };
 inline constexpr uint32_t kDefaultShow = 0x80000003;
 inline constexpr uint32_t kDefaultDetailWidth = 200;
@@ -30,9 +30,7 @@ struct WindowPoint {
     int16_t high = 0;  // y, or the height
     friend bool operator==(WindowPoint, WindowPoint) = default;
 };
-constexpr uint32_t packWindowPoint(WindowPoint p) {
-    return (uint32_t(uint16_t(p.high)) << 16) | uint16_t(p.low);
-}
+constexpr uint32_t packWindowPoint(WindowPoint p) { return (uint32_t(uint16_t(p.high)) << 16) | uint16_t(p.low); }
 constexpr WindowPoint unpackWindowPoint(uint32_t value) {
     return {int16_t(uint16_t(value & 0xFFFF)), int16_t(uint16_t(value >> 16))};
 }

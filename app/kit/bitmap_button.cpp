@@ -21,7 +21,8 @@ ButtonImage imageFor(const ButtonState& state) {
 }
 
 QRegion regionFromImage(const QImage& strip, int index, QSize imageSize, QRgb mask) {
-    const QImage image = strip.copy(QRect(QPoint(index * imageSize.width(), 0), imageSize)).convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        strip.copy(QRect(QPoint(index * imageSize.width(), 0), imageSize)).convertToFormat(QImage::Format_RGB32);
     QRegion region;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -43,9 +44,7 @@ QColor colourFromText(const QString& decimal) {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-CBitmapButtonEx::CBitmapButtonEx(QWidget* parent) : QPushButton(parent) {
-    setMouseTracking(true);
-}
+CBitmapButtonEx::CBitmapButtonEx(QWidget* parent) : QPushButton(parent) { setMouseTracking(true); }
 
 CBitmapButtonEx::CBitmapButtonEx(const ResourcePackage& resources, unsigned bitmapId, QSize imageSize, QRgb mask,
                                  Caption caption, QWidget* parent)
@@ -58,7 +57,8 @@ void CBitmapButtonEx::setStrip(const QImage& strip, QSize imageSize, QRgb mask) 
     images_.clear();
     if (strip.isNull() || imageSize.isEmpty()) return;
     for (int i = 0; (i + 1) * imageSize.width() <= strip.width(); ++i) {
-        QImage image = strip.copy(QRect(QPoint(i * imageSize.width(), 0), imageSize)).convertToFormat(QImage::Format_ARGB32);
+        QImage image =
+            strip.copy(QRect(QPoint(i * imageSize.width(), 0), imageSize)).convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
@@ -105,9 +105,7 @@ void CBitmapButtonEx::enableWindowKeepFocus(bool enable) {
     setEnabled(enable);
 }
 
-ButtonImage CBitmapButtonEx::currentImage() const {
-    return imageFor({isDown(), !isEnabled(), hovered_, hasFocus()});
-}
+ButtonImage CBitmapButtonEx::currentImage() const { return imageFor({isDown(), !isEnabled(), hovered_, hasFocus()}); }
 
 void CBitmapButtonEx::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -22,7 +22,8 @@ DesktopEvents::DesktopEvents(QObject* parent) : QObject(parent) {
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The session manager asks every program to commit its data before the session ends.
-        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { raise(SystemEvent::SessionEnd); });
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { raise(SystemEvent::SessionEnd); });
         // A quit that the session manager brings about while it saves the session.
         connect(app, &QCoreApplication::aboutToQuit, this, [this, app] {
             if (app->isSavingSession()) raise(SystemEvent::SessionEnd);

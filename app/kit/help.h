@@ -28,7 +28,8 @@ private:
 // The context id of a help request in a dialog whose help id is `dialogHelpId`: the request's own
 // context when it has one, else (dialog help id + 0x8000) << 16 | control id. A request on a label
 // with a mnemonic (control id -1) stands for the control after the label, `labelledControl`.
-quint32 contextHelpId(quint32 dialogHelpId, quint32 requestContext, int controlId, std::optional<int> labelledControl = {});
+quint32 contextHelpId(quint32 dialogHelpId, quint32 requestContext, int controlId,
+                      std::optional<int> labelledControl = {});
 
 class HelpWindow : public QTextBrowser {
     Q_OBJECT

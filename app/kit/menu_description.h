@@ -24,8 +24,8 @@ namespace vdkit {
 struct MenuEntry {
     enum class Kind { Item, Separator, Popup };
     Kind kind = Kind::Item;
-    unsigned command = 0;    // Item
-    QString text;            // Item, Popup
+    unsigned command = 0;       // Item
+    QString text;               // Item, Popup
     QList<MenuEntry> children;  // Popup
 };
 

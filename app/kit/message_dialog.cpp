@@ -82,8 +82,10 @@ MessageButtonSet buttonSetFor(unsigned type) {
     switch (type & 0xF) {
     case kOkCancel: return {{MessageButton{403, kIdOk}, MessageButton{402, kIdCancel}, std::nullopt}, kIdCancel};
     case kAbortRetryIgnore:
-        return {{MessageButton{405, kIdAbort}, MessageButton{406, kIdRetry}, MessageButton{407, kIdIgnore}}, std::nullopt};
-    case kYesNoCancel: return {{MessageButton{408, kIdYes}, MessageButton{409, kIdNo}, MessageButton{402, kIdCancel}}, kIdCancel};
+        return {{MessageButton{405, kIdAbort}, MessageButton{406, kIdRetry}, MessageButton{407, kIdIgnore}},
+                std::nullopt};
+    case kYesNoCancel:
+        return {{MessageButton{408, kIdYes}, MessageButton{409, kIdNo}, MessageButton{402, kIdCancel}}, kIdCancel};
     case kYesNo: return {{MessageButton{408, kIdYes}, MessageButton{409, kIdNo}, std::nullopt}, std::nullopt};
     case kRetryCancel: return {{MessageButton{406, kIdRetry}, MessageButton{402, kIdCancel}, std::nullopt}, kIdCancel};
     default:  // OK, and any set the system does not know, which would otherwise offer no way out
@@ -115,12 +117,18 @@ MessageIcon iconFor(unsigned type) {
 int wrapWidthFor(int desktopWidth) { return std::min(desktopWidth, 1024) * 7 / 10; }
 
 QSize textBoxSize(const QString& text, const QFontMetrics& metrics, int desktopWidth) {
-    const QRect box = metrics.boundingRect(QRect(0, 0, wrapWidthFor(desktopWidth), INT_MAX / 2), Qt::TextWordWrap, text);
+    const QRect box = metrics.boundingRect(QRect(0, 0, wrapWidthFor(desktopWidth), INT_MAX / 2), Qt::TextWordWrap,
+                                           text);
     return {box.width() + 1, box.height()};
 }
 
-CMessageDlg::CMessageDlg(const ResourcePackage& resources, Form form, QWidget* parent, ModalSection* busy, int desktopWidth)
-    : QDialog(parent), resources_(resources), form_(form), busy_(form == Form::Main ? busy : nullptr), desktopWidth_(desktopWidth) {
+CMessageDlg::CMessageDlg(const ResourcePackage& resources, Form form, QWidget* parent, ModalSection* busy,
+                         int desktopWidth)
+    : QDialog(parent),
+      resources_(resources),
+      form_(form),
+      busy_(form == Form::Main ? busy : nullptr),
+      desktopWidth_(desktopWidth) {
     if (busy_) busy_->enter();
     const WidgetFactory imageButtons = [this](const QString&, const QString& name, QWidget* parent) -> QWidget* {
         const unsigned id = name.toUInt();
@@ -131,7 +139,8 @@ CMessageDlg::CMessageDlg(const ResourcePackage& resources, Form form, QWidget* p
         return button;
     };
     const bool main = form == Form::Main;
-    QWidget* content = resources.loadDialog(main ? kMainTemplate : kAgentTemplate, this, main ? imageButtons : WidgetFactory{});
+    QWidget* content = resources.loadDialog(main ? kMainTemplate : kAgentTemplate, this,
+                                            main ? imageButtons : WidgetFactory{});
     if (!content) content = builtInLayout(this, !main);
     text_ = content->findChild<QLabel*>(QString::number(kText));
     icon_ = content->findChild<QLabel*>(QString::number(kIcon));
@@ -164,12 +173,14 @@ void CMessageDlg::prepare(const QString& text, const QString& caption, unsigned 
     setWindowTitle(caption);
 
     if (icon_) {
-        static constexpr std::array<QStyle::StandardPixmap, 4> pixmaps{QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
+        static constexpr std::array<QStyle::StandardPixmap, 4> pixmaps{QStyle::SP_MessageBoxCritical,
+                                                                       QStyle::SP_MessageBoxQuestion,
                                                                        QStyle::SP_MessageBoxWarning,
                                                                        QStyle::SP_MessageBoxInformation};
         const MessageIcon icon = iconFor(type_);
         icon_->setVisible(icon != MessageIcon::None);
-        if (icon != MessageIcon::None) icon_->setPixmap(style()->standardIcon(pixmaps[int(icon) - 1], nullptr, this).pixmap(32, 32));
+        if (icon != MessageIcon::None)
+            icon_->setPixmap(style()->standardIcon(pixmaps[int(icon) - 1], nullptr, this).pixmap(32, 32));
     }
 
     QAbstractButton* first = nullptr;
@@ -202,7 +213,8 @@ int CMessageDlg::showMessage(const QString& text, const QString& caption, unsign
 void CMessageDlg::press(int index) {
     if (!set_.buttons[index]) return;
     const unsigned kind = type_ & 0xF;
-    if (check_ && index == 0 && (kind == mb::kYesNoCancel || kind == mb::kYesNo)) checkValue_ = check_->isChecked() ? 0 : 1;
+    if (check_ && index == 0 && (kind == mb::kYesNoCancel || kind == mb::kYesNo))
+        checkValue_ = check_->isChecked() ? 0 : 1;
     done(set_.buttons[index]->result);
 }
 

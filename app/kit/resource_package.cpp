@@ -48,15 +48,9 @@ private:
 void addEntries(QMenu* menu, const QList<MenuEntry>& entries) {
     for (const MenuEntry& entry : entries) {
         switch (entry.kind) {
-        case MenuEntry::Kind::Item:
-            menu->addAction(entry.text)->setData(entry.command);
-            break;
-        case MenuEntry::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case MenuEntry::Kind::Popup:
-            addEntries(menu->addMenu(entry.text), entry.children);
-            break;
+        case MenuEntry::Kind::Item: menu->addAction(entry.text)->setData(entry.command); break;
+        case MenuEntry::Kind::Separator: menu->addSeparator(); break;
+        case MenuEntry::Kind::Popup: addEntries(menu->addMenu(entry.text), entry.children); break;
         }
     }
 }
@@ -90,9 +84,7 @@ QString ResourcePackage::path(const QString& kind, unsigned id, const QString& s
 
 QString ResourcePackage::string(unsigned id) const { return strings_.value(id); }
 
-QImage ResourcePackage::image(unsigned id) const {
-    return open_ ? QImage(path("image", id, ".png")) : QImage();
-}
+QImage ResourcePackage::image(unsigned id) const { return open_ ? QImage(path("image", id, ".png")) : QImage(); }
 
 QList<QImage> ResourcePackage::imageRun(unsigned first) const {
     QList<QImage> run;

@@ -24,8 +24,7 @@ uint32_t SingleInstance::acquire(std::string_view name, bool& first) {
     case platform::WaitResult::Abandoned:  // the last instance ended without letting go
         owned_ = first = true;
         return 0;
-    case platform::WaitResult::Timeout:
-        return 0;
+    case platform::WaitResult::Timeout: return 0;
     case platform::WaitResult::Failed:
         return platform::lastError() ? platform::lastError() : platform::kErrorGenFailure;
     }
@@ -39,16 +38,17 @@ uint32_t raiseRunningMain(const platform::ipc::SharedMapping& mapping) {
 }
 
 void answerRaiseRequests(WindowBridge& bridge, std::function<QWidget*()> shownWindow) {
-    bridge.setHandler(platform::ipc::WM_SYSCOMMAND, [shownWindow = std::move(shownWindow)](const platform::ipc::Message& m) -> int64_t {
-        if (m.wparam != platform::ipc::SC_RESTORE || !shownWindow) return 0;
-        QWidget* window = shownWindow();
-        if (!window) return 0;
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window->show();
-        window->raise();
-        window->activateWindow();
-        return 0;
-    });
+    bridge.setHandler(platform::ipc::WM_SYSCOMMAND,
+                      [shownWindow = std::move(shownWindow)](const platform::ipc::Message& m) -> int64_t {
+                          if (m.wparam != platform::ipc::SC_RESTORE || !shownWindow) return 0;
+                          QWidget* window = shownWindow();
+                          if (!window) return 0;
+                          window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                          window->show();
+                          window->raise();
+                          window->activateWindow();
+                          return 0;
+                      });
 }
 
 }  // namespace vdkit

@@ -13,7 +13,9 @@ namespace detail {
 inline QString formatArgument(const QString& text) { return text; }
 inline QString formatArgument(const char* text) { return QString::fromUtf8(text); }
 template <std::integral Number>
-QString formatArgument(Number number) { return QString::number(number); }
+QString formatArgument(Number number) {
+    return QString::number(number);
+}
 }  // namespace detail
 
 template <typename... Args>
@@ -26,6 +28,8 @@ QString formatText(const QString& format, const Args&... args) {
 }
 
 // A hexadecimal number of at least `digits` digits, lower case, for texts such as "(0x%1)".
-inline QString hexNumber(quint32 value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')); }
+inline QString hexNumber(quint32 value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
+}
 
 }  // namespace vdkit

@@ -8,7 +8,8 @@ namespace vdkit {
 namespace ipc = platform::ipc;
 
 QEvent::Type WindowMessageEvent::typeOf(uint32_t message) {
-    if (message < ipc::WM_USER || message - ipc::WM_USER > uint32_t(QEvent::MaxUser - QEvent::User)) return QEvent::None;
+    if (message < ipc::WM_USER || message - ipc::WM_USER > uint32_t(QEvent::MaxUser - QEvent::User))
+        return QEvent::None;
     return QEvent::Type(QEvent::User + int(message - ipc::WM_USER));
 }
 
@@ -30,7 +31,8 @@ WindowBridge::~WindowBridge() {
 uint32_t WindowBridge::create(std::string_view className, std::string_view title) {
     if (const uint32_t status = queue_->status()) return status;
     if (handle_) return 0;
-    return queue_->createWindow(className, title, [this](const ipc::Message& m) { return deliver(m); }, handle_);
+    return queue_->createWindow(
+        className, title, [this](const ipc::Message& m) { return deliver(m); }, handle_);
 }
 
 void WindowBridge::setHandler(uint32_t message, Handler handler) { handlers_[message] = std::move(handler); }

@@ -38,7 +38,10 @@ size_t CAnimationDlg::AddThread(std::function<void()> body) {
 
 bool CAnimationDlg::WaitThreads() {
     QEventLoop loop;
-    const auto quitLoop = [&loop] { QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
+    const auto quitLoop = [&loop] {
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    };
     threads_.setOnAllFinished(quitLoop);
     {
         const std::stop_callback onInterrupt(interrupt_.token(), quitLoop);
@@ -75,7 +78,12 @@ void CAnimationDlg::Close() {
 
 CAnimationRunner::CAnimationRunner(AnimationOwner& owner, ViewFactory views, const CInterrupt& interrupt, CLogFile& log,
                                    Post post, Rebuild rebuild)
-    : owner_(owner), views_(std::move(views)), interrupt_(interrupt), log_(log), post_(std::move(post)), rebuild_(std::move(rebuild)) {}
+    : owner_(owner),
+      views_(std::move(views)),
+      interrupt_(interrupt),
+      log_(log),
+      post_(std::move(post)),
+      rebuild_(std::move(rebuild)) {}
 
 CAnimationRunner::~CAnimationRunner() = default;
 
@@ -87,12 +95,8 @@ void CAnimationRunner::run(Job job) {
         runUnderDialog(std::move(jobs));
         return;
     }
-    case State::Waiting:
-        dialog_->AddThread(std::move(job.body));
-        return;
-    case State::Finishing:
-        queue_.push_back(std::move(job));
-        return;
+    case State::Waiting: dialog_->AddThread(std::move(job.body)); return;
+    case State::Finishing: queue_.push_back(std::move(job)); return;
     }
 }
 

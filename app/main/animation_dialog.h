@@ -46,7 +46,8 @@ public:
 
 class CAnimationDlg {
 public:
-    CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const CInterrupt& interrupt, CLogFile& log);
+    CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const CInterrupt& interrupt,
+                  CLogFile& log);
     ~CAnimationDlg();  // joins the threads that still run
     CAnimationDlg(const CAnimationDlg&) = delete;
     CAnimationDlg& operator=(const CAnimationDlg&) = delete;

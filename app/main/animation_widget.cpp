@@ -22,9 +22,7 @@ CAnimationWidget::CAnimationWidget(const AnimationProvider* provider, QWidget* o
     layout->addWidget(label_);
 }
 
-CAnimationWidget::~CAnimationWidget() {
-    label_->setMovie(nullptr);
-}
+CAnimationWidget::~CAnimationWidget() { label_->setMovie(nullptr); }
 
 void CAnimationWidget::openClip(unsigned clipId) {
     label_->setMovie(nullptr);
@@ -54,11 +52,8 @@ void CAnimationWidget::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Escape: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 

@@ -25,9 +25,7 @@ void CBusyLock::on(Event event) {
         if (MonitoredWindow* window = window_()) window->resumeMonitoring(true);
         postDueSearch();
         return;
-    case Event::Suspend:
-        asleep_ = true;
-        return;
+    case Event::Suspend: asleep_ = true; return;
     case Event::Resume:
         asleep_ = false;
         if (depth_ != 0) return;

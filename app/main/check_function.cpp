@@ -57,40 +57,40 @@ uint32_t CNetworkModel::CheckFunctionDialog(int32_t mode) {
         }
         offered.insert(status);
         switch (status) {
-            case vdlan::kErrWzcNotControlling: {
-                const QString question = formatText(strings.text(kAskWzcControl), strings.text(10403));
-                if (cursor.ask(presenter_, question) != mb::kIdYes) return status;
-                net([&] { return api_.SetWzcMode(id.name, 1); });
-                break;
+        case vdlan::kErrWzcNotControlling: {
+            const QString question = formatText(strings.text(kAskWzcControl), strings.text(10403));
+            if (cursor.ask(presenter_, question) != mb::kIdYes) return status;
+            net([&] { return api_.SetWzcMode(id.name, 1); });
+            break;
+        }
+        case vdlan::kErrWzcNotRunning: {
+            const QString why = strings.text(10402);
+            if (api_.IsAdministrator() == 0) {
+                cursor.tell(presenter_, why);
+                return status;
             }
-            case vdlan::kErrWzcNotRunning: {
-                const QString why = strings.text(10402);
-                if (api_.IsAdministrator() == 0) {
-                    cursor.tell(presenter_, why);
-                    return status;
-                }
-                if (cursor.ask(presenter_, formatText(strings.text(kAskWzcStart), why)) != mb::kIdYes) return status;
-                net([&] { return api_.StartWzc(id.name); });
-                platform::clock().sleep(kWzcStartWaitMs);
-                break;
+            if (cursor.ask(presenter_, formatText(strings.text(kAskWzcStart), why)) != mb::kIdYes) return status;
+            net([&] { return api_.StartWzc(id.name); });
+            platform::clock().sleep(kWzcStartWaitMs);
+            break;
+        }
+        case vdlan::kErrSwitchedOff: {
+            const QString why = strings.text(10009);
+            if (IsRestricted(kRestrictEditing) || api_.IsAdministrator() == 0) {
+                cursor.tell(presenter_, why);
+                return status;
             }
-            case vdlan::kErrSwitchedOff: {
-                const QString why = strings.text(10009);
-                if (IsRestricted(kRestrictEditing) || api_.IsAdministrator() == 0) {
-                    cursor.tell(presenter_, why);
-                    return status;
-                }
-                const QString question = why + QLatin1String("\n\n") + strings.text(kAskSwitchMode);
-                if (cursor.ask(presenter_, question) != mb::kIdYes) return status;
-                if (api_.SetSwitchMode(currentMode_ != 0 ? 2 : 0) == 0) {
-                    host_.SetWaitCursor(false);
-                    presenter_.ShowErrorMessage(0, kMsgRemedyFailed, mb::kOk, true);
-                    host_.SetWaitCursor(true);
-                    return status;
-                }
-                break;
+            const QString question = why + QLatin1String("\n\n") + strings.text(kAskSwitchMode);
+            if (cursor.ask(presenter_, question) != mb::kIdYes) return status;
+            if (api_.SetSwitchMode(currentMode_ != 0 ? 2 : 0) == 0) {
+                host_.SetWaitCursor(false);
+                presenter_.ShowErrorMessage(0, kMsgRemedyFailed, mb::kOk, true);
+                host_.SetWaitCursor(true);
+                return status;
             }
-            default: return status;  // no remedy for any other status
+            break;
+        }
+        default: return status;  // no remedy for any other status
         }
         status = net([&] { return api_.CheckFunction(checked); });
     }

@@ -18,23 +18,16 @@ void CMonitorState::on(Event event) {
             status_ = Status::Idle;
             return;
         case Status::Checking:
-        case Status::Idle:
-            status_ = Status::Idle;
-            break;
+        case Status::Idle: status_ = Status::Idle; break;
         }
         if (busy_.depth() == 0 && !busy_.asleep()) actions_.armLinkCheck();
         return;
     case Event::Suspend:
         busy_.suspend();
         switch (status_) {
-        case Status::Idle:
-            actions_.setMonitoring(false);
-            return;
-        case Status::Checking:
-            status_ = Status::Suspended;
-            return;
-        case Status::Suspended:
-            return;
+        case Status::Idle: actions_.setMonitoring(false); return;
+        case Status::Checking: status_ = Status::Suspended; return;
+        case Status::Suspended: return;
         }
         return;
     case Event::Resume:

@@ -24,8 +24,8 @@ class MonitorActions {
 public:
     virtual ~MonitorActions() = default;
     virtual void killLinkCheck() = 0;
-    virtual void armLinkCheck() = 0;  // timer 1 at the Refresh interval, unless no adapter is there
-    virtual void checkLink() = 0;     // the link check without recheck; may pump events
+    virtual void armLinkCheck() = 0;          // timer 1 at the Refresh interval, unless no adapter is there
+    virtual void checkLink() = 0;             // the link check without recheck; may pump events
     virtual void setMonitoring(bool on) = 0;  // timers and the device notification
     virtual void refreshViews() = 0;
 };

@@ -45,27 +45,27 @@ std::string_view text(std::span<const char> field) { return platform::fieldText(
 
 const char* statusName(uint32_t status) {
     switch (status) {
-        case 0: return "NOCARD";
-        case 1: return "WAVEOFF";
-        case 2: return "LINKOFF";
-        case 3: return "LINKWARN";
-        case 4: return "LINKON";
+    case 0: return "NOCARD";
+    case 1: return "WAVEOFF";
+    case 2: return "LINKOFF";
+    case 3: return "LINKWARN";
+    case 4: return "LINKON";
     }
     return "ERROR";
 }
 
 AdaptorStatus nextStatus(AdaptorStatus from, StatusEvent event) {
-    const bool radioStates =
-        from == AdaptorStatus::LinkOff || from == AdaptorStatus::LinkOn || from == AdaptorStatus::LinkWarn;
+    const bool radioStates = from == AdaptorStatus::LinkOff || from == AdaptorStatus::LinkOn ||
+                             from == AdaptorStatus::LinkWarn;
     switch (event) {
-        case StatusEvent::Released:
-        case StatusEvent::SelectedEnabled: return AdaptorStatus::NoCard;
-        case StatusEvent::SelectedDisabled:
-        case StatusEvent::PresentRadioOff:
-        case StatusEvent::GoneRadioOff: return AdaptorStatus::WaveOff;
-        case StatusEvent::PresentRadioOn: return AdaptorStatus::LinkOff;
-        case StatusEvent::Linked: return radioStates ? AdaptorStatus::LinkOn : from;
-        case StatusEvent::LinkLost: return radioStates ? AdaptorStatus::LinkOff : from;
+    case StatusEvent::Released:
+    case StatusEvent::SelectedEnabled: return AdaptorStatus::NoCard;
+    case StatusEvent::SelectedDisabled:
+    case StatusEvent::PresentRadioOff:
+    case StatusEvent::GoneRadioOff: return AdaptorStatus::WaveOff;
+    case StatusEvent::PresentRadioOn: return AdaptorStatus::LinkOff;
+    case StatusEvent::Linked: return radioStates ? AdaptorStatus::LinkOn : from;
+    case StatusEvent::LinkLost: return radioStates ? AdaptorStatus::LinkOff : from;
     }
     return from;
 }
@@ -127,21 +127,22 @@ CNetworkModel::~CNetworkModel() {
 void CNetworkModel::run(Effects& effects, Thread thread) {
     for (const Effects::Step& step : effects.steps) {
         switch (step.kind) {
-            case Effects::Kind::Message:
-                if (thread == Thread::Ui) {
-                    presenter_.ShowErrorMessage(step.status, step.id, step.type, step.detail);
-                } else {
-                    host_.PostToUi([this, step] { presenter_.ShowErrorMessage(step.status, step.id, step.type, step.detail); });
-                }
-                break;
-            case Effects::Kind::Tray: host_.UpdateTrayStatus(step.id, step.signal); break;
-            case Effects::Kind::StopTimers:
-                if (thread == Thread::Ui) {
-                    host_.StopTimers();
-                } else {
-                    host_.PostToUi([this] { host_.StopTimers(); });
-                }
-                break;
+        case Effects::Kind::Message:
+            if (thread == Thread::Ui) {
+                presenter_.ShowErrorMessage(step.status, step.id, step.type, step.detail);
+            } else {
+                host_.PostToUi(
+                    [this, step] { presenter_.ShowErrorMessage(step.status, step.id, step.type, step.detail); });
+            }
+            break;
+        case Effects::Kind::Tray: host_.UpdateTrayStatus(step.id, step.signal); break;
+        case Effects::Kind::StopTimers:
+            if (thread == Thread::Ui) {
+                host_.StopTimers();
+            } else {
+                host_.PostToUi([this] { host_.StopTimers(); });
+            }
+            break;
         }
     }
     effects.steps.clear();
@@ -424,7 +425,8 @@ bool CNetworkModel::Poll(bool recheck) {
             effects.tray(kTrayLinkCheck, linked ? firstSignal() : 0);
             changed = true;
         } else if (linked && (adhocBefore != currentAdhoc_ || text(ssidBefore) != text(currentSsid_))) {
-            log_.Info("link changed.(%s -> %s)", logText(text(ssidBefore)).c_str(), logText(text(currentSsid_)).c_str());
+            log_.Info("link changed.(%s -> %s)", logText(text(ssidBefore)).c_str(),
+                      logText(text(currentSsid_)).c_str());
             effects.tray(kTrayLinkCheck, firstSignal());
             changed = true;
         }
@@ -642,8 +644,8 @@ void CNetworkModel::LoadProtectInfo() {
 
 uint32_t CNetworkModel::SaveProtectInfo(const PROTECT_INFO& record, bool withPassword) {
     const bool refused = IsRestricted(kRestrictSwitching) ||
-                         (restricted_ != 0 && (withPassword || record.lock1 != protect_.lock1 ||
-                                               record.lock2 != protect_.lock2));
+                         (restricted_ != 0 &&
+                          (withPassword || record.lock1 != protect_.lock1 || record.lock2 != protect_.lock2));
     if (refused) {
         presenter_.ShowErrorMessage(0, kMsgProtectSave);
         return kRefused;
@@ -681,8 +683,8 @@ bool CNetworkModel::CheckPassword(std::string_view text) {
 
 bool CNetworkModel::IsRestricted(uint32_t kind) const {
     switch (kind) {
-        case kRestrictEditing: return restricted_ != 0 && protect_.lock1 != 0;
-        case kRestrictSwitching: return restricted_ != 0 && protect_.lock2 != 0;
+    case kRestrictEditing: return restricted_ != 0 && protect_.lock1 != 0;
+    case kRestrictSwitching: return restricted_ != 0 && protect_.lock2 != 0;
     }
     return restricted_ != 0;
 }

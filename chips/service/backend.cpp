@@ -138,7 +138,8 @@ uint32_t Backend::Exchange(platform::ipc::Pipe& pipe, uint32_t command, uint32_t
     return reply.result;
 }
 
-uint32_t Backend::Request(uint32_t command, uint32_t session, std::span<const uint8_t> body, ctl::CTLPIPE_REPLY& reply) {
+uint32_t Backend::Request(uint32_t command, uint32_t session, std::span<const uint8_t> body,
+                          ctl::CTLPIPE_REPLY& reply) {
     platform::ipc::Pipe pipe;
     if (const uint32_t err = OpenPipe(pipe)) return err;
     return Exchange(pipe, command, session, body, reply);
@@ -171,7 +172,8 @@ uint32_t Backend::CheckReady() {
         if (const uint32_t err = InitSession(true)) return err;
     ServiceManager& scm = env_.services();
     uint32_t state = 0;
-    const bool reachable = scm.openManager(false) == 0 && scm.openService("WZCSVC", false) == 0 && scm.queryState(state) == 0;
+    const bool reachable = scm.openManager(false) == 0 && scm.openService("WZCSVC", false) == 0 &&
+                           scm.queryState(state) == 0;
     scm.close();
     if (!reachable) return kErrWzcNotRunning;
 
@@ -244,10 +246,10 @@ uint32_t Backend::DataRequest(uint32_t command, const void* data, uint32_t lengt
 uint32_t Backend::ChangeConfig(uint32_t type, uint32_t size, const void* data) {
     uint32_t command = 0;
     switch (type) {
-        case 3: command = ctl::kConfigWzcControl; break;
-        case 4: command = ctl::kConfigType4; break;
-        case 5: command = ctl::kConfigControlMode; break;
-        default: return kSuccess;
+    case 3: command = ctl::kConfigWzcControl; break;
+    case 4: command = ctl::kConfigType4; break;
+    case 5: command = ctl::kConfigControlMode; break;
+    default: return kSuccess;
     }
     if (size && !data) return kErrBadArgument;
     if (type == 5) {

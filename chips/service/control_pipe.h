@@ -26,8 +26,8 @@ enum Command : uint32_t {
     kReactivate = 8,
     kConfigWzcControl = 10,  // change type 3
     kStatus = 13,
-    kConfigType4 = 14,       // change type 4
-    kConfigControlMode = 16, // change type 5
+    kConfigType4 = 14,        // change type 4
+    kConfigControlMode = 16,  // change type 5
     kAdapterParam = 17,
     kAdapterEnable = 18,
 };

@@ -43,7 +43,8 @@ public:
         if (uint32_t err = service.query(status)) return err;
         if (status.state == svc::SERVICE_STOPPED || status.processId <= 0) return platform::kErrorFileNotFound;
         struct stat st {};
-        if (::stat(("/proc/" + std::to_string(status.processId)).c_str(), &st) != 0) return platform::kErrorFileNotFound;
+        if (::stat(("/proc/" + std::to_string(status.processId)).c_str(), &st) != 0)
+            return platform::kErrorFileNotFound;
         uid = st.st_uid;
         return platform::kErrorSuccess;
     }
@@ -66,7 +67,9 @@ public:
         body();
     }
 
-    uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) override { return ConvertAllUserProfiles(mode, vendor); }
+    uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) override {
+        return ConvertAllUserProfiles(mode, vendor);
+    }
 
     // vdlanrun of the calling program's folder.
     uint32_t startAgent() override {

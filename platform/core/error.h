@@ -21,8 +21,8 @@ enum : uint32_t {
     kErrorNotSupported = 50,
     kErrorDevNotExist = 55,
     kErrorInvalidParameter = 87,
-    kErrorBrokenPipe = 109,             // the peer closed the pipe before the bytes were read
-    kErrorSemTimeout = 121,             // a pipe wait ran out
+    kErrorBrokenPipe = 109,  // the peer closed the pipe before the bytes were read
+    kErrorSemTimeout = 121,  // a pipe wait ran out
     kErrorInsufficientBuffer = 122,
     kErrorInvalidName = 123,
     kErrorModNotFound = 126,
@@ -31,12 +31,12 @@ enum : uint32_t {
     kErrorBadExeFormat = 193,
     kErrorFilenameExcedRange = 206,
     kErrorPipeBusy = 231,
-    kErrorNoData = 232,                 // writing to a pipe whose peer closed it
+    kErrorNoData = 232,  // writing to a pipe whose peer closed it
     kErrorMoreData = 234,
     kErrorWaitTimeout = 258,
     kErrorNoMoreItems = 259,
     kErrorNotOwner = 288,
-    kErrorOperationAborted = 995,       // the handle was closed while a call waited on it
+    kErrorOperationAborted = 995,  // the handle was closed while a call waited on it
     kErrorKeyDeleted = 1018,
     kErrorNotFound = 1168,
     kErrorServiceRequestTimeout = 1053,

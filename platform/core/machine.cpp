@@ -77,7 +77,8 @@ namespace {
 uint32_t makeUserFolder(const std::filesystem::path& area, uid_t uid, std::filesystem::path& out) {
     std::filesystem::path folder = area / std::to_string(uid);
     if (::mkdir(folder.c_str(), 0700) == 0) {
-        if (::chmod(folder.c_str(), 0700) != 0 || (uid != ::geteuid() && ::lchown(folder.c_str(), uid, gid_t(-1)) != 0)) {
+        if (::chmod(folder.c_str(), 0700) != 0 ||
+            (uid != ::geteuid() && ::lchown(folder.c_str(), uid, gid_t(-1)) != 0)) {
             const int err = errno;
             ::rmdir(folder.c_str());
             return fromErrno(err);

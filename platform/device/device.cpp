@@ -8,8 +8,8 @@
 
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
-#include "platform/text/text.h"
 #include "platform/device/hardware.h"
+#include "platform/text/text.h"
 
 namespace platform::device {
 

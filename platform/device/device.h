@@ -66,8 +66,8 @@ struct FileVersion {
 
 // Files here carry no version resources; the machine's description says what each would
 // carry: the adapters' drivers (system/drivers/<file>), the WZC interface library
-// (system/libwzcsapi.so, which Module::locate("wzcsapi.dll") names) and hardware.json's "files". 0; kErrorFileNotFound when the file
-// does not exist; kErrorResourceTypeNotFound when it has no version information.
+// (system/libwzcsapi.so, which Module::locate("wzcsapi.dll") names) and hardware.json's "files". 0; kErrorFileNotFound
+// when the file does not exist; kErrorResourceTypeNotFound when it has no version information.
 VDPLATFORM_API uint32_t fileVersion(const std::filesystem::path& file, FileVersion& out);
 
 // Where the machine keeps the drivers' files.

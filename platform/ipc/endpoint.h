@@ -26,8 +26,8 @@ uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out);
 uint32_t userRunFolder(std::string_view area, std::filesystem::path& out);
 
 // A listening stream socket at path, non-blocking: a thread that loses a client to another
-// accepting thread goes back to its poll instead of blocking in accept. An existing socket file gives kErrorAlreadyExists,
-// unless replaceStale is set and nobody listens on it any more: then it is replaced.
+// accepting thread goes back to its poll instead of blocking in accept. An existing socket file gives
+// kErrorAlreadyExists, unless replaceStale is set and nobody listens on it any more: then it is replaced.
 uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out);
 // Connects once to the socket at path: kErrorFileNotFound when nobody listens there,
 // kErrorPipeBusy when the listener's backlog is full.

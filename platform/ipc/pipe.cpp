@@ -26,8 +26,9 @@ constexpr uint32_t kConnectStepMs = 50;
 }  // namespace
 
 uint32_t pipePath(std::string_view name, std::filesystem::path& out) {
-    if (name.size() >= kPipePrefix.size() && std::equal(kPipePrefix.begin(), kPipePrefix.end(), name.begin(),
-                                                        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+    if (name.size() >= kPipePrefix.size() &&
+        std::equal(kPipePrefix.begin(), kPipePrefix.end(), name.begin(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
         name.remove_prefix(kPipePrefix.size());
     if (!detail::isPlainName(name)) return kErrorInvalidName;
     std::filesystem::path folder;
@@ -40,8 +41,7 @@ Pipe::Pipe() = default;
 
 Pipe::~Pipe() = default;
 
-Pipe::Pipe(Pipe&& other) noexcept
-    : fd_(std::move(other.fd_)), closed_(other.closed_.load()), peer_(other.peer_) {}
+Pipe::Pipe(Pipe&& other) noexcept : fd_(std::move(other.fd_)), closed_(other.closed_.load()), peer_(other.peer_) {}
 
 Pipe& Pipe::operator=(Pipe&& other) noexcept {
     if (this != &other) {

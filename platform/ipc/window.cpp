@@ -290,8 +290,8 @@ struct MessageQueue::Impl {
             message.posted = c.head.kind == kKindPost;
             reply.result = window->proc(message);
         }
-        if (c.head.kind == kKindSend)
-            [[maybe_unused]] const ssize_t n = ::send(c.fd.get(), &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (c.head.kind == kKindSend) [[maybe_unused]]
+            const ssize_t n = ::send(c.fd.get(), &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 };
 
@@ -371,7 +371,9 @@ namespace {
 class Transfer {
 public:
     explicit Transfer(uint32_t timeoutMs)
-        : own_(t_queue), endless_(timeoutMs == kInfinite), deadline_(Steady::now() + std::chrono::milliseconds(endless_ ? 0 : timeoutMs)) {}
+        : own_(t_queue),
+          endless_(timeoutMs == kInfinite),
+          deadline_(Steady::now() + std::chrono::milliseconds(endless_ ? 0 : timeoutMs)) {}
 
     uint32_t run(uint32_t window, const WireRequest& head, std::span<const uint8_t> data, int64_t* result) {
         if (window == 0) return kErrorInvalidWindowHandle;

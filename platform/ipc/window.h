@@ -47,7 +47,7 @@ inline constexpr uint32_t kDefaultSendTimeoutMs = 10000;
 inline constexpr size_t kMaxCopyDataSize = 16u << 20;
 
 struct Message {
-    uint32_t window = 0;   // the handle the message was addressed to
+    uint32_t window = 0;  // the handle the message was addressed to
     uint32_t message = 0;
     uint64_t wparam = 0;
     int64_t lparam = 0;    // 0 for WM_COPYDATA, whose data follows

@@ -6,8 +6,8 @@
 // A name without a folder is looked for in the program folder, then in the machine's
 // system folder ($VERADYN_MACHINE/system); a name with a folder is that file. A library is
 // always opened by its absolute path, never through the loader's own search.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 

@@ -56,10 +56,10 @@ inline constexpr uint16_t kAtherosVendorId = 0x168C;
 
 // A set request carried by a query of kOidAthRequest; n data bytes follow the header.
 struct AthRequest {
-    uint32_t one;        // 1
-    uint32_t code;       // the OID that is set (kOidAthRadio: u32 on)
-    uint32_t dataAt;     // where the data lies, as a 32-bit driver reads it; not used here
-    uint32_t length;     // n
+    uint32_t one;     // 1
+    uint32_t code;    // the OID that is set (kOidAthRadio: u32 on)
+    uint32_t dataAt;  // where the data lies, as a 32-bit driver reads it; not used here
+    uint32_t length;  // n
     uint8_t reserved[8];
 };
 static_assert(sizeof(AthRequest) == 24);
@@ -175,7 +175,7 @@ struct AssociationInformation {
     uint16_t availableRequestFixedIes;  // 1 capabilities, 2 listen interval, 4 current AP address
     AiRequestFixedIes requestFixedIes;
     uint32_t requestIeLength;
-    uint32_t offsetRequestIes;  // from the record's start
+    uint32_t offsetRequestIes;           // from the record's start
     uint16_t availableResponseFixedIes;  // 1 capabilities, 2 status code, 4 association id
     AiResponseFixedIes responseFixedIes;
     uint32_t responseIeLength;

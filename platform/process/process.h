@@ -58,8 +58,7 @@ struct StartOptions {
 // without '/' is looked up in the program folder (a trailing ".exe" dropped) and then in
 // the absolute folders of PATH. Missing program: kErrorFileNotFound; not a program:
 // kErrorBadExeFormat.
-VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out,
-                                     const StartOptions& options = {});
+VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out, const StartOptions& options = {});
 // Starts and waits up to milliseconds; on kErrorWaitTimeout the program runs on.
 VDPLATFORM_API uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds, uint32_t& exitCode);
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <map>
+#include <mutex>
 
 #include "platform/core/fd.h"
 #include "platform/core/machine.h"
@@ -220,7 +220,8 @@ std::string Query::text(int column) const {
 
 std::span<const uint8_t> Query::blob(int column) const {
     const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(s_, column));
-    return bytes ? std::span<const uint8_t>(bytes, size_t(sqlite3_column_bytes(s_, column))) : std::span<const uint8_t>();
+    return bytes ? std::span<const uint8_t>(bytes, size_t(sqlite3_column_bytes(s_, column)))
+                 : std::span<const uint8_t>();
 }
 
 uint32_t fromSqlite(int rc) {
@@ -256,7 +257,8 @@ uint32_t Connection::open(const std::filesystem::path& file, bool writable, std:
     sqlite3_busy_timeout(db, kBusyMillis);
     // A rollback journal, kept between transactions (PERSIST), so that readers without
     // write access can use the hive and the journal stays the hive owner's file.
-    if (const uint32_t err = exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL");
+    if (const uint32_t err = exec(db,
+                                  "PRAGMA foreign_keys = ON; PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL");
         err != kErrorSuccess)
         return err;
     // Version 0 is a file without a schema yet (a writer builds it); any other but ours is a
@@ -455,7 +457,8 @@ std::vector<std::string> HiveStore::sids() {
         std::string sid = file.stem().string();
         if (validSid(sid)) found.push_back(std::move(sid));
     }
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; });
+    std::sort(found.begin(), found.end(),
+              [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; });
     return found;
 }
 

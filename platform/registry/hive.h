@@ -172,7 +172,8 @@ public:
     // The SIDs that have a hive, in case-insensitive order.
     static std::vector<std::string> sids();
 
-    HiveStore(Kind kind, std::filesystem::path file, uid_t owner) : kind_(kind), file_(std::move(file)), owner_(owner) {}
+    HiveStore(Kind kind, std::filesystem::path file, uid_t owner)
+        : kind_(kind), file_(std::move(file)), owner_(owner) {}
 
 private:
     uint32_t openFile(bool write, std::unique_ptr<Connection>& out) const;

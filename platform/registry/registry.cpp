@@ -36,7 +36,8 @@ bool splitPath(std::string_view path, std::vector<std::string_view>& levels) {
     for (size_t start = 0;;) {
         const size_t end = std::min(path.find('\\', start), path.size());
         const std::string_view level = path.substr(start, end - start);
-        if (level.empty() || chars(level) > kMaxKeyNameChars || level.find('\0') != std::string_view::npos) return false;
+        if (level.empty() || chars(level) > kMaxKeyNameChars || level.find('\0') != std::string_view::npos)
+            return false;
         levels.push_back(level);
         if (end == path.size()) return true;
         start = end + 1;
@@ -303,7 +304,8 @@ uint32_t Key::setValue(std::string_view name, uint32_t type, std::span<const uin
     if (!validValueName(name) || data.size() > size_t(INT_MAX)) return kErrorInvalidParameter;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorAccessDenied;
     return withKey(true, [&](Connection& c) {
-        const uint32_t e = c.query(Sql::SetValue).bind(1, id_).bind(2, name).bind(3, int64_t(type)).bindBlob(4, data).run();
+        const uint32_t e =
+            c.query(Sql::SetValue).bind(1, id_).bind(2, name).bind(3, int64_t(type)).bindBlob(4, data).run();
         return e != kErrorSuccess ? e : touch(c, id_);
     });
 }

@@ -53,7 +53,7 @@ enum ValueType : uint32_t {
 
 struct KeyInfo {
     uint32_t subKeys = 0;
-    uint32_t maxSubKeyLen = 0;     // characters of the longest subkey name
+    uint32_t maxSubKeyLen = 0;  // characters of the longest subkey name
     uint32_t values = 0;
     uint32_t maxValueNameLen = 0;  // characters of the longest value name
     uint32_t maxValueLen = 0;      // bytes of the longest value

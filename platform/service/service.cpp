@@ -24,8 +24,8 @@ extern "C" {  // this glibc's header declares these without C linkage
 #include "platform/core/machine.h"
 #include "platform/ipc/endpoint.h"
 #include "platform/process/process.h"
-#include "platform/sync/sync.h"  // kInfinite
 #include "platform/registry/registry.h"
+#include "platform/sync/sync.h"  // kInfinite
 #include "platform/text/text.h"
 
 namespace platform::service {
@@ -75,8 +75,8 @@ std::optional<Record> readRecord(const std::filesystem::path& path) {
 
 uint32_t writeRecord(const std::filesystem::path& path, const Record& record) {
     if (const uint32_t err = ensureFolder(stateFolder()); err != kErrorSuccess) return err;
-    const std::string text =
-        std::to_string(record.state) + ' ' + std::to_string(record.pid) + ' ' + std::to_string(record.startTime) + '\n';
+    const std::string text = std::to_string(record.state) + ' ' + std::to_string(record.pid) + ' ' +
+                             std::to_string(record.startTime) + '\n';
     return writeFileAtomically(path, text, 0644);
 }
 
@@ -210,8 +210,7 @@ uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
         if (out) *out = statusOf(name_);
         return kErrorServiceNotActive;
     }
-    if (::pidfd_send_signal(process.get(), SIGTERM, nullptr, 0) != 0 && errno != ESRCH)
-        return fromErrno(errno);
+    if (::pidfd_send_signal(process.get(), SIGTERM, nullptr, 0) != 0 && errno != ESRCH) return fromErrno(errno);
 
     pollfd ended{process.get(), POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -226,7 +225,7 @@ uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
         ready = ::poll(&ended, 1, waitMs);
         if (ready >= 0 || errno != EINTR) break;
     }
-    if (ready < 0) pollError = errno;  // before statusOf's calls can change it
+    if (ready < 0) pollError = errno;             // before statusOf's calls can change it
     const ServiceStatus after = statusOf(name_);  // reaps it when this process started it
     if (out) *out = after;
     if (ready == 0) return kErrorServiceRequestTimeout;

@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "platform/core/error.h"
-#include "platform/core/immortal.h"
 #include "platform/core/fd.h"
+#include "platform/core/immortal.h"
 #include "platform/core/machine.h"
 
 namespace platform {
@@ -43,8 +43,8 @@ static_assert(offsetof(SharedMutex, mutex) == 48);
 struct MutexMapping {
     SharedMutex* shared = nullptr;
     std::pair<dev_t, ino_t> file;
-    int handles = 0;            // open handles; guarded by the table's lock
-    std::atomic<int> held{0};   // levels owned by threads of this process
+    int handles = 0;           // open handles; guarded by the table's lock
+    std::atomic<int> held{0};  // levels owned by threads of this process
 };
 
 namespace {
@@ -256,19 +256,14 @@ WaitResult NamedMutex::wait(uint32_t milliseconds) const {
         err = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
     }
     switch (err) {
-    case 0:
-        ++mapping_->held;
-        return WaitResult::Acquired;
+    case 0: ++mapping_->held; return WaitResult::Acquired;
     case EOWNERDEAD:
         pthread_mutex_consistent(mutex);
         ++mapping_->held;
         return WaitResult::Abandoned;
     case EBUSY:
-    case ETIMEDOUT:
-        return WaitResult::Timeout;
-    default:
-        setLastError(fromErrno(err));
-        return WaitResult::Failed;
+    case ETIMEDOUT: return WaitResult::Timeout;
+    default: setLastError(fromErrno(err)); return WaitResult::Failed;
     }
 }
 
@@ -296,10 +291,8 @@ MutexLock::~MutexLock() {
 void Event::set() {
     std::lock_guard guard(lock_);
     set_ = true;
-    if (manual_)
-        changed_.notify_all();
-    else
-        changed_.notify_one();
+    if (manual_) changed_.notify_all();
+    else changed_.notify_one();
 }
 
 void Event::reset() {
@@ -310,10 +303,8 @@ void Event::reset() {
 bool Event::wait(uint32_t milliseconds) {
     std::unique_lock guard(lock_);
     const auto isSet = [this] { return set_; };
-    if (milliseconds == kInfinite)
-        changed_.wait(guard, isSet);
-    else if (!changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), isSet))
-        return false;
+    if (milliseconds == kInfinite) changed_.wait(guard, isSet);
+    else if (!changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), isSet)) return false;
     if (!manual_) set_ = false;
     return true;
 }

@@ -19,9 +19,7 @@ public:
         const auto since = std::chrono::steady_clock::now().time_since_epoch();
         return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
     }
-    void sleep(uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    void sleep(uint32_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
 
 HostClock g_host;

@@ -22,17 +22,17 @@ static_assert(sizeof(FileTime) == 8);
 inline constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 
 struct LocalTime {
-    std::tm tm;          // broken-down local time, as localtime_r gives it
-    int millisecond;     // 0..999
+    std::tm tm;       // broken-down local time, as localtime_r gives it
+    int millisecond;  // 0..999
 };
 
 class VDPLATFORM_API Clock {
 public:
     virtual ~Clock();
-    virtual FileTime now() = 0;            // wall time, UTC
-    virtual uint64_t tickCount() = 0;      // milliseconds since an arbitrary start, never going back
+    virtual FileTime now() = 0;        // wall time, UTC
+    virtual uint64_t tickCount() = 0;  // milliseconds since an arbitrary start, never going back
     virtual void sleep(uint32_t milliseconds) = 0;
-    LocalTime localNow();                  // now() in local time
+    LocalTime localNow();  // now() in local time
 };
 
 // The clock in use: the host's, unless a test set another.

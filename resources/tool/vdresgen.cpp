@@ -182,7 +182,8 @@ int qrc(const QString& out, const QStringList& entries) {
     for (const QString& entry : entries) {
         const qsizetype eq = entry.indexOf(u'=');
         if (eq <= 0) return fail("expected ALIAS=FILE: " + entry);
-        text += QStringLiteral("<file alias=\"%1\">%2</file>\n").arg(entry.left(eq).toHtmlEscaped(), entry.mid(eq + 1).toHtmlEscaped());
+        text += QStringLiteral("<file alias=\"%1\">%2</file>\n")
+                    .arg(entry.left(eq).toHtmlEscaped(), entry.mid(eq + 1).toHtmlEscaped());
     }
     text += "</qresource></RCC>\n";
     QFile file(out);

@@ -96,9 +96,9 @@ bool accepts(const Network& n, const Applied& a) {
     case Auth::WpaPsk:
     case Auth::Wpa2Psk:
     case Auth::WpaNone: {
-        const AuthMode wanted = n.auth == Auth::WpaPsk ? AuthMode::WpaPsk
+        const AuthMode wanted = n.auth == Auth::WpaPsk    ? AuthMode::WpaPsk
                                 : n.auth == Auth::Wpa2Psk ? AuthMode::Wpa2Psk
-                                                           : AuthMode::WpaNone;
+                                                          : AuthMode::WpaNone;
         const auto psk = pskOf(n.passphrase, n.ssid);
         return auth == wanted && cipherFits(n.cipher, a.encryption) && psk && a.pmk == digestOf(*psk);
     }

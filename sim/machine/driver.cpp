@@ -96,7 +96,7 @@ Bytes securityElement(const sim::Network& n) {
     const uint8_t akm = (n.auth == Auth::Wpa || n.auth == Auth::Wpa2) ? 1 : n.auth == Auth::WpaNone ? 0 : 2;
     Bytes body;
     if (wpa) body.insert(body.end(), {0x00, 0x50, 0xF2, 0x01});  // the WPA element's OUI and type
-    body.insert(body.end(), {0x01, 0x00});                        // version 1
+    body.insert(body.end(), {0x01, 0x00});                       // version 1
     body.insert(body.end(), oui, oui + 3);
     body.push_back(suiteOf(n.cipher));  // group cipher
     body.insert(body.end(), {0x01, 0x00});
@@ -168,7 +168,8 @@ void bssidEntry(Bytes& out, const sim::Network& n) {
     std::copy(rates.begin(), rates.end(), e.supportedRates);
     e.ieLength = uint32_t(ies.size());
     const size_t start = out.size();
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&e), reinterpret_cast<const uint8_t*>(&e) + offsetof(WlanBssidEx, ies));
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&e),
+               reinterpret_cast<const uint8_t*>(&e) + offsetof(WlanBssidEx, ies));
     out.insert(out.end(), ies.begin(), ies.end());
     out.resize(start + size, 0);
 }
@@ -222,7 +223,8 @@ sim::Encryption reportedEncryption(const sim::Applied& a) {
     using sim::Encryption;
     const bool pairwise = a.pmk || !a.eapMethod.empty();
     switch (a.encryption) {
-    case Encryption::Wep: return a.wepKeys[a.wepTransmit & 3] || !a.eapMethod.empty() ? Encryption::Wep : Encryption::WepKeyAbsent;
+    case Encryption::Wep:
+        return a.wepKeys[a.wepTransmit & 3] || !a.eapMethod.empty() ? Encryption::Wep : Encryption::WepKeyAbsent;
     case Encryption::Tkip: return pairwise ? Encryption::Tkip : Encryption::TkipKeyAbsent;
     case Encryption::Aes: return pairwise ? Encryption::Aes : Encryption::AesKeyAbsent;
     case Encryption::Disabled:
@@ -284,12 +286,15 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
     switch (oid) {
     case kOidGenHardwareStatus: out = u32Answer(kHardwareStatusReady); return 0;
     case kOidGenMediaInUse: out = u32Answer(kMedium8023); return 0;
-    case kOidGenPhysicalMedium: out = u32Answer(a.wireless ? kPhysicalMediumWirelessLan : kPhysicalMediumUnspecified); return 0;
+    case kOidGenPhysicalMedium:
+        out = u32Answer(a.wireless ? kPhysicalMediumWirelessLan : kPhysicalMediumUnspecified);
+        return 0;
     case kOidGenMediaConnectStatus:
         out = u32Answer((a.wireless ? linkNow().connected() : a.cable) ? kMediaConnected : kMediaDisconnected);
         return 0;
     case kOidGenLinkSpeed:
-        out = u32Answer(a.wireless ? (linkNow().connected() ? linkSpeedOf(linkNow().type) : 0) : (a.cable ? 1000000 : 0));
+        out = u32Answer(a.wireless ? (linkNow().connected() ? linkSpeedOf(linkNow().type) : 0)
+                                   : (a.cable ? 1000000 : 0));
         return 0;
     case kOidGenXmitOk: out = counterAnswer(s.counters.sent, a.counterWidth); return 0;
     case kOidGenRcvOk: out = counterAnswer(s.counters.received, a.counterWidth); return 0;
@@ -400,8 +405,8 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
         Wep wep{};
         if (!fits(data, length, wep, offsetof(Wep, keyMaterial))) return kErrorInvalidParameter;
         const uint32_t slot = wep.keyIndex & 0x7FFFFFFF;
-        if (slot > 3 || (wep.keyLength != 5 && wep.keyLength != 13 && wep.keyLength != 16) ||
-            wep.length > length || wep.length < offsetof(Wep, keyMaterial) + wep.keyLength)
+        if (slot > 3 || (wep.keyLength != 5 && wep.keyLength != 13 && wep.keyLength != 16) || wep.length > length ||
+            wep.length < offsetof(Wep, keyMaterial) + wep.keyLength)
             return kErrorInvalidParameter;
         a.wepKeys[slot] = sim::digestOf(std::span(data + offsetof(Wep, keyMaterial), wep.keyLength));
         if (wep.keyIndex & 0x80000000u) a.wepTransmit = slot;

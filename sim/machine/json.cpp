@@ -29,11 +29,14 @@ struct Names {
 };
 
 constexpr Names<Band> kBands[] = {{Band::B, "b"}, {Band::G, "g"}, {Band::A, "a"}};
-constexpr Names<Auth> kAuths[] = {{Auth::Open, "open"},     {Auth::Shared, "shared"},   {Auth::Wpa, "wpa"},
-                                  {Auth::WpaPsk, "wpa-psk"}, {Auth::Wpa2, "wpa2"},       {Auth::Wpa2Psk, "wpa2-psk"},
+constexpr Names<Auth> kAuths[] = {{Auth::Open, "open"},       {Auth::Shared, "shared"}, {Auth::Wpa, "wpa"},
+                                  {Auth::WpaPsk, "wpa-psk"},  {Auth::Wpa2, "wpa2"},     {Auth::Wpa2Psk, "wpa2-psk"},
                                   {Auth::WpaNone, "wpa-none"}};
-constexpr Names<Cipher> kCiphers[] = {{Cipher::None, "none"}, {Cipher::Wep40, "wep40"}, {Cipher::Wep104, "wep104"},
-                                      {Cipher::Tkip, "tkip"}, {Cipher::Ccmp, "ccmp"}};
+constexpr Names<Cipher> kCiphers[] = {{Cipher::None, "none"},
+                                      {Cipher::Wep40, "wep40"},
+                                      {Cipher::Wep104, "wep104"},
+                                      {Cipher::Tkip, "tkip"},
+                                      {Cipher::Ccmp, "ccmp"}};
 
 template <typename E, size_t N>
 E byName(const Names<E> (&names)[N], const std::string& text, const char* what) {
@@ -146,7 +149,8 @@ Network readNetwork(const json& j) {
     n.bssid = mac(j, "bssid");
     n.type = byName(kBands, get<std::string>(j, "type", "g"), "network type");
     n.channel = get<uint32_t>(j, "channel", n.type == Band::A ? 36 : 6);
-    if (!channelInBand(n.channel, n.type)) throw Invalid("channel " + std::to_string(n.channel) + " is not in its band");
+    if (!channelInBand(n.channel, n.type))
+        throw Invalid("channel " + std::to_string(n.channel) + " is not in its band");
     n.signal = get<int32_t>(j, "signal", -60);
     n.adhoc = get(j, "adhoc", false);
     n.auth = byName(kAuths, get<std::string>(j, "auth", "open"), "authentication");
@@ -177,7 +181,8 @@ Network readNetwork(const json& j) {
     if (!wpa && (n.cipher == Cipher::Tkip || n.cipher == Cipher::Ccmp))
         throw Invalid("network \"" + n.ssid + "\": tkip and ccmp need a WPA authentication");
     if (n.auth == Auth::Shared && !wep) throw Invalid("network \"" + n.ssid + "\": shared key needs a WEP cipher");
-    if (psk && !((n.passphrase.size() >= 8 && n.passphrase.size() <= 63) || (n.passphrase.size() == 64 && isHex(n.passphrase))))
+    if (psk && !((n.passphrase.size() >= 8 && n.passphrase.size() <= 63) ||
+                 (n.passphrase.size() == 64 && isHex(n.passphrase))))
         throw Invalid("network \"" + n.ssid + "\": a pre-shared key is 8 to 63 characters or 64 hex digits");
     if ((n.auth == Auth::Wpa || n.auth == Auth::Wpa2) && n.eap.method.empty())
         throw Invalid("network \"" + n.ssid + "\": 802.1X needs eap.method");
@@ -197,8 +202,13 @@ Network readNetwork(const json& j) {
 }
 
 json writeNetwork(const Network& n) {
-    json j{{"ssid", n.ssid}, {"bssid", macText(n.bssid)}, {"channel", n.channel}, {"type", nameOf(kBands, n.type)},
-           {"signal", n.signal}, {"auth", nameOf(kAuths, n.auth)}, {"cipher", nameOf(kCiphers, n.cipher)}};
+    json j{{"ssid", n.ssid},
+           {"bssid", macText(n.bssid)},
+           {"channel", n.channel},
+           {"type", nameOf(kBands, n.type)},
+           {"signal", n.signal},
+           {"auth", nameOf(kAuths, n.auth)},
+           {"cipher", nameOf(kCiphers, n.cipher)}};
     if (n.hidden) j["hidden"] = true;
     if (n.adhoc) j["adhoc"] = true;
     if (n.ccx) j["ccx"] = true;
@@ -411,7 +421,8 @@ uint32_t parseHardware(std::string_view text, Hardware& out, std::string* error)
         std::set<Mac> bssids;
         for (const auto& a : get(j, "adapters", json::array())) {
             h.adapters.push_back(readAdapter(a, h.adapters.size()));
-            if (!guids.insert(h.adapters.back().guid).second) throw Invalid("adapter " + h.adapters.back().guid + " is listed twice");
+            if (!guids.insert(h.adapters.back().guid).second)
+                throw Invalid("adapter " + h.adapters.back().guid + " is listed twice");
         }
         for (const auto& n : get(j, "networks", json::array())) {
             h.networks.push_back(readNetwork(n));

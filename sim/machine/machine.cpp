@@ -13,8 +13,8 @@
 
 #include "platform/core/error.h"
 #include "platform/core/fd.h"
-#include "platform/core/immortal.h"
 #include "platform/core/file.h"
+#include "platform/core/immortal.h"
 #include "platform/core/machine.h"
 #include "sim/machine/json.h"
 

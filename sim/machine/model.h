@@ -81,7 +81,7 @@ struct Adapter {
     uint16_t vendorId = 0, deviceId = 0;
     uint32_t subsystem = 0;  // PCI subsystem id and subsystem vendor, as SUBSYS_ shows them
     uint8_t revision = 0;
-    std::string location;  // the instance part of the device's PnP id
+    std::string location;     // the instance part of the device's PnP id
     uint32_t classIndex = 0;  // NNNN of its network class key
     std::string description;
     std::string connectionName;
@@ -93,13 +93,13 @@ struct Adapter {
     bool radio = true;           // software radio, initially; the state keeps later changes
     bool hardwareSwitch = true;  // the radio switch on the case: true is on
     std::vector<Band> bands{Band::B, Band::G};
-    uint32_t counterWidth = 4;  // 8: a driver that answers its counters only as 64-bit values
+    uint32_t counterWidth = 4;   // 8: a driver that answers its counters only as 64-bit values
     uint32_t adhocChannel = 11;  // where it starts an ad hoc network of its own
     Driver driver;
     friend bool operator==(const Adapter&, const Adapter&) = default;
 
     VDSIM_API std::string pnpInstanceId() const;  // PCI\VEN_xxxx&DEV_xxxx&SUBSYS_xxxxxxxx&REV_xx\<location>
-    VDSIM_API std::string driverKey() const;     // {4D36E972-...}\NNNN
+    VDSIM_API std::string driverKey() const;      // {4D36E972-...}\NNNN
     VDSIM_API bool hasBand(Band band) const;
 };
 
@@ -135,8 +135,26 @@ struct Hardware {
 };
 
 // NDIS numbering, which is what the software sets and reads back.
-enum class AuthMode : uint32_t { Open = 0, Shared = 1, AutoSwitch = 2, Wpa = 3, WpaPsk = 4, WpaNone = 5, Wpa2 = 6, Wpa2Psk = 7 };
-enum class Encryption : uint32_t { Wep = 0, Disabled = 1, WepKeyAbsent = 2, NotSupported = 3, Tkip = 4, TkipKeyAbsent = 5, Aes = 6, AesKeyAbsent = 7 };
+enum class AuthMode : uint32_t {
+    Open = 0,
+    Shared = 1,
+    AutoSwitch = 2,
+    Wpa = 3,
+    WpaPsk = 4,
+    WpaNone = 5,
+    Wpa2 = 6,
+    Wpa2Psk = 7
+};
+enum class Encryption : uint32_t {
+    Wep = 0,
+    Disabled = 1,
+    WepKeyAbsent = 2,
+    NotSupported = 3,
+    Tkip = 4,
+    TkipKeyAbsent = 5,
+    Aes = 6,
+    AesKeyAbsent = 7
+};
 
 using Digest = std::array<uint8_t, 32>;  // SHA-256
 

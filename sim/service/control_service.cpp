@@ -100,15 +100,15 @@ struct Credentials {
 Credentials credentialsOf(const EAP_INFO& ext) {
     const auto& d = ext.eap.typeData;
     switch (ext.eap.eapType) {
-        case vdlan::kEapTls: return {"tls", d.tls.userName, nullptr};
-        case vdlan::kEapPeapMschapv2: return {"peap", d.peapMschapv2.userName, d.peapMschapv2.password};
-        case vdlan::kEapPeapTls: return {"peap", d.peapTls.userName, nullptr};
-        case vdlan::kEapTtls: return {"ttls", d.ttls.userName, d.ttls.password};
-        case vdlan::kEapLeap: return {"leap", d.leap.userName, d.leap.password};
-        case vdlan::kEapFast: return {"fast", d.fast.userName, d.fast.password};
-        case vdlan::kEapPeapGtc: return {"peap", d.peapGtc.userName, d.peapGtc.password};
-        case vdlan::kEapSim: return {"sim", d.sim.userName, nullptr};
-        default: return {nullptr, nullptr, nullptr};
+    case vdlan::kEapTls: return {"tls", d.tls.userName, nullptr};
+    case vdlan::kEapPeapMschapv2: return {"peap", d.peapMschapv2.userName, d.peapMschapv2.password};
+    case vdlan::kEapPeapTls: return {"peap", d.peapTls.userName, nullptr};
+    case vdlan::kEapTtls: return {"ttls", d.ttls.userName, d.ttls.password};
+    case vdlan::kEapLeap: return {"leap", d.leap.userName, d.leap.password};
+    case vdlan::kEapFast: return {"fast", d.fast.userName, d.fast.password};
+    case vdlan::kEapPeapGtc: return {"peap", d.peapGtc.userName, d.peapGtc.password};
+    case vdlan::kEapSim: return {"sim", d.sim.userName, nullptr};
+    default: return {nullptr, nullptr, nullptr};
     }
 }
 
@@ -122,25 +122,26 @@ sim::Applied appliedOf(const sim::World& world, const BASICPROFILE_INFO& basic, 
     sim::Applied a;
     a.infrastructure = basic.adhoc ? 0 : 1;
     switch (basic.authentication) {
-        case vdlan::kAuthWpaAuto:
-            a.auth = network && network->auth == sim::Auth::Wpa ? sim::AuthMode::Wpa : sim::AuthMode::Wpa2;
-            break;
-        case vdlan::kAuthWpaPskAuto:
-            a.auth = network && network->auth == sim::Auth::WpaPsk ? sim::AuthMode::WpaPsk : sim::AuthMode::Wpa2Psk;
-            break;
-        default: a.auth = basic.authentication <= 7 ? sim::AuthMode(basic.authentication) : sim::AuthMode::Open;
+    case vdlan::kAuthWpaAuto:
+        a.auth = network && network->auth == sim::Auth::Wpa ? sim::AuthMode::Wpa : sim::AuthMode::Wpa2;
+        break;
+    case vdlan::kAuthWpaPskAuto:
+        a.auth = network && network->auth == sim::Auth::WpaPsk ? sim::AuthMode::WpaPsk : sim::AuthMode::Wpa2Psk;
+        break;
+    default: a.auth = basic.authentication <= 7 ? sim::AuthMode(basic.authentication) : sim::AuthMode::Open;
     }
     switch (basic.encryption) {
-        case vdlan::kEncWep:
-        case vdlan::kEncCkip: a.encryption = sim::Encryption::Wep; break;
-        case vdlan::kEncTkip: a.encryption = sim::Encryption::Tkip; break;
-        case vdlan::kEncAes: a.encryption = sim::Encryption::Aes; break;
-        case vdlan::kEncTkipAesAuto:
-            a.encryption = network && network->cipher == sim::Cipher::Tkip ? sim::Encryption::Tkip : sim::Encryption::Aes;
-            break;
-        default: a.encryption = sim::Encryption::Disabled;
+    case vdlan::kEncWep:
+    case vdlan::kEncCkip: a.encryption = sim::Encryption::Wep; break;
+    case vdlan::kEncTkip: a.encryption = sim::Encryption::Tkip; break;
+    case vdlan::kEncAes: a.encryption = sim::Encryption::Aes; break;
+    case vdlan::kEncTkipAesAuto:
+        a.encryption = network && network->cipher == sim::Cipher::Tkip ? sim::Encryption::Tkip : sim::Encryption::Aes;
+        break;
+    default: a.encryption = sim::Encryption::Disabled;
     }
-    const bool psk = a.auth == sim::AuthMode::WpaPsk || a.auth == sim::AuthMode::Wpa2Psk || a.auth == sim::AuthMode::WpaNone;
+    const bool psk = a.auth == sim::AuthMode::WpaPsk || a.auth == sim::AuthMode::Wpa2Psk ||
+                     a.auth == sim::AuthMode::WpaNone;
     if (psk) {
         if (const auto key = sim::pskOf(keyText(ext.keys[0]), ssid)) a.pmk = sim::digestOf(*key);
     } else if (a.encryption == sim::Encryption::Wep) {
@@ -269,7 +270,8 @@ void ControlService::serveConnection(platform::ipc::Pipe& pipe) {
     pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply));
 }
 
-ctl::CTLPIPE_REPLY ControlService::handle(const ctl::CTLPIPE_REQUEST& header, std::span<const uint8_t> body, uid_t peer) {
+ctl::CTLPIPE_REPLY ControlService::handle(const ctl::CTLPIPE_REQUEST& header, std::span<const uint8_t> body,
+                                          uid_t peer) {
     ctl::CTLPIPE_REPLY reply{};
     if (header.version != ctl::kVersion || header.bodyLength != body.size()) {
         reply.result = kMalformed;
@@ -278,38 +280,38 @@ ctl::CTLPIPE_REPLY ControlService::handle(const ctl::CTLPIPE_REQUEST& header, st
     const bool admin = isAdministrator(peer);
     std::lock_guard guard(lock_);
     switch (header.command) {
-        case ctl::kSession: reply.result = openSession(body, peer, reply.value); return reply;
-        case ctl::kRelease:
-            if (sessionOf(header.session, peer)) sessions_.erase(header.session);
-            return reply;
-        case ctl::kStatus: {
-            const Session* s = sessionOf(header.session, peer);
-            if (!s) reply.result = vdlan::kErrNoAdapter;
-            else reply.value = securityStateOf(s->adapter);
+    case ctl::kSession: reply.result = openSession(body, peer, reply.value); return reply;
+    case ctl::kRelease:
+        if (sessionOf(header.session, peer)) sessions_.erase(header.session);
+        return reply;
+    case ctl::kStatus: {
+        const Session* s = sessionOf(header.session, peer);
+        if (!s) reply.result = vdlan::kErrNoAdapter;
+        else reply.value = securityStateOf(s->adapter);
+        return reply;
+    }
+    case ctl::kWriteProfiles:
+    case ctl::kAddProfile:
+    case ctl::kRemoveProfile:
+    case ctl::kActivate:
+    case ctl::kReactivate: {
+        const Session* s = sessionOf(header.session, peer);
+        reply.result = s ? profileCommand(header.command, body, *s, admin) : vdlan::kErrBadArgument;
+        return reply;
+    }
+    case ctl::kConfigWzcControl:
+    case ctl::kConfigType4:
+    case ctl::kConfigControlMode:
+    case ctl::kAdapterParam:
+    case ctl::kAdapterEnable:
+        if (body.size() < ctl::dataBodyLength(0)) {
+            reply.result = kMalformed;
             return reply;
         }
-        case ctl::kWriteProfiles:
-        case ctl::kAddProfile:
-        case ctl::kRemoveProfile:
-        case ctl::kActivate:
-        case ctl::kReactivate: {
-            const Session* s = sessionOf(header.session, peer);
-            reply.result = s ? profileCommand(header.command, body, *s, admin) : vdlan::kErrBadArgument;
-            return reply;
-        }
-        case ctl::kConfigWzcControl:
-        case ctl::kConfigType4:
-        case ctl::kConfigControlMode:
-        case ctl::kAdapterParam:
-        case ctl::kAdapterEnable:
-            if (body.size() < ctl::dataBodyLength(0)) {
-                reply.result = kMalformed;
-                return reply;
-            }
-            reply.result = dataCommand(header.command,
-                                       body.subspan(ctl::kDataBodyHead, body.size() - ctl::dataBodyLength(0)), admin);
-            return reply;
-        default: reply.result = platform::kErrorNotSupported; return reply;
+        reply.result = dataCommand(header.command,
+                                   body.subspan(ctl::kDataBodyHead, body.size() - ctl::dataBodyLength(0)), admin);
+        return reply;
+    default: reply.result = platform::kErrorNotSupported; return reply;
     }
 }
 
@@ -349,7 +351,8 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
     if (n) {
         const uint8_t* p = body.data() + ctl::kProfileBodyHead;
         std::memcpy(given.basics.data(), p, n * sizeof(BASICPROFILE_INFO));
-        std::memcpy(given.exts.data(), p + n * sizeof(BASICPROFILE_INFO), body.size() - 8 - n * sizeof(BASICPROFILE_INFO));
+        std::memcpy(given.exts.data(), p + n * sizeof(BASICPROFILE_INFO),
+                    body.size() - 8 - n * sizeof(BASICPROFILE_INFO));
     }
     for (auto& ext : given.exts) ext.eap.trailing = 0;
     given.owners.assign(n, session.uid);
@@ -364,66 +367,66 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
     };
 
     switch (command) {
-        case ctl::kWriteProfiles: {
-            if (!admin) {
-                const auto was = sharedOf(list), now = sharedOf(given);
-                if (was.size() != now.size()) return kDenied;
-                for (size_t k = 0; k < was.size(); ++k)
-                    if (!samePair(list, was[k], given, now[k])) return kDenied;
-            }
-            // An entry written again unchanged stays its first writer's.
-            std::vector<bool> taken(list.size());
-            for (size_t j = 0; j < given.size(); ++j)
-                for (size_t i = 0; i < list.size(); ++i)
-                    if (!taken[i] && samePair(list, i, given, j)) {
-                        taken[i] = true;
-                        given.owners[j] = list.owners[i];
-                        break;
-                    }
-            list = std::move(given);
-            break;
+    case ctl::kWriteProfiles: {
+        if (!admin) {
+            const auto was = sharedOf(list), now = sharedOf(given);
+            if (was.size() != now.size()) return kDenied;
+            for (size_t k = 0; k < was.size(); ++k)
+                if (!samePair(list, was[k], given, now[k])) return kDenied;
         }
-        case ctl::kAddProfile:
-        case ctl::kRemoveProfile: {
-            const auto at = find(given.basics[0]);
-            if (!admin && (given.basics[0].kind == vdlan::kKindShared ||
-                           (at && list.basics[*at].kind == vdlan::kKindShared)))
-                return kDenied;
-            if (command == ctl::kRemoveProfile) {
-                if (!at) return platform::kErrorInvalidParameter;  // not in the list: the client rewrites it
-                list.erase(*at);
-            } else {
-                if (at) list.erase(*at);
-                list.insert(value, given.basics[0], given.exts[0], session.uid);
-            }
-            break;
+        // An entry written again unchanged stays its first writer's.
+        std::vector<bool> taken(list.size());
+        for (size_t j = 0; j < given.size(); ++j)
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!taken[i] && samePair(list, i, given, j)) {
+                    taken[i] = true;
+                    given.owners[j] = list.owners[i];
+                    break;
+                }
+        list = std::move(given);
+        break;
+    }
+    case ctl::kAddProfile:
+    case ctl::kRemoveProfile: {
+        const auto at = find(given.basics[0]);
+        if (!admin &&
+            (given.basics[0].kind == vdlan::kKindShared || (at && list.basics[*at].kind == vdlan::kKindShared)))
+            return kDenied;
+        if (command == ctl::kRemoveProfile) {
+            if (!at) return platform::kErrorInvalidParameter;  // not in the list: the client rewrites it
+            list.erase(*at);
+        } else {
+            if (at) list.erase(*at);
+            list.insert(value, given.basics[0], given.exts[0], session.uid);
         }
-        case ctl::kActivate:
-        case ctl::kReactivate: {
-            // WZC tries the applied network first: it goes to the top of the list.
-            uid_t owner = session.uid;
-            if (const auto at = find(given.basics[0])) {
-                const bool unchanged = samePair(list, *at, given, 0);
-                if (!admin && list.basics[*at].kind == vdlan::kKindShared && !unchanged) return kDenied;
-                if (unchanged) owner = list.owners[*at];
-                list.erase(*at);
-            } else if (!admin && given.basics[0].kind == vdlan::kKindShared) {
-                return kDenied;
-            }
-            list.insert(0, given.basics[0], given.exts[0], owner);
-            const BASICPROFILE_INFO basic = given.basics[0];
-            const EAP_INFO ext = given.exts[0];
-            const uint32_t err = sim::updateWorld([&](sim::World& w) {
-                sim::AdapterState& s = w.state.adapter(session.adapter);
-                s.applied = appliedOf(w, basic, ext);
-                s.ssid = std::string(platform::fieldText(basic.ssid));
-                s.bssid.reset();
-                return 0u;
-            });
-            if (err) return err;
-            break;
+        break;
+    }
+    case ctl::kActivate:
+    case ctl::kReactivate: {
+        // WZC tries the applied network first: it goes to the top of the list.
+        uid_t owner = session.uid;
+        if (const auto at = find(given.basics[0])) {
+            const bool unchanged = samePair(list, *at, given, 0);
+            if (!admin && list.basics[*at].kind == vdlan::kKindShared && !unchanged) return kDenied;
+            if (unchanged) owner = list.owners[*at];
+            list.erase(*at);
+        } else if (!admin && given.basics[0].kind == vdlan::kKindShared) {
+            return kDenied;
         }
-        default: return platform::kErrorNotSupported;
+        list.insert(0, given.basics[0], given.exts[0], owner);
+        const BASICPROFILE_INFO basic = given.basics[0];
+        const EAP_INFO ext = given.exts[0];
+        const uint32_t err = sim::updateWorld([&](sim::World& w) {
+            sim::AdapterState& s = w.state.adapter(session.adapter);
+            s.applied = appliedOf(w, basic, ext);
+            s.ssid = std::string(platform::fieldText(basic.ssid));
+            s.bssid.reset();
+            return 0u;
+        });
+        if (err) return err;
+        break;
+    }
+    default: return platform::kErrorNotSupported;
     }
     bool same = list.size() == before.size() && list.owners == before.owners;
     for (size_t i = 0; same && i < list.size(); ++i) same = samePair(list, i, before, i);
@@ -457,16 +460,18 @@ uint32_t ControlService::dataCommand(uint32_t command, std::span<const uint8_t> 
         if (!guid || name.empty() || name.find('\\') != std::string::npos) return kMalformed;
         if (!admin) return kDenied;
         const uint8_t* value = data.data() + offsetof(SVC_ADAPTER_PARAM, value);
-        if (record.valueType == platform::registry::REG_DWORD ? v != 4
-            : record.valueType != platform::registry::REG_SZ || value[v] != 0)
+        if (record.valueType == platform::registry::REG_DWORD
+                ? v != 4
+                : record.valueType != platform::registry::REG_SZ || value[v] != 0)
             return kMalformed;
         sim::World world;
         if (const uint32_t err = sim::readWorld(world)) return err;
-        const std::string driverKey =
-            "SYSTEM\\CurrentControlSet\\Control\\Class\\" + world.hardware.adapter(*guid)->driverKey();
+        const std::string driverKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\" +
+                                      world.hardware.adapter(*guid)->driverKey();
         // Only the parameters that the adapter's driver declares.
         Key declared, driver;
-        if (Key::open(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\" + name, platform::registry::Access::Read, declared))
+        if (Key::open(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\" + name, platform::registry::Access::Read,
+                      declared))
             return platform::kErrorNotSupported;
         if (const uint32_t err = Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::All, driver))
             return err;

@@ -102,8 +102,8 @@ private:
     std::mutex lock_;  // guards everything below and the stored lists
     std::condition_variable wake_;
     std::map<uint32_t, Session> sessions_;
-    std::map<std::string, uint32_t> controlModes_;  // by adapter; kept for the service's own use
-    std::optional<std::string> changedAdapter_;     // a list change not yet told to the agent
+    std::map<std::string, uint32_t> controlModes_;              // by adapter; kept for the service's own use
+    std::optional<std::string> changedAdapter_;                 // a list change not yet told to the agent
     std::map<std::string, std::optional<std::string>> stamps_;  // the list versions told so far
 };
 

@@ -147,7 +147,8 @@ uint32_t loadList(std::string_view guid, PreferredList& out) {
         for (size_t i = 0; i < records.size() && !record; ++i)
             if (!used[i] && sameKey(config, records.basics[i])) record = i;
         if (record) used[*record] = true;
-        if (record && sameConfig(config, wzc::configurationOf(version, records.basics[*record], records.exts[*record]))) {
+        if (record &&
+            sameConfig(config, wzc::configurationOf(version, records.basics[*record], records.exts[*record]))) {
             out.insert(out.size(), records.basics[*record], records.exts[*record], records.owners[*record]);
             continue;
         }
@@ -177,7 +178,8 @@ uint32_t saveList(std::string_view guid, const PreferredList& list) {
     if (list.exts.size() != list.size() || list.owners.size() != list.size()) return platform::kErrorInvalidParameter;
     const uint32_t version = wzc::machineVersion();
     std::vector<wzc::ConfigHead> configs;
-    for (size_t i = 0; i < list.size(); ++i) configs.push_back(wzc::configurationOf(version, list.basics[i], list.exts[i]));
+    for (size_t i = 0; i < list.size(); ++i)
+        configs.push_back(wzc::configurationOf(version, list.basics[i], list.exts[i]));
     if (const uint32_t err = saveRecords(guid, list)) return err;
     wzc::PreferredStore store(true);
     if (store.status()) return store.status();
@@ -195,7 +197,8 @@ std::optional<std::string> listStamp(std::string_view guid) {
     const std::vector<wzc::ConfigHead> configs = store.list(machineGuid(guid));
     if (stamp.empty() && configs.empty()) return std::nullopt;
     // The configurations hold keys: the stamp keeps only a digest of them.
-    const std::string_view bytes(reinterpret_cast<const char*>(configs.data()), configs.size() * sizeof(wzc::ConfigHead));
+    const std::string_view bytes(reinterpret_cast<const char*>(configs.data()),
+                                 configs.size() * sizeof(wzc::ConfigHead));
     return stamp + '/' + std::to_string(configs.size()) + ':' + std::to_string(std::hash<std::string_view>{}(bytes));
 }
 

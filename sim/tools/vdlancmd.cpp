@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 #include <vector>
 
 #include "common/vdlancmn.h"
@@ -35,8 +35,7 @@ int userConvert() {
                                       platform::registry::Access::All, product) == 0 &&
         product.deleteTree("V1.0") == 0)
         lines.push_back("Settings of version 1.0 converted.");
-    else
-        lines.push_back("No settings of version 1.0 found.");
+    else lines.push_back("No settings of version 1.0 found.");
     writeReport("User settings conversion", lines);
     return 0;
 }
@@ -61,7 +60,8 @@ int exportProfiles(const std::string& file, uint32_t kind) {
         status = ExportProfile(uint32_t(ids.size()), ids.data(), file.c_str(), "");
         DeleteSaveData();
     }
-    writeReport("Profile export", {"File: " + file, std::to_string(ids.size()) + " profile(s).", "Result: " + hex(status)});
+    writeReport("Profile export",
+                {"File: " + file, std::to_string(ids.size()) + " profile(s).", "Result: " + hex(status)});
     return status == 0 ? 0 : 1;
 }
 
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
             return code;
         }
     }
-    std::fprintf(stderr, "usage: vdlancmd /userconvert | /export /vpffile=<file> /ptype=<kind> | "
-                         "/import /vpffile=<file> /ptype=<kind>\n");
+    std::fprintf(stderr,
+                 "usage: vdlancmd /userconvert | /export /vpffile=<file> /ptype=<kind> | "
+                 "/import /vpffile=<file> /ptype=<kind>\n");
     return 2;
 }

@@ -15,12 +15,9 @@ int main(int argc, char** argv) {
     }
     const std::string_view choice = argv[1];
     uint32_t value = 0;
-    if (platform::equalNoCase(choice, "Enable"))
-        value = 1;
-    else if (platform::equalNoCase(choice, "Disable"))
-        value = 0;
-    else if (platform::equalNoCase(choice, "VenAPI"))
-        value = 2;
+    if (platform::equalNoCase(choice, "Enable")) value = 1;
+    else if (platform::equalNoCase(choice, "Disable")) value = 0;
+    else if (platform::equalNoCase(choice, "VenAPI")) value = 2;
     else {
         std::fprintf(stderr, "vdlanswt: unknown choice\n");
         return 2;

@@ -69,7 +69,8 @@ int eventCommand(const std::string& name, const std::vector<std::string>& args) 
         address.sun_family = AF_UNIX;
         if (path.native().size() >= sizeof address.sun_path) continue;
         std::memcpy(address.sun_path, path.c_str(), path.native().size());
-        if (::sendto(fd, record, sizeof record, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 &&
+        if (::sendto(fd, record, sizeof record, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address),
+                     sizeof address) < 0 &&
             errno == ECONNREFUSED)
             ::unlink(path.c_str());  // its watcher has ended
     }

@@ -85,7 +85,7 @@ void writeAdapter(Writer& w, const sim::Adapter& a) {
     w.text(driver, "MatchingDeviceId", lower(vendorDevice));
     w.text(driver, "ComponentId", lower(vendorDevice));
     w.dword(driver, "Characteristics", 0x84);  // a physical adapter with its own properties
-    w.text(driver, "BusType", "5");             // PCI
+    w.text(driver, "BusType", "5");            // PCI
 
     const Key connection = w.key(std::string(kControl) + "Network\\" + netClass + "\\" + a.guid + "\\Connection");
     w.text(connection, "Name", a.connectionName);

@@ -95,8 +95,7 @@ int init(const std::vector<std::string>& args) {
             uid_t uid = 0;
             if (!userOf(args[++i], uid)) return fail("no user " + args[i]);
             users.push_back(uid);
-        }
-        else if (args[i] == "--stand-ins" && i + 1 < args.size()) standIns = std::filesystem::absolute(args[++i]);
+        } else if (args[i] == "--stand-ins" && i + 1 < args.size()) standIns = std::filesystem::absolute(args[++i]);
         else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
         else return usage();
     }
@@ -105,7 +104,8 @@ int init(const std::vector<std::string>& args) {
     if (!hardwareFile.empty() && !readFile(hardwareFile, text)) return fail("cannot read " + hardwareFile);
     sim::Hardware hardware;
     std::string error;
-    if (sim::parseHardware(text, hardware, &error)) return fail((hardwareFile.empty() ? "built-in hardware" : hardwareFile) + ": " + error);
+    if (sim::parseHardware(text, hardware, &error))
+        return fail((hardwareFile.empty() ? "built-in hardware" : hardwareFile) + ": " + error);
     ::setenv("VERADYN_MACHINE", std::filesystem::absolute(folder).c_str(), 1);
     if (vdsim::initMachine(hardware, text, standIns, users, error)) return fail(error);
     return 0;
@@ -114,7 +114,8 @@ int init(const std::vector<std::string>& args) {
 // Runs one change of the world; the machine must exist.
 int change(const std::function<uint32_t(sim::World&, std::string&)>& fn) {
     std::error_code ec;
-    if (!std::filesystem::exists(sim::hardwarePath(), ec)) return fail("no machine at " + sim::hardwarePath().parent_path().string());
+    if (!std::filesystem::exists(sim::hardwarePath(), ec))
+        return fail("no machine at " + sim::hardwarePath().parent_path().string());
     std::string error;
     const uint32_t err = sim::updateWorld([&](sim::World& w) { return fn(w, error); });
     if (err) return fail(error.empty() ? "error " + std::to_string(err) : error);
@@ -177,7 +178,8 @@ int wzcCommand(const std::string& name, const std::vector<std::string>& args) {
         list.push_back(wzc::configurationOf(5, basic, ext));
         explicit_bzero(ext.keys[0].key, sizeof ext.keys[0].key);
     }
-    if (const uint32_t err = store.replace(a->guid, list)) return fail("cannot write the WZC store: error " + std::to_string(err));
+    if (const uint32_t err = store.replace(a->guid, list))
+        return fail("cannot write the WZC store: error " + std::to_string(err));
     return 0;
 }
 
@@ -253,7 +255,8 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         uid_t uid = 0;
         if (!userOf(args[0], uid)) return fail("no user " + args[0]);
         std::error_code ec;
-        if (!std::filesystem::exists(sim::hardwarePath(), ec)) return fail("no machine at " + sim::hardwarePath().parent_path().string());
+        if (!std::filesystem::exists(sim::hardwarePath(), ec))
+            return fail("no machine at " + sim::hardwarePath().parent_path().string());
         if (const uint32_t err = vdsim::makeUserAreas(uid)) return fail("add-user: error " + std::to_string(err));
         return 0;
     }

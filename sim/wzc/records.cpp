@@ -100,7 +100,8 @@ ConfigHead configurationOf(uint32_t version, const BASICPROFILE_INFO& basic, con
             return config;
         }
     }
-    if (text.size() == 5 || text.size() == 13 || text.size() == 16) putKey(config, sim::Bytes(text.begin(), text.end()));
+    if (text.size() == 5 || text.size() == 13 || text.size() == 16)
+        putKey(config, sim::Bytes(text.begin(), text.end()));
     return config;
 }
 
@@ -118,11 +119,13 @@ bool recordsOf(uint32_t version, const ConfigHead& config, BASICPROFILE_INFO& ba
 
     eap.defaultKey = config.keyIndex;
     KEY_SLOT& slot = eap.keys[config.keyIndex];
-    const std::span<const uint8_t> key(config.keyMaterial, std::min<size_t>(config.keyLength, sizeof config.keyMaterial));
+    const std::span<const uint8_t> key(config.keyMaterial,
+                                       std::min<size_t>(config.keyLength, sizeof config.keyMaterial));
     if (config.keyLength == 32) {
         if (!pskAuthentication(version, config.authenticationMode)) {
             basic.authentication = basic.adhoc ? vdlan::kAuthWpaNone : vdlan::kAuthWpaPsk;
-            if (basic.encryption != vdlan::kEncTkip && basic.encryption != vdlan::kEncAes) basic.encryption = vdlan::kEncAes;
+            if (basic.encryption != vdlan::kEncTkip && basic.encryption != vdlan::kEncAes)
+                basic.encryption = vdlan::kEncAes;
             eap.eap.ieee8021x = 1;
         }
         putHexSlot(slot, key);

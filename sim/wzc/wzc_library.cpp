@@ -21,10 +21,10 @@
 #include "platform/device/guid.h"
 #include "platform/service/service.h"
 #include "platform/text/text.h"
+#include "platform/wzc/wzcsapi.h"
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
 #include "sim/wzc/preferred_lists.h"
-#include "platform/wzc/wzcsapi.h"
 
 #define WZC_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -30,13 +30,15 @@ protected:
         // The network library loads the device library and the back-end by name: from the folder of
         // this test program, else from the machine's system folder, where they are put.
         for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
-            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library, machine() / "system" / library);
+            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library,
+                                       machine() / "system" / library);
         ASSERT_NO_FATAL_FAILURE(wzc_.start());
         ASSERT_NO_FATAL_FAILURE(maker_.start());
         vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
         ASSERT_EQ(VdlanCmnStart(), 1u);
         started_ = true;
-        ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_), 0u);
+        ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_),
+                  0u);
     }
     void TearDown() override {
         net_.free();

@@ -46,7 +46,7 @@ struct Journal {
 class ScriptedServices final : public vdchip00::ServiceManager {
 public:
     bool managerReachable = true;
-    bool allAccess = true;      // an administrator's manager
+    bool allAccess = true;  // an administrator's manager
     bool serviceExists = true;
     std::deque<uint32_t> states;  // answered in turn; the last one stays
     uint32_t startResult = 0;
@@ -221,7 +221,9 @@ protected:
     void setWzcFlags(uint32_t flags, uint32_t layout = 0) {
         platform::registry::Key key;
         ASSERT_EQ(platform::registry::Key::create(platform::registry::Hive::LocalMachine,
-                                                  std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, key),
+                                                  std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") +
+                                                      kAdapter,
+                                                  key),
                   0u);
         ASSERT_EQ(key.setDword("ControlFlags", flags), 0u);
         if (layout) {
@@ -462,8 +464,8 @@ TEST_F(ServiceBackendTest, ControlModeChangeClosesConvertsTellsAndRestarts) {
     config.value2 = 2;
     env_.convertResult = kErrRegWrite;  // logged, the change goes on
     EXPECT_EQ(backend_.ChangeConfig(5, sizeof config, &config), 0u);
-    EXPECT_EQ(journal_.take(), (std::vector<std::string>{"close agent", "lock", "convert 0 2", "unlock", "request 16",
-                                                         "start agent"}));
+    EXPECT_EQ(journal_.take(),
+              (std::vector<std::string>{"close agent", "lock", "convert 0 2", "unlock", "request 16", "start agent"}));
 
     // The agent comes back also when the service cannot be told.
     server_->answer(ctl::kConfigControlMode, kErrWzcQuery);
@@ -472,7 +474,8 @@ TEST_F(ServiceBackendTest, ControlModeChangeClosesConvertsTellsAndRestarts) {
     server_.reset();
     env_.startResult = platform::kErrorFileNotFound;
     EXPECT_EQ(backend_.ChangeConfig(5, sizeof config, &config), platform::kErrorFileNotFound);
-    EXPECT_EQ(journal_.take(), (std::vector<std::string>{"close agent", "lock", "convert 0 2", "unlock", "start agent"}));
+    EXPECT_EQ(journal_.take(),
+              (std::vector<std::string>{"close agent", "lock", "convert 0 2", "unlock", "start agent"}));
 }
 
 TEST_F(ServiceBackendTest, NothingGoesToAServerOfAnotherAccount) {

@@ -19,7 +19,8 @@ constexpr const char* kPhrase = "Known-answer phrase 0123456789";
 
 std::vector<uint8_t> bytesOf(const std::string& hex) {
     std::vector<uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -33,7 +34,8 @@ std::vector<uint8_t> pattern(std::size_t size) {
 struct HeapBuffer {
     unsigned char* data = nullptr;
     unsigned long length = 0;
-    explicit HeapBuffer(const std::vector<uint8_t>& bytes) : data(static_cast<unsigned char*>(std::malloc(bytes.size() + 1))), length(bytes.size()) {
+    explicit HeapBuffer(const std::vector<uint8_t>& bytes)
+        : data(static_cast<unsigned char*>(std::malloc(bytes.size() + 1))), length(bytes.size()) {
         if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     }
     ~HeapBuffer() { std::free(data); }

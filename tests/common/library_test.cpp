@@ -85,17 +85,23 @@ TEST_F(Agent, TheAgentHasHandledTheCloseBeforeTheReturn) {
     ASSERT_EQ(queue.status(), 0u);
     bool closed = false;
     uint32_t window = 0;
-    ASSERT_EQ(queue.createWindow("VeradynRun", "", [&](const platform::ipc::Message& m) -> int64_t {
-                  if (m.message == platform::ipc::WM_CLOSE) closed = true;
-                  return 0;
-              }, window),
+    ASSERT_EQ(queue.createWindow(
+                  "VeradynRun", "",
+                  [&](const platform::ipc::Message& m) -> int64_t {
+                      if (m.message == platform::ipc::WM_CLOSE) closed = true;
+                      return 0;
+                  },
+                  window),
               0u);
     uint32_t other = 0;
     bool otherClosed = false;
-    ASSERT_EQ(queue.createWindow("Veradyn", "", [&](const platform::ipc::Message& m) -> int64_t {
-                  if (m.message == platform::ipc::WM_CLOSE) otherClosed = true;
-                  return 0;
-              }, other),
+    ASSERT_EQ(queue.createWindow(
+                  "Veradyn", "",
+                  [&](const platform::ipc::Message& m) -> int64_t {
+                      if (m.message == platform::ipc::WM_CLOSE) otherClosed = true;
+                      return 0;
+                  },
+                  other),
               0u);
     EXPECT_EQ(KillWlanAgent(), 1u);
     EXPECT_TRUE(closed);
@@ -110,22 +116,20 @@ class IpCheck : public testing::TestWithParam<IpCase> {};
 TEST_P(IpCheck, MatchesTheRule) {
     EXPECT_EQ(IPaddressProprietyCheck(GetParam().address.data(), GetParam().mask.data()), GetParam().usable ? 1u : 0u);
 }
-INSTANTIATE_TEST_SUITE_P(Pairs, IpCheck, testing::Values(
-    IpCase{{192, 168, 1, 10}, {255, 255, 255, 0}, true},
-    IpCase{{192, 168, 1, 0}, {255, 255, 255, 0}, false},     // network address
-    IpCase{{192, 168, 1, 255}, {255, 255, 255, 0}, false},   // broadcast
-    IpCase{{127, 0, 0, 1}, {255, 0, 0, 0}, false},
-    IpCase{{224, 0, 0, 1}, {255, 255, 255, 0}, false},
-    IpCase{{223, 255, 1, 1}, {255, 255, 255, 0}, true},
-    IpCase{{10, 1, 2, 3}, {255, 0, 255, 0}, false},          // mask not contiguous
-    IpCase{{10, 1, 2, 3}, {255, 255, 255, 255}, false},      // no host part
-    IpCase{{10, 1, 2, 1}, {255, 255, 255, 252}, true},
-    IpCase{{10, 1, 2, 3}, {255, 255, 255, 252}, false},
-    IpCase{{10, 1, 2, 3}, {0, 0, 0, 0}, false},
-    IpCase{{0, 0, 0, 0}, {255, 255, 255, 0}, false},
-    IpCase{{0, 0, 0, 5}, {255, 255, 255, 0}, false},         // network part 0
-    IpCase{{10, 1, 2, 3}, {0, 255, 255, 0}, false},
-    IpCase{{172, 16, 5, 4}, {255, 240, 0, 0}, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, IpCheck,
+    testing::Values(IpCase{{192, 168, 1, 10}, {255, 255, 255, 0}, true},
+                    IpCase{{192, 168, 1, 0}, {255, 255, 255, 0}, false},    // network address
+                    IpCase{{192, 168, 1, 255}, {255, 255, 255, 0}, false},  // broadcast
+                    IpCase{{127, 0, 0, 1}, {255, 0, 0, 0}, false}, IpCase{{224, 0, 0, 1}, {255, 255, 255, 0}, false},
+                    IpCase{{223, 255, 1, 1}, {255, 255, 255, 0}, true},
+                    IpCase{{10, 1, 2, 3}, {255, 0, 255, 0}, false},      // mask not contiguous
+                    IpCase{{10, 1, 2, 3}, {255, 255, 255, 255}, false},  // no host part
+                    IpCase{{10, 1, 2, 1}, {255, 255, 255, 252}, true},
+                    IpCase{{10, 1, 2, 3}, {255, 255, 255, 252}, false}, IpCase{{10, 1, 2, 3}, {0, 0, 0, 0}, false},
+                    IpCase{{0, 0, 0, 0}, {255, 255, 255, 0}, false},
+                    IpCase{{0, 0, 0, 5}, {255, 255, 255, 0}, false},  // network part 0
+                    IpCase{{10, 1, 2, 3}, {0, 255, 255, 0}, false}, IpCase{{172, 16, 5, 4}, {255, 240, 0, 0}, true}));
 
 TEST(IpCheckArguments, NullIsNotUsable) {
     const uint8_t a[4] = {10, 0, 0, 1};

@@ -42,10 +42,13 @@ TEST_F(LogTest, LinesInTheSharedFormat) {
     EXPECT_EQ(unnamed.Error("%s", "plain"), 1);
     EXPECT_EQ(unnamed.Write("written %d%%", 100), 1);
     const std::string id = thread();
-    EXPECT_EQ(contents(logFile()),
-              "W,06/18/22 04:26:40.045,vdlancmn@Veradyn(" + id + "),1-25-1 AppliedProfile(8193) is not found.ret=d0080001.\n"
-              "E,06/18/22 04:26:40.045,Veradyn(" + id + "),plain\n"
-              "*,06/18/22 04:26:40.045,Veradyn(" + id + "),written 100%\n");
+    EXPECT_EQ(contents(logFile()), "W,06/18/22 04:26:40.045,vdlancmn@Veradyn(" + id +
+                                       "),1-25-1 AppliedProfile(8193) is not found.ret=d0080001.\n"
+                                       "E,06/18/22 04:26:40.045,Veradyn(" +
+                                       id +
+                                       "),plain\n"
+                                       "*,06/18/22 04:26:40.045,Veradyn(" +
+                                       id + "),written 100%\n");
 }
 
 TEST_F(LogTest, LevelMatrix) {
@@ -54,8 +57,8 @@ TEST_F(LogTest, LevelMatrix) {
         std::string written;  // the letters of the lines that appear, in the order E W I D *
     };
     const LevelCase cases[] = {
-        {"0", ""}, {"1", "E*"}, {"2", "EW*"}, {"3", "EWI*"}, {"4", "EWID*"}, {"5", "EWID*"}, {"9", "EWID*"},
-        {"-1", "*"},  // compared signed: on, but below every level
+        {"0", ""},      {"1", "E*"},    {"2", "EW*"},   {"3", "EWI*"},
+        {"4", "EWID*"}, {"5", "EWID*"}, {"9", "EWID*"}, {"-1", "*"},  // compared signed: on, but below every level
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.level);
@@ -239,7 +242,8 @@ TEST_F(LogTest, DropsTheLineWhenTheMutexStaysTaken) {
     const std::string name = mutexName();
     const pid_t holder = vdtest::startChild([&] {
         platform::NamedMutex mutex;
-        if (platform::NamedMutex::create(name, mutex) != 0 || mutex.wait(platform::kInfinite) != platform::WaitResult::Acquired)
+        if (platform::NamedMutex::create(name, mutex) != 0 ||
+            mutex.wait(platform::kInfinite) != platform::WaitResult::Acquired)
             return 1;
         held.send();
         done.receive();

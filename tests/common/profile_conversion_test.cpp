@@ -71,55 +71,65 @@ TEST_P(Convert, ByModeAndVendor) {
     EXPECT_EQ(p.basic.modeChkFlags, flags);  // left to SelectModeChkFlg
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Convert, testing::Values(
-    ConvertCase{"wpa2psk_to_atheros", wpa2Psk, 2, 2, kAuthWpaPskAuto, kEncTkipAesAuto, 0, 16},
-    ConvertCase{"wpa2psk_atheros_back_to_wzc", [] {
-                    Profile p = wpa2Psk();
-                    ConvertProfile(&p.basic, &p.ext, 2, 2);
-                    return p;
-                }, 0, 2, kAuthWpaPsk, kEncAes},
-    ConvertCase{"open_infrastructure_atheros", [] { return open(0); }, 2, 2, kAuthAutoSwitch, kEncNone},
-    ConvertCase{"open_adhoc_atheros", [] { return open(1); }, 2, 2, kAuthOpen, kEncNone},
-    ConvertCase{"shared_infrastructure_atheros", [] {
-                    Profile p = wepLongKey();
-                    p.basic.authentication = kAuthShared;
-                    return p;
-                }, 2, 2, kAuthAutoSwitch, kEncWep},
-    ConvertCase{"wpa_ckip_atheros", [] { return eap(kEapLeap, 0, kAuthWpa, kEncCkip); }, 1, 2, kAuthWpaAuto,
-                kEncTkipAesAuto},
-    ConvertCase{"wpa2_intel_keeps", [] { return eap(kEapPeapMschapv2, 4, kAuthWpa2, kEncAes); }, 1, 1, kAuthWpa2,
-                kEncAes},
-    ConvertCase{"auto_codes_to_intel", [] { return eap(kEapPeapMschapv2, 4, kAuthWpaAuto, kEncTkipAesAuto); }, 1, 1,
-                kAuthWpa, kEncAes},
-    ConvertCase{"autoswitch_to_wzc", [] {
-                    Profile p = open(0);
-                    p.basic.authentication = kAuthAutoSwitch;
-                    return p;
-                }, 0, 1, kAuthOpen, kEncNone},
-    ConvertCase{"long_wep_key_other_vendor_wzc", [] { return wepLongKey(); }, 0, 3, kAuthOpen, kEncWep, 1, 0},
-    ConvertCase{"long_wep_key_atheros_keeps", [] { return wepLongKey(); }, 0, 2, kAuthOpen, kEncWep, 1, 16},
-    ConvertCase{"long_wep_key_other_vendor_mode1", [] { return wepLongKey(); }, 1, 3, kAuthOpen, kEncWep, 1, 16},
-    ConvertCase{"psk_of_16_kept_other_vendor", wpa2Psk, 0, 3, kAuthWpa2Psk, kEncAes, 0, 16},
-    ConvertCase{"gtc_static_intel_vendor_mode", [] { return eap(kEapPeapGtc, kSourceStatic); }, 1, 1, kAuthWpa,
-                kEncTkip, -1, 0, kSourceStatic},
-    ConvertCase{"gtc_static_intel_wzc", [] { return eap(kEapPeapGtc, kSourceStatic); }, 0, 1, kAuthWpa, kEncTkip, -1,
-                0, kSourceUserInput},
-    ConvertCase{"gtc_static_atheros_mode2", [] { return eap(kEapPeapGtc, kSourceStatic); }, 2, 2, kAuthWpaAuto,
-                kEncTkipAesAuto, -1, 0, kSourceUserInput},
-    ConvertCase{"mschapv2_static_without_8021x_wzc", [] {
-                    Profile p = eap(kEapPeapMschapv2, kSourceStatic);
-                    p.ext.eap.ieee8021x = 0;
-                    return p;
-                }, 0, 2, kAuthWpa, kEncTkip, -1, 0, kSourceUserInput},
-    ConvertCase{"ttls_static_unknown_vendor_wzc", [] { return eap(kEapTtls, kSourceStatic); }, 0, 9, kAuthWpa,
-                kEncTkip, -1, 0, kSourceUserInput},
-    ConvertCase{"unknown_vendor_other_mode", [] { return eap(kEapTtls, kSourceStatic, kAuthWpaAuto); }, 1, 9,
-                kAuthWpaAuto, kEncTkip, -1, 0, kSourceStatic},
-    ConvertCase{"tls_smartcard_atheros_mode2", [] { return eap(kEapTls, kSourceSmartCard); }, 2, 2, kAuthWpaAuto,
-                kEncTkipAesAuto, -1, 0, kSourceCertificate},
-    ConvertCase{"tls_smartcard_psk_not_8021x", [] { return eap(kEapTls, kSourceSmartCard, kAuthWpaPsk); }, 2, 2,
-                kAuthWpaPskAuto, kEncTkipAesAuto, -1, 0, kSourceSmartCard},
-    ConvertCase{"values_outside_the_tables", [] { return eap(kEapSim, 0, 55, 77); }, 2, 2, 55, 77}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, Convert,
+    testing::Values(
+        ConvertCase{"wpa2psk_to_atheros", wpa2Psk, 2, 2, kAuthWpaPskAuto, kEncTkipAesAuto, 0, 16},
+        ConvertCase{"wpa2psk_atheros_back_to_wzc",
+                    [] {
+                        Profile p = wpa2Psk();
+                        ConvertProfile(&p.basic, &p.ext, 2, 2);
+                        return p;
+                    },
+                    0, 2, kAuthWpaPsk, kEncAes},
+        ConvertCase{"open_infrastructure_atheros", [] { return open(0); }, 2, 2, kAuthAutoSwitch, kEncNone},
+        ConvertCase{"open_adhoc_atheros", [] { return open(1); }, 2, 2, kAuthOpen, kEncNone},
+        ConvertCase{"shared_infrastructure_atheros",
+                    [] {
+                        Profile p = wepLongKey();
+                        p.basic.authentication = kAuthShared;
+                        return p;
+                    },
+                    2, 2, kAuthAutoSwitch, kEncWep},
+        ConvertCase{"wpa_ckip_atheros", [] { return eap(kEapLeap, 0, kAuthWpa, kEncCkip); }, 1, 2, kAuthWpaAuto,
+                    kEncTkipAesAuto},
+        ConvertCase{"wpa2_intel_keeps", [] { return eap(kEapPeapMschapv2, 4, kAuthWpa2, kEncAes); }, 1, 1, kAuthWpa2,
+                    kEncAes},
+        ConvertCase{"auto_codes_to_intel", [] { return eap(kEapPeapMschapv2, 4, kAuthWpaAuto, kEncTkipAesAuto); }, 1, 1,
+                    kAuthWpa, kEncAes},
+        ConvertCase{"autoswitch_to_wzc",
+                    [] {
+                        Profile p = open(0);
+                        p.basic.authentication = kAuthAutoSwitch;
+                        return p;
+                    },
+                    0, 1, kAuthOpen, kEncNone},
+        ConvertCase{"long_wep_key_other_vendor_wzc", [] { return wepLongKey(); }, 0, 3, kAuthOpen, kEncWep, 1, 0},
+        ConvertCase{"long_wep_key_atheros_keeps", [] { return wepLongKey(); }, 0, 2, kAuthOpen, kEncWep, 1, 16},
+        ConvertCase{"long_wep_key_other_vendor_mode1", [] { return wepLongKey(); }, 1, 3, kAuthOpen, kEncWep, 1, 16},
+        ConvertCase{"psk_of_16_kept_other_vendor", wpa2Psk, 0, 3, kAuthWpa2Psk, kEncAes, 0, 16},
+        ConvertCase{"gtc_static_intel_vendor_mode", [] { return eap(kEapPeapGtc, kSourceStatic); }, 1, 1, kAuthWpa,
+                    kEncTkip, -1, 0, kSourceStatic},
+        ConvertCase{"gtc_static_intel_wzc", [] { return eap(kEapPeapGtc, kSourceStatic); }, 0, 1, kAuthWpa, kEncTkip,
+                    -1, 0, kSourceUserInput},
+        ConvertCase{"gtc_static_atheros_mode2", [] { return eap(kEapPeapGtc, kSourceStatic); }, 2, 2, kAuthWpaAuto,
+                    kEncTkipAesAuto, -1, 0, kSourceUserInput},
+        ConvertCase{"mschapv2_static_without_8021x_wzc",
+                    [] {
+                        Profile p = eap(kEapPeapMschapv2, kSourceStatic);
+                        p.ext.eap.ieee8021x = 0;
+                        return p;
+                    },
+                    0, 2, kAuthWpa, kEncTkip, -1, 0, kSourceUserInput},
+        ConvertCase{"ttls_static_unknown_vendor_wzc", [] { return eap(kEapTtls, kSourceStatic); }, 0, 9, kAuthWpa,
+                    kEncTkip, -1, 0, kSourceUserInput},
+        ConvertCase{"unknown_vendor_other_mode", [] { return eap(kEapTtls, kSourceStatic, kAuthWpaAuto); }, 1, 9,
+                    kAuthWpaAuto, kEncTkip, -1, 0, kSourceStatic},
+        ConvertCase{"tls_smartcard_atheros_mode2", [] { return eap(kEapTls, kSourceSmartCard); }, 2, 2, kAuthWpaAuto,
+                    kEncTkipAesAuto, -1, 0, kSourceCertificate},
+        ConvertCase{"tls_smartcard_psk_not_8021x", [] { return eap(kEapTls, kSourceSmartCard, kAuthWpaPsk); }, 2, 2,
+                    kAuthWpaPskAuto, kEncTkipAesAuto, -1, 0, kSourceSmartCard},
+        ConvertCase{"values_outside_the_tables", [] { return eap(kEapSim, 0, 55, 77); }, 2, 2, 55, 77}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ConvertDetails, TlsUserNameClearedAndLongKeyTextWiped) {

@@ -33,8 +33,8 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 void writeBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                   std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 uint32_t u32At(std::span<const uint8_t> bytes, size_t offset) {
     uint32_t v = 0;
@@ -184,17 +184,17 @@ TEST_P(Passwords, ComparedByteForByte) {
 
 const std::string k32(32, 'p');
 const std::string k33 = k32 + "q";
-INSTANTIATE_TEST_SUITE_P(Table, Passwords, testing::Values(
-    PasswordCase{"none_none", "", "", kSuccess},
-    PasswordCase{"none_null", "", nullptr, kSuccess},
-    PasswordCase{"none_given", "", "x", kErrFilePassword},
-    PasswordCase{"set_empty", "secret", "", kErrFilePassword},
-    PasswordCase{"set_same", "secret", "secret", kSuccess},
-    PasswordCase{"case_matters", "secret", "Secret", kErrFilePassword},
-    PasswordCase{"prefix", "secret", "secre", kErrFilePassword},
-    PasswordCase{"full_32", k32.c_str(), k32.c_str(), kSuccess},
-    PasswordCase{"full_32_given_33", k32.c_str(), k33.c_str(), kErrFilePassword}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, Passwords,
+                         testing::Values(PasswordCase{"none_none", "", "", kSuccess},
+                                         PasswordCase{"none_null", "", nullptr, kSuccess},
+                                         PasswordCase{"none_given", "", "x", kErrFilePassword},
+                                         PasswordCase{"set_empty", "secret", "", kErrFilePassword},
+                                         PasswordCase{"set_same", "secret", "secret", kSuccess},
+                                         PasswordCase{"case_matters", "secret", "Secret", kErrFilePassword},
+                                         PasswordCase{"prefix", "secret", "secre", kErrFilePassword},
+                                         PasswordCase{"full_32", k32.c_str(), k32.c_str(), kSuccess},
+                                         PasswordCase{"full_32_given_33", k32.c_str(), k33.c_str(), kErrFilePassword}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ProfileFiles, SignatureEveryByteCounts) {
     writeFile(file(), {pairOf(makeProfile("A", "a", kKindShared))});
@@ -240,12 +240,12 @@ TEST_P(Heads, EveryReaderLogsWhyAHeadIsRefused) {
               (std::vector<std::string>{line, "3-2-2 error.ret=d0080006.", line, "3-6-1 error.ret=d0080006."}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Heads, testing::Values(
-    HeadCase{"empty", 0, std::string::npos, "4-4-2 error.ret="},
-    HeadCase{"signature_cut", 30, std::string::npos, "4-4-3 error.ret="},
-    HeadCase{"signature_end_mark", 10000, 35, "4-4-3 error.ret="},
-    HeadCase{"signature_text", 10000, 3, "4-4-3 error.ret="}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, Heads,
+                         testing::Values(HeadCase{"empty", 0, std::string::npos, "4-4-2 error.ret="},
+                                         HeadCase{"signature_cut", 30, std::string::npos, "4-4-3 error.ret="},
+                                         HeadCase{"signature_end_mark", 10000, 35, "4-4-3 error.ret="},
+                                         HeadCase{"signature_text", 10000, 3, "4-4-3 error.ret="}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ProfileFiles, ExportTellsACreateFromAWriteFailure) {
     std::vector<Profile> shared{makeProfile("A", "a", kKindShared)}, personal;
@@ -273,11 +273,11 @@ TEST_F(ProfileFiles, AFileHeldByAnotherIsNotOpened) {
 
 struct BodyCase {
     const char* label;
-    uint32_t count;          // the count field
-    uint32_t pairs;          // pairs actually present
-    uint32_t recordSize;     // of the last pair
-    uint32_t securitySize;   // of the last pair
-    size_t cut;              // bytes cut from the end of the plaintext
+    uint32_t count;         // the count field
+    uint32_t pairs;         // pairs actually present
+    uint32_t recordSize;    // of the last pair
+    uint32_t securitySize;  // of the last pair
+    size_t cut;             // bytes cut from the end of the plaintext
     uint32_t passwordField;
     ERROR_CODE answer;
     uint32_t pairsLength = kPairsOfTheCount;  // the pairs' length word
@@ -313,25 +313,27 @@ TEST_P(Bodies, CheckedAgainstTheirSize) {
     EXPECT_EQ(GetImportProfileList(file().c_str(), entries.data(), 4), c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Bodies, testing::Values(
-    BodyCase{"two", 2, 2, 1080, 960, 0, 32, kSuccess},
-    BodyCase{"older_build_120", 2, 2, 120, 960, 0, 32, kSuccess},
-    BodyCase{"none", 0, 0, 1080, 960, 0, 32, kSuccess},
-    BodyCase{"short_security_record", 1, 1, 1080, 100, 0, 32, kSuccess},
-    BodyCase{"without_the_zero_after_the_pairs", 1, 1, 1080, 960, 4, 32, kErrNotProfileFile},
-    BodyCase{"word_after_the_pairs_not_zero", 1, 1, 1080, 960, 0, 32, kErrNotProfileFile, BodyCase::kPairsOfTheCount, 1},
-    BodyCase{"pairs_length_short", 1, 1, 1080, 960, 0, 32, kErrNotProfileFile, 1079},
-    BodyCase{"pairs_length_zero", 2, 2, 1080, 960, 0, 32, kErrNotProfileFile, 0},
-    BodyCase{"pairs_length_without_pairs", 0, 0, 1080, 960, 0, 32, kErrNotProfileFile, 1080},
-    BodyCase{"count_past_the_pairs", 3, 2, 1080, 960, 0, 32, kErrNotProfileFile},
-    BodyCase{"huge_count", 0xFFFFFFFF, 1, 1080, 960, 0, 32, kErrNotProfileFile},
-    BodyCase{"record_size_other", 1, 1, 500, 960, 0, 32, kErrNotProfileFile},
-    BodyCase{"record_size_zero", 1, 1, 0, 960, 0, 32, kErrNotProfileFile},
-    BodyCase{"oversized_security", 1, 1, 1080, 961, 0, 32, kErrNotProfileFile},
-    BodyCase{"security_past_the_end", 1, 1, 1080, 960, 100, 32, kErrNotProfileFile},
-    BodyCase{"basic_cut", 1, 1, 1080, 960, 1000, 32, kErrNotProfileFile},
-    BodyCase{"password_field_other", 0, 0, 1080, 960, 0, 33, kErrNotProfileFile},
-    BodyCase{"no_body_head", 0, 0, 1080, 960, 8, 32, kErrNotProfileFile}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, Bodies,
+    testing::Values(BodyCase{"two", 2, 2, 1080, 960, 0, 32, kSuccess},
+                    BodyCase{"older_build_120", 2, 2, 120, 960, 0, 32, kSuccess},
+                    BodyCase{"none", 0, 0, 1080, 960, 0, 32, kSuccess},
+                    BodyCase{"short_security_record", 1, 1, 1080, 100, 0, 32, kSuccess},
+                    BodyCase{"without_the_zero_after_the_pairs", 1, 1, 1080, 960, 4, 32, kErrNotProfileFile},
+                    BodyCase{"word_after_the_pairs_not_zero", 1, 1, 1080, 960, 0, 32, kErrNotProfileFile,
+                             BodyCase::kPairsOfTheCount, 1},
+                    BodyCase{"pairs_length_short", 1, 1, 1080, 960, 0, 32, kErrNotProfileFile, 1079},
+                    BodyCase{"pairs_length_zero", 2, 2, 1080, 960, 0, 32, kErrNotProfileFile, 0},
+                    BodyCase{"pairs_length_without_pairs", 0, 0, 1080, 960, 0, 32, kErrNotProfileFile, 1080},
+                    BodyCase{"count_past_the_pairs", 3, 2, 1080, 960, 0, 32, kErrNotProfileFile},
+                    BodyCase{"huge_count", 0xFFFFFFFF, 1, 1080, 960, 0, 32, kErrNotProfileFile},
+                    BodyCase{"record_size_other", 1, 1, 500, 960, 0, 32, kErrNotProfileFile},
+                    BodyCase{"record_size_zero", 1, 1, 0, 960, 0, 32, kErrNotProfileFile},
+                    BodyCase{"oversized_security", 1, 1, 1080, 961, 0, 32, kErrNotProfileFile},
+                    BodyCase{"security_past_the_end", 1, 1, 1080, 960, 100, 32, kErrNotProfileFile},
+                    BodyCase{"basic_cut", 1, 1, 1080, 960, 1000, 32, kErrNotProfileFile},
+                    BodyCase{"password_field_other", 0, 0, 1080, 960, 0, 33, kErrNotProfileFile},
+                    BodyCase{"no_body_head", 0, 0, 1080, 960, 8, 32, kErrNotProfileFile}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ProfileFiles, ListFillsOnlyTheCallersCapacity) {
@@ -339,7 +341,7 @@ TEST_F(ProfileFiles, ListFillsOnlyTheCallersCapacity) {
     Profile tls = tlsProfile("Tls", "corp");
     Profile plain = makeProfile("Plain", "plain", kKindShared);
     std::vector<PROFILE_PAIR> pairs{pairOf(plain), pairOf(adhoc), pairOf(tls)};
-    pairs[0].basic.modeChkFlags = 0xFFFF;  // whatever the file says
+    pairs[0].basic.modeChkFlags = 0xFFFF;                               // whatever the file says
     std::memset(pairs[2].basic.name, 'N', sizeof pairs[2].basic.name);  // no NUL inside
     writeFile(file(), pairs);
 
@@ -406,8 +408,9 @@ protected:
 TEST_F(SilentImport, SharedKindSkipsWhatCannotBeSharedAndMarksTheFile) {
     const auto log = machine() / "import.log";
     startWithLog(log);
-    writeFile(file(), {pairOf(makeProfile("Adhoc", "peer", kKindPersonal, 1)), pairOf(tlsProfile("Tls", "corp")),
-                       pairOf(makeProfile("Open", "open", kKindPersonal))},
+    writeFile(file(),
+              {pairOf(makeProfile("Adhoc", "peer", kKindPersonal, 1)), pairOf(tlsProfile("Tls", "corp")),
+               pairOf(makeProfile("Open", "open", kKindPersonal))},
               "pw");
     uint32_t status = 1;
     EXPECT_EQ(CheckImportedFlg(file().c_str(), &status), 0u);

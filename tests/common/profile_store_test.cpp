@@ -9,9 +9,9 @@
 namespace {
 
 using namespace vdlan;
+using platform::registry::Key;
 using vdtest::makeProfile;
 using vdtest::Profile;
-using platform::registry::Key;
 
 class ProfileStore : public vdtest::StoreTest {};
 
@@ -404,7 +404,8 @@ TEST_P(AdhocOrder, NewInfrastructureProfileGoesBeforeTrailingAdhocOnes) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, AdhocOrder,
     testing::Values(
-        OrderCase{"wepBeforeTwoAdhoc", {{"i1", 0}, {"ah1", 1}, {"ah2", 1}}, 0, kKindPersonal, {"i1", "new", "ah1", "ah2"}},
+        OrderCase{
+            "wepBeforeTwoAdhoc", {{"i1", 0}, {"ah1", 1}, {"ah2", 1}}, 0, kKindPersonal, {"i1", "new", "ah1", "ah2"}},
         OrderCase{"adhocStaysLast", {{"i1", 0}, {"ah1", 1}, {"ah2", 1}}, 1, kKindPersonal, {"i1", "ah1", "ah2", "new"}},
         OrderCase{"onlyAdhoc", {{"ah1", 1}, {"ah2", 1}}, 0, kKindPersonal, {"new", "ah1", "ah2"}},
         OrderCase{"noAdhoc", {{"i1", 0}, {"i2", 0}}, 0, kKindPersonal, {"i1", "i2", "new"}},

@@ -63,7 +63,8 @@ TEST_F(ProfileLock, SecondProcessWaitsForTheFirst) {
         CProfileSync lock;
         EXPECT_EQ(lock.Lock(50), 0);
     }  // the release fails: the mutex stays with its owner
-    EXPECT_EQ(messages(), (Lines{"D ProfileSync Wait", "E ProfileSync LockTimeout", "E ProfileSync ReleaseFail[0x120]"}));
+    EXPECT_EQ(messages(),
+              (Lines{"D ProfileSync Wait", "E ProfileSync LockTimeout", "E ProfileSync ReleaseFail[0x120]"}));
     EXPECT_EQ(lockFromAnotherProcess(50), 0);
 
     done.send();

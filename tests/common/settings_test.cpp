@@ -297,18 +297,28 @@ TEST_P(LoggedReads, AnswerTheDefaultAndSayWhy) {
     EXPECT_EQ(logTexts({"1-21-", "6-2-", "failed to Query"}), c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoggedReads, testing::Values(
-    LoggedReadCase{"agent_adapter_never_configured", [](Key&) {}, [] { return GetShowAgent("eth1"); }, 1, {}},
-    LoggedReadCase{"agent_value_missing",
-                   [](Key& base) {
-                       Key adapter;
-                       ASSERT_EQ(base.createSubKey("Interfaces\\eth1", adapter), 0u);
-                   },
-                   [] { return GetShowAgent("eth1"); }, 1, {"1-21-2 warnning.code=2.ret=d0020003."}},
-    LoggedReadCase{"first_logon_user", [](Key&) {}, [] { return CheckUserInfo("S-1-5-21-1"); }, 1,
-                   {"6-2-1 error.code=2.ret=d0020003.", "failed to Query username =2."}},
-    LoggedReadCase{"same_logon_user", [](Key& base) { ASSERT_EQ(base.setString("LogonUserSid", "S-1-5-21-1"), 0u); },
-                   [] { return CheckUserInfo("S-1-5-21-1"); }, 0, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoggedReads,
+    testing::Values(
+        LoggedReadCase{"agent_adapter_never_configured", [](Key&) {}, [] { return GetShowAgent("eth1"); }, 1, {}},
+        LoggedReadCase{"agent_value_missing",
+                       [](Key& base) {
+                           Key adapter;
+                           ASSERT_EQ(base.createSubKey("Interfaces\\eth1", adapter), 0u);
+                       },
+                       [] { return GetShowAgent("eth1"); },
+                       1,
+                       {"1-21-2 warnning.code=2.ret=d0020003."}},
+        LoggedReadCase{"first_logon_user",
+                       [](Key&) {},
+                       [] { return CheckUserInfo("S-1-5-21-1"); },
+                       1,
+                       {"6-2-1 error.code=2.ret=d0020003.", "failed to Query username =2."}},
+        LoggedReadCase{"same_logon_user",
+                       [](Key& base) { ASSERT_EQ(base.setString("LogonUserSid", "S-1-5-21-1"), 0u); },
+                       [] { return CheckUserInfo("S-1-5-21-1"); },
+                       0,
+                       {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Settings, LogonUser) {
@@ -325,7 +335,8 @@ TEST_F(Settings, InstallTimeStampAgainstTheUsersSettings) {
     key(Hive::CurrentUser).setDword("Touch", 1);
     const uint32_t userHigh = clock_.now().high;
     const auto stamp = [&](uint32_t high) {
-        const uint8_t bytes[8] = {0, 0, 0, 0, uint8_t(high), uint8_t(high >> 8), uint8_t(high >> 16), uint8_t(high >> 24)};
+        const uint8_t bytes[8] = {
+            0, 0, 0, 0, uint8_t(high), uint8_t(high >> 8), uint8_t(high >> 16), uint8_t(high >> 24)};
         key(Hive::LocalMachine).setValue("InstallTS", platform::registry::REG_BINARY, bytes);
     };
     stamp(userHigh + 1);

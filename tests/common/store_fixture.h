@@ -65,8 +65,12 @@ private:
     static ERROR_CODE add(uint32_t position, const BASICPROFILE_INFO* b, const EAP_INFO* e) {
         return record(vdlan::kAddProfile, position, b, e);
     }
-    static ERROR_CODE remove(const BASICPROFILE_INFO* b, const EAP_INFO* e) { return record(vdlan::kRemoveProfile, 0, b, e); }
-    static ERROR_CODE active(const BASICPROFILE_INFO* b, const EAP_INFO* e) { return record(vdlan::kActiveProfile, 0, b, e); }
+    static ERROR_CODE remove(const BASICPROFILE_INFO* b, const EAP_INFO* e) {
+        return record(vdlan::kRemoveProfile, 0, b, e);
+    }
+    static ERROR_CODE active(const BASICPROFILE_INFO* b, const EAP_INFO* e) {
+        return record(vdlan::kActiveProfile, 0, b, e);
+    }
     static ERROR_CODE reactive(const BASICPROFILE_INFO* b, const EAP_INFO* e) {
         return record(vdlan::kReActiveProfile, 0, b, e);
     }
@@ -151,8 +155,8 @@ protected:
             basics.push_back(p.basic);
             exts.push_back(p.ext);
         }
-        const ERROR_CODE st =
-            SetAllProfileInfo2(bSaved, uint32_t(profiles.size()), 0, kind, basics.data(), exts.data());
+        const ERROR_CODE st = SetAllProfileInfo2(bSaved, uint32_t(profiles.size()), 0, kind, basics.data(),
+                                                 exts.data());
         for (size_t i = 0; i < profiles.size(); ++i) profiles[i].basic.profileId = basics[i].profileId;
         return st;
     }

@@ -73,9 +73,9 @@ TEST_F(StoreFunctions, ReadsRouteByKindIdAndPosition) {
         uint32_t bSaved, kind, id, position;
         const char* name;
     };
-    for (const Case c : {Case{0, 0, 0x2003, 0, "P3"}, Case{0, 0, 0, 2, "L1"}, Case{0, 0, 0x1002, 0, "S2"},
-                         Case{0, 2, 0, 1, "P2"}, Case{0, 1, 0, 0, "S1"}, Case{1, 1, 0, 0, "WS1"},
-                         Case{1, 2, 0, 1, "WP2"}}) {
+    for (const Case c :
+         {Case{0, 0, 0x2003, 0, "P3"}, Case{0, 0, 0, 2, "L1"}, Case{0, 0, 0x1002, 0, "S2"}, Case{0, 2, 0, 1, "P2"},
+          Case{0, 1, 0, 0, "S1"}, Case{1, 1, 0, 0, "WS1"}, Case{1, 2, 0, 1, "WP2"}}) {
         BASICPROFILE_INFO out{};
         ASSERT_EQ(GetProfileInfo(c.bSaved, c.kind, c.id, c.position, &out), kSuccess) << c.name;
         EXPECT_STREQ(out.name, c.name);
@@ -131,12 +131,11 @@ TEST_F(StoreFunctions, ShareProfilePossible) {
         const char* label;
         uint32_t adhoc, auth, ieee8021x, eapType, possible;
     };
-    for (const Case c : {Case{"adhocOpen", 1, kAuthOpen, 0, 0, 0}, Case{"wpaTls", 0, kAuthWpa, 1, kEapTls, 0},
-                         Case{"wpaPskNamingTls", 0, kAuthWpaPsk, 1, kEapTls, 1},
-                         Case{"wpaPeap", 0, kAuthWpa, 1, kEapPeapMschapv2, 1},
-                         Case{"openFast", 0, kAuthOpen, 1, kEapFast, 0}, Case{"wpa2Sim", 0, kAuthWpa2, 1, kEapSim, 0},
-                         Case{"wpa2PeapTls", 0, kAuthWpa2, 1, kEapPeapTls, 0},
-                         Case{"tlsWithout8021x", 0, kAuthOpen, 0, kEapTls, 1}}) {
+    for (const Case c :
+         {Case{"adhocOpen", 1, kAuthOpen, 0, 0, 0}, Case{"wpaTls", 0, kAuthWpa, 1, kEapTls, 0},
+          Case{"wpaPskNamingTls", 0, kAuthWpaPsk, 1, kEapTls, 1}, Case{"wpaPeap", 0, kAuthWpa, 1, kEapPeapMschapv2, 1},
+          Case{"openFast", 0, kAuthOpen, 1, kEapFast, 0}, Case{"wpa2Sim", 0, kAuthWpa2, 1, kEapSim, 0},
+          Case{"wpa2PeapTls", 0, kAuthWpa2, 1, kEapPeapTls, 0}, Case{"tlsWithout8021x", 0, kAuthOpen, 0, kEapTls, 1}}) {
         Profile p = makeProfile("x", "x", 1, c.adhoc);
         p.basic.authentication = c.auth;
         p.ext.eap.ieee8021x = c.ieee8021x;
@@ -175,8 +174,8 @@ TEST_P(AddToBackEnd, KeepsOrTakesBackTheProfile) {
     } else {
         EXPECT_TRUE(logged("1-8-4 error.code=7f.ret=d0010003."));
     }
-    const std::vector<std::string> expected =
-        c.kept ? std::vector<std::string>{"P1", "P2", "P3", "new"} : std::vector<std::string>{"P1", "P2", "P3"};
+    const std::vector<std::string> expected = c.kept ? std::vector<std::string>{"P1", "P2", "P3", "new"}
+                                                     : std::vector<std::string>{"P1", "P2", "P3"};
     EXPECT_EQ(names(kKindPersonal), expected);
 }
 
@@ -458,31 +457,32 @@ TEST_P(KilledWriter, LeavesTheStoreWholeAndUsable) {
     EXPECT_EQ(next.basic.profileId, 0x2004u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, KilledWriter,
-    testing::Values(KillCase{"append", 3,
-                             [] {
-                                 Profile p = makeProfile("X", "X", kKindPersonal);
-                                 return SetAllProfileInfo(0, 1, 1, kKindPersonal, &p.basic, &p.ext);
-                             }},
-                    KillCase{"replace", 6,
-                             [] {
-                                 std::vector<BASICPROFILE_INFO> b(3);
-                                 std::vector<EAP_INFO> e(3);
-                                 for (int i = 0; i < 3; ++i) {
-                                     Profile p = makeProfile("R", "R", kKindPersonal);
-                                     b[i] = p.basic;
-                                     e[i] = p.ext;
-                                 }
-                                 return SetAllProfileInfo(0, 3, 0, kKindPersonal, b.data(), e.data());
-                             }},
-                    KillCase{"commit", 9, [] { return UpdateAllData(); }},
-                    KillCase{"modify", 2,
-                             [] {
-                                 Profile p = makeProfile("M", "M", kKindPersonal, 0, 0x2002);
-                                 return ModifyProfileInfo(&p.basic, &p.ext);
-                             }}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWriter,
+                         testing::Values(KillCase{"append", 3,
+                                                  [] {
+                                                      Profile p = makeProfile("X", "X", kKindPersonal);
+                                                      return SetAllProfileInfo(0, 1, 1, kKindPersonal, &p.basic,
+                                                                               &p.ext);
+                                                  }},
+                                         KillCase{"replace", 6,
+                                                  [] {
+                                                      std::vector<BASICPROFILE_INFO> b(3);
+                                                      std::vector<EAP_INFO> e(3);
+                                                      for (int i = 0; i < 3; ++i) {
+                                                          Profile p = makeProfile("R", "R", kKindPersonal);
+                                                          b[i] = p.basic;
+                                                          e[i] = p.ext;
+                                                      }
+                                                      return SetAllProfileInfo(0, 3, 0, kKindPersonal, b.data(),
+                                                                               e.data());
+                                                  }},
+                                         KillCase{"commit", 9, [] { return UpdateAllData(); }},
+                                         KillCase{"modify", 2,
+                                                  [] {
+                                                      Profile p = makeProfile("M", "M", kKindPersonal, 0, 0x2002);
+                                                      return ModifyProfileInfo(&p.basic, &p.ext);
+                                                  }}),
+                         [](const auto& info) { return info.param.label; });
 
 TEST_F(StoreFunctions, TwoProcessesAppendingUnderTheProfileLock) {
     constexpr int kEach = 5;

@@ -75,8 +75,8 @@ TEST_F(WorkCopy, CommitReplacesTheCommittedListsAndTellsTheBackEnd) {
     EXPECT_TRUE(keyNames(kKindPersonal, kSavedList).empty());
     EXPECT_TRUE(keyNames(kKindShared, kSavedList).empty());
     Key saved;
-    EXPECT_EQ(Key::open(Hive::CurrentUser, std::string(kStoreRootPath) + "\\Applied\\SaveAppliedProfile",
-                        Access::Read, saved),
+    EXPECT_EQ(Key::open(Hive::CurrentUser, std::string(kStoreRootPath) + "\\Applied\\SaveAppliedProfile", Access::Read,
+                        saved),
               platform::kErrorFileNotFound);
     BASICPROFILE_INFO applied{};
     ASSERT_EQ(GetAppliedProfile(&applied), kSuccess);
@@ -152,7 +152,7 @@ TEST_F(Marks, RecheckClearsWhatNoLongerHolds) {
     ASSERT_EQ(marks(), std::vector<uint32_t>{kChkDuplicateSsid | kChkDuplicateName});
 
     ASSERT_EQ(DeleteProfile2(0, 0x1001), kSuccess);  // clears 0x1000 on its own
-    MarkDuplicateProfiles();                          // s2 still repeats the SSID
+    MarkDuplicateProfiles();                         // s2 still repeats the SSID
     EXPECT_EQ(RecheckDuplicateMarks(), kSuccess);
     EXPECT_EQ(marks(), std::vector<uint32_t>{kChkDuplicateSsid | kChkDuplicateName});
     EXPECT_TRUE(logged("1-60-4 Ssid(X) is still duplicate."));

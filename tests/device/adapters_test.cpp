@@ -58,7 +58,9 @@ TEST_F(Adapters, ListTypesPickByTableAndMedium) {
     const auto all = list(3);
     ASSERT_EQ(all.size(), 4u);  // the disabled board is not present
     for (const auto& e : all)
-        EXPECT_EQ(e.vendorType, std::string(e.name) == kWired ? 3u : std::string(e.name) == kAtherosKept ? 2u : 1u)
+        EXPECT_EQ(e.vendorType, std::string(e.name) == kWired         ? 3u
+                                : std::string(e.name) == kAtherosKept ? 2u
+                                                                      : 1u)
             << e.name;
 }
 
@@ -99,7 +101,8 @@ TEST_F(Adapters, DetailFillsWhatTheRegistryHolds) {
     EXPECT_EQ(detail.ipCheckingEnabled, 1u);
 
     // Names compare exactly, and only braced GUIDs name adapters.
-    for (const char* name : {"{11111111-0000-0000-0000-00000000000a}", "..\\..\\Enum", "", "{11111111-0000-0000-0000-000000000002"}) {
+    for (const char* name :
+         {"{11111111-0000-0000-0000-00000000000a}", "..\\..\\Enum", "", "{11111111-0000-0000-0000-000000000002"}) {
         ADAPTER_DETAIL other{};
         EXPECT_EQ(GetAdapterDetail(name, &other), vdlan::kErrRegOpen) << name;
     }
@@ -188,8 +191,8 @@ TEST_F(Adapters, VendorInfoOfPresentAdapters) {
 TEST_F(Adapters, OrdinalsNameTheExports) {
     platform::Module library;
     ASSERT_EQ(platform::Module::load(VDLANDEV_PATH, library), 0u);
-    const std::pair<uint32_t, const char*> bound[] = {{1, "GetAdapterList"},   {2, "GetAdapterDetail"},
-                                                      {3, "SetAdapterEnable"}, {4, "GetVerInfoByGuid"},
+    const std::pair<uint32_t, const char*> bound[] = {{1, "GetAdapterList"},      {2, "GetAdapterDetail"},
+                                                      {3, "SetAdapterEnable"},    {4, "GetVerInfoByGuid"},
                                                       {6, "SetAdapterIndicator"}, {7, "GetVendoerInfo"},
                                                       {9, "ReloadAdapterDriver"}, {11, "GetModuleFileVersion"}};
     for (const auto& [ordinal, name] : bound) {

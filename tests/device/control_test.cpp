@@ -56,9 +56,9 @@ public:
                 return 1;
             platform::ipc::MessageQueue queue;
             uint32_t handle = 0;
-            if (title && (queue.status() || queue.createWindow("VeradynFrame", title,
-                                                               [](const platform::ipc::Message&) { return int64_t(0); },
-                                                               handle)))
+            if (title && (queue.status() ||
+                          queue.createWindow(
+                              "VeradynFrame", title, [](const platform::ipc::Message&) { return int64_t(0); }, handle)))
                 return 2;
             if (::write(ready_[1], &handle, sizeof handle) != sizeof handle) return 3;
             char byte = 0;
@@ -191,11 +191,11 @@ TEST_P(MainWindow, EndsTheProcessThatOwnsIt) {
     EXPECT_EQ(IsExecuteVDMain(0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MainWindow, testing::Values(
-    MainWindowCase{"titled_without_the_mapping", "Veradynite", false, 0, true},
-    MainWindowCase{"named_by_the_mapping", "Another title", true, 0, true},
-    MainWindowCase{"neither", "Another title", false, 1, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, MainWindow,
+                         testing::Values(MainWindowCase{"titled_without_the_mapping", "Veradynite", false, 0, true},
+                                         MainWindowCase{"named_by_the_mapping", "Another title", true, 0, true},
+                                         MainWindowCase{"neither", "Another title", false, 1, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // GetVendorDevice over machines of their own.
 struct VendorCase {
@@ -223,16 +223,21 @@ TEST_P(VendorDevice, VendorTypeAndVersionAsText) {
     EXPECT_EQ(platform::toUtf8(version), c.version);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VendorDevice, testing::Values(
-    VendorCase{"first_vendor_with_its_version", deviceHardware(), nullptr, 1, "2", "1.2.3.4"},
-    VendorCase{"another_vendor_after_an_unreadable_version", deviceHardware(), "drv3.sys", 100, "2", ""},
-    VendorCase{"no_known_adapter",
-               "{\"adapters\": [" + adapterJson(kWired, "10EC", "8139", "813910EC", 4, ", \"wireless\": false") + "]}",
-               nullptr, 0, "0", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, VendorDevice,
+    testing::Values(VendorCase{"first_vendor_with_its_version", deviceHardware(), nullptr, 1, "2", "1.2.3.4"},
+                    VendorCase{"another_vendor_after_an_unreadable_version", deviceHardware(), "drv3.sys", 100, "2",
+                               ""},
+                    VendorCase{"no_known_adapter",
+                               "{\"adapters\": [" +
+                                   adapterJson(kWired, "10EC", "8139", "813910EC", 4, ", \"wireless\": false") + "]}",
+                               nullptr, 0, "0", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
-const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAtherosKept;
-const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAtherosKept;
+const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") +
+                           kAtherosKept;
+const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") +
+                           kAtherosKept;
 
 uint32_t dword(Hive hive, const std::string& path, const char* name) {
     Key k;
@@ -253,7 +258,8 @@ TEST_F(Control, SettingsRoundTripThroughTheRecoveryKey) {
     EXPECT_EQ(dword(Hive::LocalMachine, kTcpip, "EnableDHCP"), 1u);
     EXPECT_EQ(dword(Hive::LocalMachine, kNetbt, "NetbiosOptions"), 0u);
     Key gone, kept;
-    EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork", Access::Read, gone), platform::kErrorFileNotFound);
+    EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork", Access::Read, gone),
+              platform::kErrorFileNotFound);
     EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine", Access::Read, kept), 0u);
 }
 

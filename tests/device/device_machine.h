@@ -23,11 +23,10 @@ inline std::string adapterJson(const char* guid, const char* vendor, const char*
     return std::string("{\"guid\": \"") + guid + "\", \"pci\": {\"vendor\": \"" + vendor + "\", \"device\": \"" +
            device + "\", \"subsystem\": \"" + subsystem + "\"}, \"classIndex\": " + std::to_string(index) +
            ", \"location\": \"4&0&0&0" + std::to_string(index) + "\", \"mac\": \"00:1B:77:00:00:0" +
-           std::to_string(index) + "\", \"description\": \"Adapter " +
-           std::to_string(index) + "\", \"connection\": \"Connection " + std::to_string(index) +
-           "\", \"driver\": {\"service\": \"drv" + std::to_string(index) + "\", \"file\": \"drv" +
-           std::to_string(index) + ".sys\", \"version\": \"1.2." + std::to_string(index) +
-           ".4\", \"company\": \"Maker " + std::to_string(index) + "\"}" + extra + "}";
+           std::to_string(index) + "\", \"description\": \"Adapter " + std::to_string(index) +
+           "\", \"connection\": \"Connection " + std::to_string(index) + "\", \"driver\": {\"service\": \"drv" +
+           std::to_string(index) + "\", \"file\": \"drv" + std::to_string(index) + ".sys\", \"version\": \"1.2." +
+           std::to_string(index) + ".4\", \"company\": \"Maker " + std::to_string(index) + "\"}" + extra + "}";
 }
 
 inline std::string deviceHardware(const std::string& wzcVersion = "5.1.2600.2180") {

@@ -8,12 +8,9 @@
 
 int main() {
     for (std::string line; std::getline(std::cin, line);) {
-        if (line == "save")
-            std::cout << SaveInfo() << std::endl;
-        else if (line == "restore")
-            std::cout << RestoreInfo() << std::endl;
-        else
-            return 2;
+        if (line == "save") std::cout << SaveInfo() << std::endl;
+        else if (line == "restore") std::cout << RestoreInfo() << std::endl;
+        else return 2;
     }
     return 0;
 }

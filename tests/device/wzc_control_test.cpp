@@ -89,8 +89,8 @@ struct ConversionCase {
     Config config;
     uint32_t status = 0;
     uint32_t auth = 0, encryption = 0, ieee8021x = 0, manual = 0, adhoc = 0;
-    uint32_t slot = 0;             // the default key slot
-    const char* slotKey = "";      // its text; empty: no key
+    uint32_t slot = 0;         // the default key slot
+    const char* slotKey = "";  // its text; empty: no key
 };
 
 class WzcConversion : public testing::TestWithParam<ConversionCase> {};
@@ -125,15 +125,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Pre-shared keys: 32 bytes become 64 hex digits and WPA-PSK with AES unless TKIP.
         ConversionCase{"psk", 2, {.privacy = 4, .auth = 0, .key = key(32)}, 0, 4, 4, 1, 0, 0, 0, kHex32},
         ConversionCase{"pskAes", 4, {.privacy = 0, .auth = 0, .key = key(32)}, 0, 4, 6, 1, 0, 0, 0, kHex32},
-        ConversionCase{"pskAdhoc", 3, {.privacy = 4, .infrastructure = 0, .auth = 0, .key = key(32)}, 0, 5, 4, 1, 0, 1, 0, kHex32},
+        ConversionCase{
+            "pskAdhoc", 3, {.privacy = 4, .infrastructure = 0, .auth = 0, .key = key(32)}, 0, 5, 4, 1, 0, 1, 0, kHex32},
         ConversionCase{"pskKept", 5, {.privacy = 4, .auth = 4, .key = key(32)}, 0, 4, 4, 0, 0, 0, 0, kHex32},
         ConversionCase{"wpa2PskKeptOnly5", 5, {.privacy = 6, .auth = 7, .key = key(32)}, 0, 7, 6, 0, 0, 0, 0, kHex32},
         ConversionCase{"wpa2PskNot4", 4, {.privacy = 6, .auth = 7, .key = key(32)}, 0, 4, 6, 1, 0, 0, 0, kHex32},
         // WEP keys as text and as hex.
-        ConversionCase{"wep13hex", 2, {.flags = wzc::kConfigHexKey, .privacy = 0, .keyIndex = 1, .auth = 0, .key = key(13)},
-                       0, 0, 0, 0, 0, 0, 1, "a0a1a2a3a4a5a6a7a8a9aaabac"},
-        ConversionCase{"wep5text", 3, {.privacy = 0, .keyIndex = 2, .auth = 1, .key = text("drift")}, 0, 1, 0, 0, 0, 0, 2, "drift"},
-        ConversionCase{"wep16text", 4, {.privacy = 4, .keyIndex = 3, .auth = 2, .key = text("sixteen-chars-ok")}, 0, 0, 0, 0, 0, 0, 3, "sixteen-chars-ok"},
+        ConversionCase{"wep13hex",
+                       2,
+                       {.flags = wzc::kConfigHexKey, .privacy = 0, .keyIndex = 1, .auth = 0, .key = key(13)},
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       1,
+                       "a0a1a2a3a4a5a6a7a8a9aaabac"},
+        ConversionCase{"wep5text",
+                       3,
+                       {.privacy = 0, .keyIndex = 2, .auth = 1, .key = text("drift")},
+                       0,
+                       1,
+                       0,
+                       0,
+                       0,
+                       0,
+                       2,
+                       "drift"},
+        ConversionCase{"wep16text",
+                       4,
+                       {.privacy = 4, .keyIndex = 3, .auth = 2, .key = text("sixteen-chars-ok")},
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       3,
+                       "sixteen-chars-ok"},
         ConversionCase{"wepOddLength", 4, {.privacy = 0, .keyIndex = 1, .key = key(7)}, 0, 0, 0, 0, 0, 0, 1, ""},
         // 802.1X networks take no key from WZC from version 3 on; version 5 also for WPA2.
         ConversionCase{"wpaV2TakesKey", 2, {.privacy = 4, .auth = 3, .key = key(32)}, 0, 4, 4, 1, 0, 0, 0, kHex32},
@@ -145,16 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"manualV4", 4, {.flags = wzc::kConfigManual, .privacy = 1}, 0, 0, 1, 0, 1, 0, 0, ""},
         // Refused and damaged configurations.
         ConversionCase{"sharedWithoutEncryption", 4, {.privacy = 1, .auth = 1}, vdlan::kErrCannotCarry},
-        ConversionCase{"keyIndexOutOfSlots", 4, {.privacy = 0, .keyIndex = 4, .key = text("drift")}, 0, 0, 0, 0, 0, 0, 0, ""},
-        ConversionCase{"keyIndexHuge", 5, {.privacy = 0, .keyIndex = 0x80000001, .key = text("drift")}, 0, 0, 0, 0, 0, 0, 0, ""}),
+        ConversionCase{
+            "keyIndexOutOfSlots", 4, {.privacy = 0, .keyIndex = 4, .key = text("drift")}, 0, 0, 0, 0, 0, 0, 0, ""},
+        ConversionCase{
+            "keyIndexHuge", 5, {.privacy = 0, .keyIndex = 0x80000001, .key = text("drift")}, 0, 0, 0, 0, 0, 0, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WzcConversion, AnOverlongSsidIsCutAtItsField) {
     const WzcVersion& v = *wzcVersion(4);
     BASICPROFILE_INFO basic{};
     EAP_INFO eap{};
-    ASSERT_EQ(convertConfiguration(v, bytesOf(v, {.ssid = "abcdefghijklmnopqrstuvwxyz012345", .privacy = 1, .ssidLength = 4000}),
-                                   basic, eap),
+    ASSERT_EQ(convertConfiguration(
+                  v, bytesOf(v, {.ssid = "abcdefghijklmnopqrstuvwxyz012345", .privacy = 1, .ssidLength = 4000}), basic,
+                  eap),
               0u);
     EXPECT_EQ(std::string(basic.ssid), "abcdefghijklmnopqrstuvwxyz012345");
 }
@@ -182,7 +215,9 @@ TEST(WzcConversion, DamagedListsAreReadWithinTheirBytes) {
     std::vector<BASICPROFILE_INFO> basics;
     std::vector<EAP_INFO> eaps;
     // A count beyond the bytes: only what is there is read.
-    convertList(v, listOf(v, {bytesOf(v, {.ssid = "A", .privacy = 1}), bytesOf(v, {.ssid = "B", .privacy = 1})}, 1000000), basics, eaps);
+    convertList(v,
+                listOf(v, {bytesOf(v, {.ssid = "A", .privacy = 1}), bytesOf(v, {.ssid = "B", .privacy = 1})}, 1000000),
+                basics, eaps);
     ASSERT_EQ(basics.size(), 2u);
     EXPECT_STREQ(basics[1].ssid, "B");
     // A configuration with a zero length is passed over; the walk goes on by the version's size.
@@ -223,10 +258,13 @@ protected:
         std::memcpy(entry.data(), &k, sizeof k);
         std::memcpy(entry.data() + v.layout.listOffset, &p, sizeof p);
         std::memcpy(entry.data() + v.layout.listOffset + 8, &size, 4);
-        ASSERT_EQ(library.function<wzc::SetInterfaceFn>("WZCSetInterface")(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), 0u);
+        ASSERT_EQ(library.function<wzc::SetInterfaceFn>("WZCSetInterface")(nullptr, wzc::kFieldPreferred, entry.data(),
+                                                                           nullptr),
+                  0u);
     }
     // An EAPOL value of a network: flags, EAP type, SSID, then the method's data.
-    void eapol(const char* valueName, const char* ssid, uint32_t flags, uint32_t eapType, const std::vector<uint8_t>& data) {
+    void eapol(const char* valueName, const char* ssid, uint32_t flags, uint32_t eapType,
+               const std::vector<uint8_t>& data) {
         std::vector<uint8_t> value(52);
         const uint32_t length = uint32_t(std::strlen(ssid));
         std::memcpy(value.data() + 8, &flags, 4);
@@ -274,7 +312,9 @@ TEST_F(WzcRead, AnAdapterWithoutEapolKeyGetsRecordsWithout8021x) {
 
 TEST_F(WzcRead, EapolSettingsCompleteTheRecords) {
     service_.start();
-    store({{.ssid = "Tls", .privacy = 6, .auth = 6}, {.ssid = "Peap", .privacy = 4, .auth = 3}, {.ssid = "Short", .privacy = 4, .auth = 3}});
+    store({{.ssid = "Tls", .privacy = 6, .auth = 6},
+           {.ssid = "Peap", .privacy = 4, .auth = 3},
+           {.ssid = "Short", .privacy = 4, .auth = 3}});
     std::vector<uint8_t> tls;
     put32(tls, 1), put32(tls, 0), put32(tls, 0x1 | 0x8), put32(tls, 20);
     for (int i = 0; i < 20; ++i) tls.push_back(uint8_t(i + 1));
@@ -357,7 +397,8 @@ TEST_F(WzcRead, AFailedFullQueryFailsTheReadThoughTheRetryIsAnswered) {
 
 TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
     service_.start();
-    store({{.ssid = "Quayside", .privacy = 4, .auth = 4, .key = key(32)}, {.ssid = "Lantern", .privacy = 0, .key = text("Lantern-Key13")}},
+    store({{.ssid = "Quayside", .privacy = 4, .auth = 4, .key = key(32)},
+           {.ssid = "Lantern", .privacy = 0, .key = text("Lantern-Key13")}},
           vdtest::kAtherosKept);  // the backup's adapter: the first Atheros one of several
     // No old installation: nothing is saved, and the answer is the user query's.
     EXPECT_EQ(SaveWzcProfile(), platform::kErrorFileNotFound);

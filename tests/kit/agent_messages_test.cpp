@@ -27,8 +27,8 @@ std::vector<uint8_t> record(uint32_t code, uint32_t value, size_t extra, std::st
 
 TEST(AgentRecord, BuildsTheLayoutBothProgramsRead) {
     const uint32_t tray = kTrayLinkedMedium;
-    const std::vector<uint8_t> bytes = buildAgentNotify(
-        STATUSMSG_VERADYN_ADAPER_STATUS_CHANGE, kAdapter, 0, {reinterpret_cast<const uint8_t*>(&tray), sizeof tray});
+    const std::vector<uint8_t> bytes = buildAgentNotify(STATUSMSG_VERADYN_ADAPER_STATUS_CHANGE, kAdapter, 0,
+                                                        {reinterpret_cast<const uint8_t*>(&tray), sizeof tray});
     ASSERT_EQ(bytes.size(), 52u);
     uint32_t code = 0, value = 7, extra = 0;
     std::memcpy(&code, &bytes[0], 4);
@@ -67,18 +67,19 @@ TEST_P(MainNotice, FollowsTheCodeAndValue) {
     EXPECT_EQ(d.answer, c.answer);
     EXPECT_EQ(d.logLine, c.log);
 }
-INSTANTIATE_TEST_SUITE_P(Records, MainNotice, testing::Values(
-    MainCase{1, 1, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_ENABLE_ADAPTER(1)"},
-    MainCase{1, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_ENABLE_ADAPTER(0)"},
-    MainCase{2, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_DISABLE_ADAPTER(0)"},
-    MainCase{6, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_UPDATE_INFO(0)"},
-    MainCase{3, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_SPEC_CONNECTION(0)"},
-    MainCase{3, 1, kAdapter, MainNoticeAction::LogOnly, 0, "AgentNotify: SYNCMSG_SPEC_CONNECTION(1)"},
-    MainCase{3, 2, kAdapter, MainNoticeAction::Unknown, 0, "AgentNotify: Unknown Message:3(2)"},
-    MainCase{4, 0, kAdapter, MainNoticeAction::Unknown, 0, "AgentNotify: Unknown Message:4(0)"},
-    MainCase{999, 5, kAdapter, MainNoticeAction::Unknown, 0, "AgentNotify: Unknown Message:999(5)"},
-    MainCase{1, 1, "{00000000-0000-0000-0000-000000000000}", MainNoticeAction::Ignore, 0, ""},
-    MainCase{102, 0, "", MainNoticeAction::Ignore, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Records, MainNotice,
+    testing::Values(MainCase{1, 1, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_ENABLE_ADAPTER(1)"},
+                    MainCase{1, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_ENABLE_ADAPTER(0)"},
+                    MainCase{2, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_DISABLE_ADAPTER(0)"},
+                    MainCase{6, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_UPDATE_INFO(0)"},
+                    MainCase{3, 0, kAdapter, MainNoticeAction::Refresh, 1, "AgentNotify: SYNCMSG_SPEC_CONNECTION(0)"},
+                    MainCase{3, 1, kAdapter, MainNoticeAction::LogOnly, 0, "AgentNotify: SYNCMSG_SPEC_CONNECTION(1)"},
+                    MainCase{3, 2, kAdapter, MainNoticeAction::Unknown, 0, "AgentNotify: Unknown Message:3(2)"},
+                    MainCase{4, 0, kAdapter, MainNoticeAction::Unknown, 0, "AgentNotify: Unknown Message:4(0)"},
+                    MainCase{999, 5, kAdapter, MainNoticeAction::Unknown, 0, "AgentNotify: Unknown Message:999(5)"},
+                    MainCase{1, 1, "{00000000-0000-0000-0000-000000000000}", MainNoticeAction::Ignore, 0, ""},
+                    MainCase{102, 0, "", MainNoticeAction::Ignore, 0, ""}));
 
 // The agent's window in this process takes records that another process sends.
 class AgentEndpointTest : public vdtest::MachineTest {
@@ -87,8 +88,9 @@ protected:
         MachineTest::SetUp();
         bridge_ = std::make_unique<WindowBridge>(&target_);
         ASSERT_EQ(bridge_->create(kAgentWindowClass, kAgentWindowClass), 0u);
-        acceptAgentNotices(*bridge_, [this](const AgentNotice& n) { notices_.push_back(n); },
-                           [this](size_t size) { refused_.push_back(size); });
+        acceptAgentNotices(
+            *bridge_, [this](const AgentNotice& n) { notices_.push_back(n); },
+            [this](size_t size) { refused_.push_back(size); });
     }
     void TearDown() override {
         bridge_.reset();

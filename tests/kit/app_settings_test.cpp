@@ -75,21 +75,15 @@ TEST_P(IntervalRule, GivesTheTimerInterval) {
     EXPECT_EQ(s.refreshMs(), GetParam().ms) << GetParam().text;
     EXPECT_EQ(s.allRefreshMs(), 30000) << "the other timer keeps its default";
 }
-INSTANTIATE_TEST_SUITE_P(Texts, IntervalRule, testing::Values(
-    IntervalCase{"Refresh=5", 5000},
-    IntervalCase{"Refresh=0", 0},
-    IntervalCase{"Refresh=-3", 0},
-    IntervalCase{"Refresh=abc", 0},
-    IntervalCase{"Refresh=12abc", 12000},
-    IntervalCase{"Refresh=+7", 7000},
-    IntervalCase{"Refresh= 9 ", 9000},
-    IntervalCase{"Refresh=\"6\"", 6000},
-    IntervalCase{"Refresh=", 2000},
-    IntervalCase{"Refresh", 2000},
-    IntervalCase{"Refresh=2147483", 2147483000},
-    IntervalCase{"Refresh=2147484", INT_MAX},
-    IntervalCase{"Refresh=4294967297", 1000},  // wraps to 1 in 32 bits, as the host reads it
-    IntervalCase{"Refresh=-2147483648", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IntervalRule,
+    testing::Values(IntervalCase{"Refresh=5", 5000}, IntervalCase{"Refresh=0", 0}, IntervalCase{"Refresh=-3", 0},
+                    IntervalCase{"Refresh=abc", 0}, IntervalCase{"Refresh=12abc", 12000},
+                    IntervalCase{"Refresh=+7", 7000}, IntervalCase{"Refresh= 9 ", 9000},
+                    IntervalCase{"Refresh=\"6\"", 6000}, IntervalCase{"Refresh=", 2000}, IntervalCase{"Refresh", 2000},
+                    IntervalCase{"Refresh=2147483", 2147483000}, IntervalCase{"Refresh=2147484", INT_MAX},
+                    IntervalCase{"Refresh=4294967297", 1000},  // wraps to 1 in 32 bits, as the host reads it
+                    IntervalCase{"Refresh=-2147483648", 0}));
 
 TEST_F(SettingsTest, ProfileKeyExistsOnlyWithAValue) {
     const CAppSettings s = load("[CustomParam]\nEmpty=\nValue=3\nBare\n");
@@ -116,13 +110,15 @@ TEST_P(ControlModeMatrix, OffersTheModes) {
     const ModeCase& c = GetParam();
     EXPECT_EQ(offerControlModes(c.fixed, c.current, c.wzcPlatform), (ControlModeOffer{c.vendor, c.wzc, c.current}));
 }
-INSTANTIATE_TEST_SUITE_P(Modes, ControlModeMatrix, testing::Values(
-    // Not fixed: vendor always, WZC where the platform has it.
-    ModeCase{0, 0, true, 1, 1}, ModeCase{0, 1, true, 1, 1}, ModeCase{0, 2, false, 1, 0}, ModeCase{0, 3, true, 1, 1},
-    // Fixed: only the current mode.
-    ModeCase{1, 0, true, 0, 1}, ModeCase{1, 0, false, 0, 0}, ModeCase{1, 1, true, 1, 0}, ModeCase{1, 2, true, 1, 0},
-    ModeCase{1, 3, true, 1, 0},  // the mode could not be read
-    ModeCase{-1, 0, true, 0, 1}, ModeCase{7, 2, false, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Modes, ControlModeMatrix,
+                         testing::Values(
+                             // Not fixed: vendor always, WZC where the platform has it.
+                             ModeCase{0, 0, true, 1, 1}, ModeCase{0, 1, true, 1, 1}, ModeCase{0, 2, false, 1, 0},
+                             ModeCase{0, 3, true, 1, 1},
+                             // Fixed: only the current mode.
+                             ModeCase{1, 0, true, 0, 1}, ModeCase{1, 0, false, 0, 0}, ModeCase{1, 1, true, 1, 0},
+                             ModeCase{1, 2, true, 1, 0}, ModeCase{1, 3, true, 1, 0},  // the mode could not be read
+                             ModeCase{-1, 0, true, 0, 1}, ModeCase{7, 2, false, 1, 0}));
 
 TEST_F(SettingsTest, OfferFollowsTheFileOnThisPlatform) {
     EXPECT_EQ(load("[WLAN]\nFixedControlMode=1\n").offeredControlModes(0), (ControlModeOffer{0, 1, 0}));
@@ -178,9 +174,9 @@ TEST(ShowBits, HaveTheirPlaces) {
     struct Bit {
         uint32_t flag, value;
     };
-    for (const Bit b : {Bit{kShowListMode, 0x80000000}, Bit{kShowMaximized, 0x10}, Bit{kShowNoStatusBar, 0x8},
-                        Bit{kShowNoToolbar, 0x4}, Bit{kShowNoFirstProfile, 0x20}, Bit{kShowButtonBar, 0x1},
-                        Bit{kShowInfoPanel, 0x2}})
+    for (const Bit b :
+         {Bit{kShowListMode, 0x80000000}, Bit{kShowMaximized, 0x10}, Bit{kShowNoStatusBar, 0x8},
+          Bit{kShowNoToolbar, 0x4}, Bit{kShowNoFirstProfile, 0x20}, Bit{kShowButtonBar, 0x1}, Bit{kShowInfoPanel, 0x2}})
         EXPECT_EQ(b.flag, b.value);
 }
 

@@ -20,8 +20,8 @@ struct PrecedenceCase {
     ButtonImage image;
 };
 void PrintTo(const PrecedenceCase& c, std::ostream* os) {
-    *os << "pressed " << c.state.pressed << " disabled " << c.state.disabled << " hovered " << c.state.hovered << " focused "
-        << c.state.focused;
+    *os << "pressed " << c.state.pressed << " disabled " << c.state.disabled << " hovered " << c.state.hovered
+        << " focused " << c.state.focused;
 }
 class ButtonImagePrecedence : public testing::TestWithParam<PrecedenceCase> {};
 TEST_P(ButtonImagePrecedence, PressedThenDisabledThenHoveredThenFocused) {
@@ -62,17 +62,18 @@ TEST(BitmapButtonRegion, IsCutFromTheFirstImageTheRightWayUp) {
 struct Host {
     Host() {
         window.resize(60, 30);
-        button = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vdkit::kMaskColour, CBitmapButtonEx::Caption::Smooth,
-                                     &window);
+        button = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vdkit::kMaskColour,
+                                     CBitmapButtonEx::Caption::Smooth, &window);
         button->move(10, 10);
-        next = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vdkit::kMaskColour, CBitmapButtonEx::Caption::Smooth,
-                                   &window);
+        next = new CBitmapButtonEx(vdtest::testPackage(), 900, QSize(8, 6), vdkit::kMaskColour,
+                                   CBitmapButtonEx::Caption::Smooth, &window);
         next->move(30, 10);
         window.show();
     }
     QRgb drawnAt(QPoint p) { return button->grab().toImage().pixel(p) & 0xFFFFFF; }
     void hover() {
-        QMouseEvent move(QEvent::MouseMove, QPointF(4, 3), button->mapToGlobal(QPointF(4, 3)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(4, 3), button->mapToGlobal(QPointF(4, 3)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(button, &move);
     }
     QWidget window;
@@ -109,7 +110,8 @@ TEST(BitmapButton, DrawsThePictureOfItsState) {
 }
 
 TEST(BitmapButton, CaptionIsDrawnOnlyWithTheTextFlag) {
-    CBitmapButtonEx button(vdtest::testPackage(), 233, QSize(99, 22), vdkit::kMaskColour, CBitmapButtonEx::Caption::Smooth);
+    CBitmapButtonEx button(vdtest::testPackage(), 233, QSize(99, 22), vdkit::kMaskColour,
+                           CBitmapButtonEx::Caption::Smooth);
     (void)button;  // the test package has no 233: no pictures, nothing drawn, no crash
     Host h;
     h.window.resize(200, 60);
@@ -130,7 +132,9 @@ struct CaptionCase {
     CBitmapButtonEx::Caption caption;
     bool blended;
 };
-void PrintTo(const CaptionCase& c, std::ostream* os) { *os << (c.caption == CBitmapButtonEx::Caption::Smooth ? "smooth" : "plain"); }
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << (c.caption == CBitmapButtonEx::Caption::Smooth ? "smooth" : "plain");
+}
 class CaptionDrawing : public testing::TestWithParam<CaptionCase> {};
 TEST_P(CaptionDrawing, IsAntiAliasedOnlyInTheMainProgram) {
     CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vdkit::kMaskColour, GetParam().caption);
@@ -148,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, CaptionDrawing,
                                          CaptionCase{CBitmapButtonEx::Caption::Plain, false}));
 
 TEST(BitmapButton, TheAgentsCaptionStaysOnOneLineAndEndsInAnEllipsis) {
-    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vdkit::kMaskColour, CBitmapButtonEx::Caption::Plain);
+    CBitmapButtonEx button(vdtest::testPackage(), 910, QSize(80, 24), vdkit::kMaskColour,
+                           CBitmapButtonEx::Caption::Plain);
     button.setTextStyle(true);
     button.setText("Short");
     const QImage shortCaption = button.grab().toImage();

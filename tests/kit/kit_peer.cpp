@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
             answer.value = 0;
             return vdkit::sendSyncToMain(mapping, answer) == 0 ? 1 : 0;
         };
-        if (queue.status() || queue.createWindow(vdkit::kAgentWindowClass, vdkit::kAgentWindowClass, proc, window)) return 6;
+        if (queue.status() || queue.createWindow(vdkit::kAgentWindowClass, vdkit::kAgentWindowClass, proc, window))
+            return 6;
         std::printf("ready\n");
         std::fflush(stdout);
         for (;;) {

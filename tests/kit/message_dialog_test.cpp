@@ -18,8 +18,8 @@ namespace mb = vdkit::mb;
 namespace {
 
 struct Dialog {
-    explicit Dialog(unsigned type, CMessageDlg::Form form = CMessageDlg::Form::Main, const QString& text = "Message text.",
-                    int desktop = 1280)
+    explicit Dialog(unsigned type, CMessageDlg::Form form = CMessageDlg::Form::Main,
+                    const QString& text = "Message text.", int desktop = 1280)
         : dialog(vdtest::programPackage(), form, nullptr, nullptr, desktop) {
         dialog.prepare(text, "Veradynite ", type);
     }
@@ -36,9 +36,9 @@ struct Dialog {
 
 struct SetCase {
     unsigned type;
-    QStringList captions;       // of the visible buttons, first to third
-    QList<int> results;         // of those buttons
-    int closeResult;            // -1: Esc and the close box do nothing
+    QStringList captions;  // of the visible buttons, first to third
+    QList<int> results;    // of those buttons
+    int closeResult;       // -1: Esc and the close box do nothing
     MessageIcon icon;
 };
 void PrintTo(const SetCase& c, std::ostream* os) { *os << "type " << c.type; }
@@ -100,19 +100,31 @@ TEST_P(MessageButtonSets, EnterPressesTheFocusedButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, MessageButtonSets,
-    testing::Values(SetCase{mb::kOk, {"OK"}, {mb::kIdOk}, mb::kIdOk, MessageIcon::Exclamation},
-                    SetCase{mb::kOkCancel, {"OK", "Cancel"}, {mb::kIdOk, mb::kIdCancel}, mb::kIdCancel, MessageIcon::Exclamation},
-                    SetCase{mb::kAbortRetryIgnore, {"&Abort", "&Retry", "&Ignore"}, {mb::kIdAbort, mb::kIdRetry, mb::kIdIgnore}, -1,
-                            MessageIcon::None},
-                    SetCase{mb::kYesNoCancel, {"&Yes", "&No", "Cancel"}, {mb::kIdYes, mb::kIdNo, mb::kIdCancel}, mb::kIdCancel,
-                            MessageIcon::Question},
-                    SetCase{mb::kYesNo, {"&Yes", "&No"}, {mb::kIdYes, mb::kIdNo}, -1, MessageIcon::Question},
-                    SetCase{mb::kRetryCancel, {"&Retry", "Cancel"}, {mb::kIdRetry, mb::kIdCancel}, mb::kIdCancel, MessageIcon::None},
-                    // icon bits given are kept; a set the system does not know still has a way out
-                    SetCase{mb::kOk | mb::kIconHand, {"OK"}, {mb::kIdOk}, mb::kIdOk, MessageIcon::Hand},
-                    SetCase{mb::kYesNo | mb::kIconAsterisk, {"&Yes", "&No"}, {mb::kIdYes, mb::kIdNo}, -1, MessageIcon::Information},
-                    SetCase{mb::kRetryCancel | 0x50, {"&Retry", "Cancel"}, {mb::kIdRetry, mb::kIdCancel}, mb::kIdCancel, MessageIcon::None},
-                    SetCase{6, {"OK"}, {mb::kIdOk}, mb::kIdOk, MessageIcon::None}));
+    testing::Values(
+        SetCase{mb::kOk, {"OK"}, {mb::kIdOk}, mb::kIdOk, MessageIcon::Exclamation},
+        SetCase{mb::kOkCancel, {"OK", "Cancel"}, {mb::kIdOk, mb::kIdCancel}, mb::kIdCancel, MessageIcon::Exclamation},
+        SetCase{mb::kAbortRetryIgnore,
+                {"&Abort", "&Retry", "&Ignore"},
+                {mb::kIdAbort, mb::kIdRetry, mb::kIdIgnore},
+                -1,
+                MessageIcon::None},
+        SetCase{mb::kYesNoCancel,
+                {"&Yes", "&No", "Cancel"},
+                {mb::kIdYes, mb::kIdNo, mb::kIdCancel},
+                mb::kIdCancel,
+                MessageIcon::Question},
+        SetCase{mb::kYesNo, {"&Yes", "&No"}, {mb::kIdYes, mb::kIdNo}, -1, MessageIcon::Question},
+        SetCase{
+            mb::kRetryCancel, {"&Retry", "Cancel"}, {mb::kIdRetry, mb::kIdCancel}, mb::kIdCancel, MessageIcon::None},
+        // icon bits given are kept; a set the system does not know still has a way out
+        SetCase{mb::kOk | mb::kIconHand, {"OK"}, {mb::kIdOk}, mb::kIdOk, MessageIcon::Hand},
+        SetCase{mb::kYesNo | mb::kIconAsterisk, {"&Yes", "&No"}, {mb::kIdYes, mb::kIdNo}, -1, MessageIcon::Information},
+        SetCase{mb::kRetryCancel | 0x50,
+                {"&Retry", "Cancel"},
+                {mb::kIdRetry, mb::kIdCancel},
+                mb::kIdCancel,
+                MessageIcon::None},
+        SetCase{6, {"OK"}, {mb::kIdOk}, mb::kIdOk, MessageIcon::None}));
 
 TEST(MessageDialog, EnterOnAControlThatIsNoButtonPressesNothing) {
     Dialog d(mb::kYesNo, CMessageDlg::Form::Agent);
@@ -133,15 +145,16 @@ void PrintTo(const WrapCase& c, std::ostream* os) { *os << "desktop " << c.deskt
 class MessageWrapWidth : public testing::TestWithParam<WrapCase> {};
 TEST_P(MessageWrapWidth, IsSevenTenthsOfTheDesktopAtMost1024Wide) {
     EXPECT_EQ(vdkit::wrapWidthFor(GetParam().desktop), GetParam().limit);
-    Dialog d(mb::kOk, CMessageDlg::Form::Main, QString("A long message about the wireless network. ").repeated(40), GetParam().desktop);
+    Dialog d(mb::kOk, CMessageDlg::Form::Main, QString("A long message about the wireless network. ").repeated(40),
+             GetParam().desktop);
     const QSize text = d.label(CMessageDlg::kText)->size();
     EXPECT_LE(text.width(), GetParam().limit + 1);
     EXPECT_GT(text.width(), GetParam().limit - 120);
     EXPECT_GT(text.height(), 5 * d.label(CMessageDlg::kText)->fontMetrics().height());
 }
 INSTANTIATE_TEST_SUITE_P(Desktops, MessageWrapWidth,
-                         testing::Values(WrapCase{640, 448}, WrapCase{800, 560}, WrapCase{1024, 716}, WrapCase{1920, 716},
-                                         WrapCase{3840, 716}));
+                         testing::Values(WrapCase{640, 448}, WrapCase{800, 560}, WrapCase{1024, 716},
+                                         WrapCase{1920, 716}, WrapCase{3840, 716}));
 
 TEST(MessageDialog, AShortTextShrinksItsBoxButTheDialogKeepsRoomForItsButtons) {
     Dialog d(mb::kYesNoCancel, CMessageDlg::Form::Main, "No.");
@@ -185,7 +198,9 @@ struct CheckCase {
     int button;  // index among the visible buttons
     int checkValue;
 };
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << "type " << c.type << " ticked " << c.ticked << " button " << c.button; }
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << "type " << c.type << " ticked " << c.ticked << " button " << c.button;
+}
 class AgentCheckBox : public testing::TestWithParam<CheckCase> {};
 TEST_P(AgentCheckBox, IsReadWhenTheFirstButtonEndsAYesNoBox) {
     Dialog d(GetParam().type, CMessageDlg::Form::Agent);
@@ -200,7 +215,8 @@ TEST_P(AgentCheckBox, IsReadWhenTheFirstButtonEndsAYesNoBox) {
 INSTANTIATE_TEST_SUITE_P(Answers, AgentCheckBox,
                          testing::Values(CheckCase{mb::kYesNo, true, 0, 0}, CheckCase{mb::kYesNo, false, 0, 1},
                                          CheckCase{mb::kYesNo, false, 1, 0}, CheckCase{mb::kYesNoCancel, false, 0, 1},
-                                         CheckCase{mb::kYesNoCancel, false, 2, 0}, CheckCase{mb::kOkCancel, false, 0, 0}));
+                                         CheckCase{mb::kYesNoCancel, false, 2, 0},
+                                         CheckCase{mb::kOkCancel, false, 0, 0}));
 
 TEST(MessageDialog, WithoutThePackageTheAgentsBoxStandsOnItsBuiltInLayout) {
     const vdkit::ResourcePackage none(VDTEST_PROGRAM_DIR "/NoSuchPackage.rcc", "/none");
@@ -255,7 +271,8 @@ TEST(MessageBoxes, EveryBoxGoesThroughThePresenterOfTheInnermostScope) {
             MessageBoxes::Scope inner([](QWidget*, const MessageRequest&) { return MessageAnswer{mb::kIdNo, 0}; });
             EXPECT_EQ(MessageBoxes::show(nullptr, {"inner", "c", mb::kYesNo}).result, mb::kIdNo);
         }
-        const MessageAnswer answer = MessageBoxes::show(nullptr, {"Hide?", "Veradynite", mb::kYesNo, CMessageDlg::Form::Agent});
+        const MessageAnswer answer = MessageBoxes::show(nullptr,
+                                                        {"Hide?", "Veradynite", mb::kYesNo, CMessageDlg::Form::Agent});
         EXPECT_EQ(answer.result, mb::kIdYes);
         EXPECT_EQ(answer.checkValue, 1);
     }

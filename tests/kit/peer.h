@@ -27,7 +27,8 @@ inline PeerResult runPeer(const QStringList& args) {
 }
 
 inline QString hex(const std::vector<uint8_t>& bytes) {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex());
 }
 
 }  // namespace kittest

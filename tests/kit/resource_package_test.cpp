@@ -1,7 +1,7 @@
 #include "app/kit/resource_package.h"
 #include "app/kit/menu_description.h"
-#include "common/status_codes.h"
 #include "app/kit/message_dialog.h"
+#include "common/status_codes.h"
 #include "tests/kit/kit_package.h"
 
 #include <QAction>
@@ -124,7 +124,8 @@ TEST(ResourcePackage, AnAnimationPlaysItsFrames) {
 
 TEST(ResourcePackage, ADialogFillsItsHostAndAFactoryReplacesAControl) {
     QWidget host;
-    const vdkit::WidgetFactory factory = [](const QString& className, const QString& name, QWidget* parent) -> QWidget* {
+    const vdkit::WidgetFactory factory = [](const QString& className, const QString& name,
+                                            QWidget* parent) -> QWidget* {
         if (className != "QPushButton" || name != "1001") return nullptr;
         auto* own = new QPushButton(parent);
         own->setProperty("own", true);
@@ -159,16 +160,60 @@ struct PackageNeeds {
 QList<unsigned> statusMessages() {
     using namespace vdlan;
     QList<unsigned> ids;
-    for (ERROR_CODE status :
-         {kErrBadArgument, kErrLoadLibrary, kErrMissingFunction, kErrOutOfMemory, kErrNoAdapter, kErrNotLinked, kErrServiceStart,
-          kErrCannotCarry, kErrSwitchedOff, kErrBackEndStale, kErrRegOpen, kErrRegWrite, kErrRegRead, kErrRegClose, kErrRegAbsent,
-          kErrRegCreate, kErrRegValueSizes, kErrDeviceOpen, kErrVendorVersion, kErrVendorNoManager, kErrVendorCall,
-          kErrVendorNoAdapter, kErrWzcUnsupported, kErrWzcNotRunning, kErrWzcNotControlling, kErrWzcLayout, kErrWzcQuery,
-          kErrWzcNoEntry, kErrNotSupported, kErrPipeWrite, kErrProfileNotFound, kErrNameExists, kErrSsidExists, kErrFileOpen,
-          kErrAppliedId, kErrNotProfileFile, kErrFilePassword, kErrSecurityRecord, kErrCryptProvider, kErrCryptHash,
-          kErrCryptHashData, kErrCryptDeriveKey, kErrEncrypt, kErrDecrypt, kErrFootPrint, kErrFileLength, kErrBrokenDelete,
-          kErrProcessList, kErrProcessOpen, kErrProcessModuleName, kErrProcessEnd, kErrProcessModules, kErrServiceUnreachable,
-          kErrServiceManager})
+    for (ERROR_CODE status : {kErrBadArgument,
+                              kErrLoadLibrary,
+                              kErrMissingFunction,
+                              kErrOutOfMemory,
+                              kErrNoAdapter,
+                              kErrNotLinked,
+                              kErrServiceStart,
+                              kErrCannotCarry,
+                              kErrSwitchedOff,
+                              kErrBackEndStale,
+                              kErrRegOpen,
+                              kErrRegWrite,
+                              kErrRegRead,
+                              kErrRegClose,
+                              kErrRegAbsent,
+                              kErrRegCreate,
+                              kErrRegValueSizes,
+                              kErrDeviceOpen,
+                              kErrVendorVersion,
+                              kErrVendorNoManager,
+                              kErrVendorCall,
+                              kErrVendorNoAdapter,
+                              kErrWzcUnsupported,
+                              kErrWzcNotRunning,
+                              kErrWzcNotControlling,
+                              kErrWzcLayout,
+                              kErrWzcQuery,
+                              kErrWzcNoEntry,
+                              kErrNotSupported,
+                              kErrPipeWrite,
+                              kErrProfileNotFound,
+                              kErrNameExists,
+                              kErrSsidExists,
+                              kErrFileOpen,
+                              kErrAppliedId,
+                              kErrNotProfileFile,
+                              kErrFilePassword,
+                              kErrSecurityRecord,
+                              kErrCryptProvider,
+                              kErrCryptHash,
+                              kErrCryptHashData,
+                              kErrCryptDeriveKey,
+                              kErrEncrypt,
+                              kErrDecrypt,
+                              kErrFootPrint,
+                              kErrFileLength,
+                              kErrBrokenDelete,
+                              kErrProcessList,
+                              kErrProcessOpen,
+                              kErrProcessModuleName,
+                              kErrProcessEnd,
+                              kErrProcessModules,
+                              kErrServiceUnreachable,
+                              kErrServiceManager})
         ids << messageNumber(status);
     return ids;
 }
@@ -177,9 +222,11 @@ const QList<PackageNeeds>& packageNeeds() {
     using vdkit::CMessageDlg;
     static const QList<PackageNeeds> needs{
         {"message box",
-         {{CMessageDlg::kMainTemplate, {CMessageDlg::kText, CMessageDlg::kIcon, CMessageDlg::kFirst, CMessageDlg::kSecond, CMessageDlg::kThird}},
+         {{CMessageDlg::kMainTemplate,
+           {CMessageDlg::kText, CMessageDlg::kIcon, CMessageDlg::kFirst, CMessageDlg::kSecond, CMessageDlg::kThird}},
           {CMessageDlg::kAgentTemplate,
-           {CMessageDlg::kText, CMessageDlg::kIcon, CMessageDlg::kFirst, CMessageDlg::kSecond, CMessageDlg::kThird, CMessageDlg::kCheck}}},
+           {CMessageDlg::kText, CMessageDlg::kIcon, CMessageDlg::kFirst, CMessageDlg::kSecond, CMessageDlg::kThird,
+            CMessageDlg::kCheck}}},
          {CMessageDlg::kButtonStrip, CMessageDlg::kBackground},
          {402, 403, 405, 406, 407, 408, 409},
          {}},
@@ -198,7 +245,8 @@ TEST(ProgramPackage, HoldsEverythingTheCodeNames) {
             QWidget host;
             ASSERT_NE(package.loadDialog(dialog.id, &host), nullptr) << "dialog " << dialog.id;
             for (unsigned control : dialog.controls)
-                EXPECT_NE(host.findChild<QWidget*>(QString::number(control)), nullptr) << "dialog " << dialog.id << " control " << control;
+                EXPECT_NE(host.findChild<QWidget*>(QString::number(control)), nullptr)
+                    << "dialog " << dialog.id << " control " << control;
         }
         for (unsigned image : need.images) EXPECT_FALSE(package.image(image).isNull()) << "image " << image;
         for (unsigned string : need.strings) EXPECT_TRUE(package.hasString(string)) << "string " << string;

@@ -32,7 +32,8 @@ bool sendRaw(const std::filesystem::path& socket, const void* bytes, size_t size
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    const bool sent = ::sendto(fd, bytes, size, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) == ssize_t(size);
+    const bool sent = ::sendto(fd, bytes, size, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+                      ssize_t(size);
     ::close(fd);
     return sent;
 }
@@ -51,8 +52,10 @@ TEST_F(SimulatedEventsTest, EveryCommandReachesEveryWatcher) {
     watch(first, a);
     watch(second, b);
     const std::vector<std::pair<const char*, SystemEvent>> commands = {
-        {"device-arrival", SystemEvent::DeviceArrival}, {"device-removal", SystemEvent::DeviceRemoval},
-        {"suspend", SystemEvent::Suspend},              {"resume", SystemEvent::Resume},
+        {"device-arrival", SystemEvent::DeviceArrival},
+        {"device-removal", SystemEvent::DeviceRemoval},
+        {"suspend", SystemEvent::Suspend},
+        {"resume", SystemEvent::Resume},
         {"session-end", SystemEvent::SessionEnd},
     };
     std::vector<SystemEvent> expected;
@@ -95,10 +98,13 @@ TEST_F(SimulatedEventsTest, DropsEventsOfAnotherUser) {
     ::chmod(source.socketPath().parent_path().c_str(), 0777);
     ::chmod(source.socketPath().c_str(), 0777);
     const std::filesystem::path socket = source.socketPath();
-    EXPECT_EQ(vdtest::runChild([&] {
-                  const uint32_t suspend[2] = {kEventMagic, 3};
-                  return sendRaw(socket, suspend, sizeof suspend) ? 0 : 1;
-              }, nobody), 0);
+    EXPECT_EQ(vdtest::runChild(
+                  [&] {
+                      const uint32_t suspend[2] = {kEventMagic, 3};
+                      return sendRaw(socket, suspend, sizeof suspend) ? 0 : 1;
+                  },
+                  nobody),
+              0);
     const uint32_t resume[2] = {kEventMagic, 4};
     ASSERT_TRUE(sendRaw(socket, resume, sizeof resume));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000));
@@ -156,8 +162,12 @@ TEST(DesktopEventsTest, MapsLogindSignalsAndEndsTheSessionOnce) {
     DesktopEvents desktop;
     std::vector<SystemEvent> seen;
     desktop.setListener([&](SystemEvent e) { seen.push_back(e); });
-    const auto sleep = [&](bool start) { QMetaObject::invokeMethod(&desktop, "onPrepareForSleep", Q_ARG(bool, start)); };
-    const auto shutdown = [&](bool start) { QMetaObject::invokeMethod(&desktop, "onPrepareForShutdown", Q_ARG(bool, start)); };
+    const auto sleep = [&](bool start) {
+        QMetaObject::invokeMethod(&desktop, "onPrepareForSleep", Q_ARG(bool, start));
+    };
+    const auto shutdown = [&](bool start) {
+        QMetaObject::invokeMethod(&desktop, "onPrepareForShutdown", Q_ARG(bool, start));
+    };
     sleep(true);
     sleep(false);
     shutdown(false);  // a shutdown that was called off

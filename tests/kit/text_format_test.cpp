@@ -6,7 +6,8 @@ using vdkit::formatText;
 
 TEST(FormatText, OutsideTextIsNeverReadAsAFormat) {
     // A name that holds placeholders of its own keeps them.
-    EXPECT_EQ(formatText("Connect to %1 with %2?", QString("net%2%1"), QString("home")), "Connect to net%2%1 with home?");
+    EXPECT_EQ(formatText("Connect to %1 with %2?", QString("net%2%1"), QString("home")),
+              "Connect to net%2%1 with home?");
     EXPECT_EQ(formatText("%1", QString("50%")), "50%");
     EXPECT_EQ(formatText("%2 before %1", QString("a%1"), 7), "7 before a%1");
 }

@@ -43,8 +43,10 @@ int main(int argc, char** argv) {
         {"message_ok", CMessageDlg::Form::Main, mb::kOk, "The profile was saved."},
         {"message_okcancel_hand", CMessageDlg::Form::Main, mb::kOkCancel | mb::kIconHand,
          "The adapter could not be initialised (0xd0010002).\n\nThe library of the adapter's chip cannot be loaded."},
-        {"message_abortretryignore", CMessageDlg::Form::Main, mb::kAbortRetryIgnore, "The profile file cannot be read."},
-        {"message_yesnocancel", CMessageDlg::Form::Main, mb::kYesNoCancel, "Save the changes to the profile \"Home & Office\"?"},
+        {"message_abortretryignore", CMessageDlg::Form::Main, mb::kAbortRetryIgnore,
+         "The profile file cannot be read."},
+        {"message_yesnocancel", CMessageDlg::Form::Main, mb::kYesNoCancel,
+         "Save the changes to the profile \"Home & Office\"?"},
         {"message_yesno", CMessageDlg::Form::Main, mb::kYesNo, "Do you want to delete the profile?"},
         {"message_retrycancel_info", CMessageDlg::Form::Main, mb::kRetryCancel | mb::kIconAsterisk,
          "No wireless network was found. Move closer to the access point and search again."},
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
         const auto caption = row == 0 ? CBitmapButtonEx::Caption::Smooth : CBitmapButtonEx::Caption::Plain;
         grid->addWidget(new QLabel(row == 0 ? "main" : "agent"), row, 0);
         for (int state = 0; state < 5; ++state) {
-            auto* button = new CBitmapButtonEx(package, CMessageDlg::kButtonStrip, QSize(99, 22), kMaskColour, caption, &panel);
+            auto* button = new CBitmapButtonEx(package, CMessageDlg::kButtonStrip, QSize(99, 22), kMaskColour, caption,
+                                               &panel);
             button->setText(row == 0 ? "&Yes" : "A caption too long to fit");
             button->setTextStyle(true);
             grid->addWidget(button, row, state + 1);
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
     for (int row = 0; row < 2; ++row) {
         CBitmapButtonEx* const* b = buttons.data() + row * 5;
         b[2]->setDown(true);
-        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), b[3]->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), b[3]->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(b[3], &move);
         b[4]->setEnabled(false);
     }

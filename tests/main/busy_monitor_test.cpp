@@ -66,7 +66,8 @@ TEST_P(MonitorSequence, GivesTheEffectsInOrder) {
         case 'L': busy.leave(); break;
         default: FAIL() << "unknown step " << *step;
         }
-        if (*step == 'F' || *step == 'f' || *step == 'h' || *step == 'g') state.on(CMonitorState::Event::LinkCheckFired);
+        if (*step == 'F' || *step == 'f' || *step == 'h' || *step == 'g')
+            state.on(CMonitorState::Event::LinkCheckFired);
         trace += window.trace;
     }
     EXPECT_EQ(trace, GetParam().trace);
@@ -75,14 +76,13 @@ TEST_P(MonitorSequence, GivesTheEffectsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, MonitorSequence,
-    testing::Values(
-        MonitorCase{"CheckAtRestArmsTimer1Again", "FF", "kca|kca", CMonitorState::Status::Idle},
-        MonitorCase{"SuspendAtRestStopsAtOnce", "SW", "x|rv", CMonitorState::Status::Idle},
-        MonitorCase{"SuspendDuringACheckStopsAtItsEnd", "fW", "kcx|rv", CMonitorState::Status::Idle},
-        MonitorCase{"ResumeDuringACheck", "h", "kcxrva", CMonitorState::Status::Idle},
-        MonitorCase{"BoxOpenedByACheckKeepsTimer1Off", "gL", "kcp|r", CMonitorState::Status::Idle},
-        MonitorCase{"SectionEndingAsleepWaitsForTheResume", "ESLW", "p|x||rv", CMonitorState::Status::Idle},
-        MonitorCase{"ResumeInsideASectionWaitsForItsEnd", "ESWL", "p|x|v|r", CMonitorState::Status::Idle}),
+    testing::Values(MonitorCase{"CheckAtRestArmsTimer1Again", "FF", "kca|kca", CMonitorState::Status::Idle},
+                    MonitorCase{"SuspendAtRestStopsAtOnce", "SW", "x|rv", CMonitorState::Status::Idle},
+                    MonitorCase{"SuspendDuringACheckStopsAtItsEnd", "fW", "kcx|rv", CMonitorState::Status::Idle},
+                    MonitorCase{"ResumeDuringACheck", "h", "kcxrva", CMonitorState::Status::Idle},
+                    MonitorCase{"BoxOpenedByACheckKeepsTimer1Off", "gL", "kcp|r", CMonitorState::Status::Idle},
+                    MonitorCase{"SectionEndingAsleepWaitsForTheResume", "ESLW", "p|x||rv", CMonitorState::Status::Idle},
+                    MonitorCase{"ResumeInsideASectionWaitsForItsEnd", "ESWL", "p|x|v|r", CMonitorState::Status::Idle}),
     [](const testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,7 +33,8 @@ public:
 struct Rig {
     TraceWindow window;
     std::deque<std::function<void()>> posted;
-    CBusyLock lock{[this] { return &window; }, [this](std::function<void()> call) { posted.push_back(std::move(call)); }};
+    CBusyLock lock{[this] { return &window; },
+                   [this](std::function<void()> call) { posted.push_back(std::move(call)); }};
 
     void runPosted() {
         while (!posted.empty()) {
@@ -83,23 +84,22 @@ TEST_P(BusySequence, GivesTheEffectsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, BusySequence,
-    testing::Values(
-        SequenceCase{"OneSection", "ELX", "p|r|", 0, false},
-        SequenceCase{"NestedRestartOnlyAtTheOutermostEnd", "EELLX", "p|p||r|", 0, false},
-        SequenceCase{"DueSearchStartsAfterTheEnd", "EPLX", "p||r|s", 0, false},
-        SequenceCase{"DueSearchWaitsForTheOutermostEnd", "EEPLXLX", "p|p||||r|s", 0, false},
-        SequenceCase{"SearchRunsFromThePostedCallNotInsideTheLeave", "EPL", "p||r", 0, true},
-        SequenceCase{"RefreshThatClearedTheMarkStartsNoSearch", "EPLCX", "p||r||", 0, false},
-        SequenceCase{"PostedCallInsideANewSectionWaitsForItsEnd", "EPLEXLX", "p||r|p||r|s", 0, false},
-        SequenceCase{"NoPendingNoSearch", "EELXLX", "p|p|||r|", 0, false},
-        SequenceCase{"EndWhileAsleepRestartsNothing", "ESPLX", "p||||", 0, true},
-        SequenceCase{"ResumeAfterAnEndWhileAsleepRestartsAndSearches", "ESPLXWX", "p|||||r|s", 0, false},
-        SequenceCase{"ResumeInsideASectionLeavesItToTheEnd", "ESWLX", "p|||r|", 0, false},
-        SequenceCase{"ResumeAtRestRestarts", "SWX", "|r|", 0, false},
-        SequenceCase{"ResumeWithoutSuspendRestartsToo", "WX", "r|", 0, false},
-        SequenceCase{"ResumeWithoutSuspendInsideASectionWaits", "EWLX", "p||r|", 0, false},
-        SequenceCase{"UnmatchedLeaveIsIgnored", "LELX", "|p|r|", 0, false},
-        SequenceCase{"StillOpen", "EEL", "p|p|", 1, false}),
+    testing::Values(SequenceCase{"OneSection", "ELX", "p|r|", 0, false},
+                    SequenceCase{"NestedRestartOnlyAtTheOutermostEnd", "EELLX", "p|p||r|", 0, false},
+                    SequenceCase{"DueSearchStartsAfterTheEnd", "EPLX", "p||r|s", 0, false},
+                    SequenceCase{"DueSearchWaitsForTheOutermostEnd", "EEPLXLX", "p|p||||r|s", 0, false},
+                    SequenceCase{"SearchRunsFromThePostedCallNotInsideTheLeave", "EPL", "p||r", 0, true},
+                    SequenceCase{"RefreshThatClearedTheMarkStartsNoSearch", "EPLCX", "p||r||", 0, false},
+                    SequenceCase{"PostedCallInsideANewSectionWaitsForItsEnd", "EPLEXLX", "p||r|p||r|s", 0, false},
+                    SequenceCase{"NoPendingNoSearch", "EELXLX", "p|p|||r|", 0, false},
+                    SequenceCase{"EndWhileAsleepRestartsNothing", "ESPLX", "p||||", 0, true},
+                    SequenceCase{"ResumeAfterAnEndWhileAsleepRestartsAndSearches", "ESPLXWX", "p|||||r|s", 0, false},
+                    SequenceCase{"ResumeInsideASectionLeavesItToTheEnd", "ESWLX", "p|||r|", 0, false},
+                    SequenceCase{"ResumeAtRestRestarts", "SWX", "|r|", 0, false},
+                    SequenceCase{"ResumeWithoutSuspendRestartsToo", "WX", "r|", 0, false},
+                    SequenceCase{"ResumeWithoutSuspendInsideASectionWaits", "EWLX", "p||r|", 0, false},
+                    SequenceCase{"UnmatchedLeaveIsIgnored", "LELX", "|p|r|", 0, false},
+                    SequenceCase{"StillOpen", "EEL", "p|p|", 1, false}),
     [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 TEST(BusyLock, WithoutAWindowCountsAndPostsNothing) {
@@ -190,7 +190,7 @@ TEST_P(BridgeTimers, RunOutsideBusySectionsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Intervals, BridgeTimers,
                          testing::Values(TimerCase{2000, 30000, true, 2000, 30000},
-                                         TimerCase{0, 30000, true, 0, 30000},   // only timer 2
+                                         TimerCase{0, 30000, true, 0, 30000},  // only timer 2
                                          TimerCase{2000, 0, true, 2000, 0},
                                          TimerCase{2000, 30000, false, 0, 0}));  // no adapter
 

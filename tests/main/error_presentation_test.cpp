@@ -17,8 +17,8 @@ using vdmain::mb::kIdYes;
 class ErrorTexts : public testing::Test {
 protected:
     ErrorTexts() {
-        strings_.table = {{10009, "Functions off."}, {10402, "WZC does not run."}, {10803, "No service manager."},
-                          {10006, "Not linked."},     {10403, "WZC does not control."}, {2564, "SSID read failed %1"}};
+        strings_.table = {{10009, "Functions off."}, {10402, "WZC does not run."},     {10803, "No service manager."},
+                          {10006, "Not linked."},    {10403, "WZC does not control."}, {2564, "SSID read failed %1"}};
     }
     maintest::TableStrings strings_;
     maintest::ScriptedBox box_;
@@ -28,7 +28,9 @@ protected:
 
 TEST_F(ErrorTexts, StatusToText) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0xD0010009, "Functions off."}, {0xD0050002, "WZC does not run."}, {0xD0090003, "No service manager."},
+        {0xD0010009, "Functions off."},
+        {0xD0050002, "WZC does not run."},
+        {0xD0090003, "No service manager."},
         {0xD0010007, ""},  // in the scheme, no string
         {0x00000005, ""},  // a system error
         {0xD0000001, ""},  // group 0
@@ -49,9 +51,9 @@ TEST_F(ErrorTexts, FormattedMessage) {
         {0xD0010006, 2564, true, "SSID read failed 6(0xd0010006)\n\nNot linked."},
         {0xD0010006, 2564, false, "SSID read failed 6(0xd0010006)"},
         {0, 2564, true, "SSID read failed 0"},
-        {5, 2564, true, "SSID read failed 5(0x0005)"},  // a system error: suffix, no detail
+        {5, 2564, true, "SSID read failed 5(0x0005)"},               // a system error: suffix, no detail
         {0xD0010007, 2564, true, "SSID read failed 7(0xd0010007)"},  // no string for the status
-        {0xD0010006, 7777, true, "(0xd0010006)\n\nNot linked."},  // the program's message is missing
+        {0xD0010006, 7777, true, "(0xd0010006)\n\nNot linked."},     // the program's message is missing
     };
     for (const Case& c : cases) EXPECT_EQ(presenter_.FormatErrorMessage(c.status, c.id, c.detail), c.text) << c.text;
 }

@@ -73,8 +73,8 @@ struct ScriptedApi final : vdmain::INetworkApi {
     std::set<uint32_t> invalidFlags;  // mode-check flags the back-end cannot carry
     // The store.
     std::vector<BASICPROFILE_INFO> shared, personal;
-    int64_t sharedCount = -2, personalCount = -2;  // -2: the lists' sizes
-    uint32_t endResult = 259;                     // past the end of a list
+    int64_t sharedCount = -2, personalCount = -2;        // -2: the lists' sizes
+    uint32_t endResult = 259;                            // past the end of a list
     std::set<std::pair<uint32_t, uint32_t>> unreadable;  // (kind, position)
     bool lockAnswer = true;
     uint32_t appliedResult = 0;
@@ -180,7 +180,8 @@ struct ScriptedApi final : vdmain::INetworkApi {
         return 0;
     }
     uint32_t SetAppliedProfile(uint32_t again, BASICPROFILE_INFO* basic, uint32_t) override {
-        calls.push_back("SetAppliedProfile " + std::to_string(again) + " " + std::string(platform::fieldText(basic->name)));
+        calls.push_back("SetAppliedProfile " + std::to_string(again) + " " +
+                        std::string(platform::fieldText(basic->name)));
         return appliedResult;
     }
     uint32_t GetControlMode(uint32_t* mode) override {

@@ -39,7 +39,8 @@ protected:
         ASSERT_EQ(vdtest::vdsim({"init", machine().string(), "--hardware", file.string()}), 0);
         std::filesystem::remove(file);
         for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
-            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library, machine() / "system" / library);
+            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library,
+                                       machine() / "system" / library);
         ASSERT_NO_FATAL_FAILURE(wzc_.start());
         ASSERT_NO_FATAL_FAILURE(maker_.start());
         vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
@@ -90,8 +91,8 @@ protected:
     maintest::ScriptedBox box_;
     CLogFile log_;
     vdmain::CErrorPresenter presenter_{strings_, box_, log_};
-    std::unique_ptr<vdmain::CNetworkModel> model_ =
-        std::make_unique<vdmain::CNetworkModel>(api_, host_, presenter_, log_);
+    std::unique_ptr<vdmain::CNetworkModel> model_ = std::make_unique<vdmain::CNetworkModel>(api_, host_, presenter_,
+                                                                                            log_);
 };
 
 TEST_F(ModelOnMachine, ListsTheWorldJoinedWithStoredProfilesAndConnects) {

@@ -59,14 +59,14 @@ TEST_F(Model, UnusableProfileStaysApartFromItsNetwork) {
 TEST_F(Model, OnlyTheSameModeSecurityAndSsidJoin) {
     rig_.api.networks = {entry("Quayside", 1), entry("Driftwood", 1, 1), entry("Harbour", 0)};
     rig_.api.personal = {
-        profile("Quayside open", "Quayside", 1),  // open against a secured network
+        profile("Quayside open", "Quayside", 1),        // open against a secured network
         profile("Driftwood infra", "Driftwood", 6, 0),  // infrastructure against ad hoc
-        profile("harbour", "harbour", 1),  // the SSID's letter case differs
+        profile("harbour", "harbour", 1),               // the SSID's letter case differs
     };
     rig_.start();
-    EXPECT_EQ(items(), (Strings{"Quayside[scan]", "Driftwood[scan]", "Harbour[scan]",
-                                "Quayside open[profile Quayside open]", "Driftwood infra[profile Driftwood infra]",
-                                "harbour[profile harbour]"}));
+    EXPECT_EQ(items(),
+              (Strings{"Quayside[scan]", "Driftwood[scan]", "Harbour[scan]", "Quayside open[profile Quayside open]",
+                       "Driftwood infra[profile Driftwood infra]", "harbour[profile harbour]"}));
 }
 
 TEST_F(Model, RadioOffListsOnlyProfilesAndDoesNotScan) {
@@ -237,8 +237,8 @@ TEST_F(Model, SetRadioTellsTheAgentAroundTheSwitch) {
     rig_.start();
     rig_.host.notices.clear();
     EXPECT_EQ(rig_.model.SetRadio(false), 0u);
-    EXPECT_EQ(rig_.host.notices,
-              (std::vector<std::pair<uint32_t, uint32_t>>{{vdkit::SYNCMSG_DISABLE_ADAPTER, 1}, {vdkit::SYNCMSG_DISABLE_ADAPTER, 0}}));
+    EXPECT_EQ(rig_.host.notices, (std::vector<std::pair<uint32_t, uint32_t>>{{vdkit::SYNCMSG_DISABLE_ADAPTER, 1},
+                                                                             {vdkit::SYNCMSG_DISABLE_ADAPTER, 0}}));
     EXPECT_EQ(rig_.model.GetStatus(), AdaptorStatus::WaveOff);
     EXPECT_GE(clock_.slept(), 5000u);
     // The hardware switch off keeps the radio off.

@@ -74,7 +74,12 @@ protected:
     QObject context_;
     std::vector<std::string> rebuilds_;  // what each rebuild saw
     std::function<void()> onRebuild_;
-    CAnimationRunner runner_{owner_, [this] { return std::make_unique<FakeView>(view_); }, interrupt_, log_, postTo(&context_), [this] {
+    CAnimationRunner runner_{owner_,
+                             [this] { return std::make_unique<FakeView>(view_); },
+                             interrupt_,
+                             log_,
+                             postTo(&context_),
+                             [this] {
                                  rebuilds_.push_back(std::string(owner_.enabled ? "enabled" : "disabled") +
                                                      (view_.open ? ",open" : ",closed"));
                                  if (onRebuild_) onRebuild_();
@@ -83,7 +88,8 @@ protected:
 
     void pumpUntil(const std::function<bool()>& done) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 };
 
@@ -299,7 +305,8 @@ struct RealFrame {
     CLogFile log;
     QObject context;
     std::function<void()> onRebuild;
-    CAnimationRunner runner{owner, widgetViews(nullptr, frame.get()), interrupt, log, postTo(&context), [this] { onRebuild(); }};
+    CAnimationRunner runner{
+        owner, widgetViews(nullptr, frame.get()), interrupt, log, postTo(&context), [this] { onRebuild(); }};
     RealFrame() { frame->show(); }
 };
 

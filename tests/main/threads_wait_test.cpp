@@ -58,8 +58,8 @@ protected:
 
 struct MinimumCase {
     uint32_t minimumMs;
-    uint64_t workMs;     // time the worker spent before it ended the wait
-    uint64_t sleptMs;    // what the wait slept for the rest
+    uint64_t workMs;   // time the worker spent before it ended the wait
+    uint64_t sleptMs;  // what the wait slept for the rest
 };
 
 class MinimumWait : public OnStepClock, public testing::WithParamInterface<MinimumCase> {};
@@ -75,11 +75,10 @@ TEST_P(MinimumWait, SleepsOnlyWhatIsLeftOfTheMinimum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Deadlines, MinimumWait,
-                         testing::Values(MinimumCase{2000, 0, 2000},     // the user's search
-                                         MinimumCase{2000, 500, 1500},
-                                         MinimumCase{2000, 2000, 0},
-                                         MinimumCase{2000, 2600, 0},     // the work took longer
-                                         MinimumCase{0, 0, 0}));         // an automatic search
+                         testing::Values(MinimumCase{2000, 0, 2000},  // the user's search
+                                         MinimumCase{2000, 500, 1500}, MinimumCase{2000, 2000, 0},
+                                         MinimumCase{2000, 2600, 0},  // the work took longer
+                                         MinimumCase{0, 0, 0}));      // an automatic search
 
 TEST_F(OnStepClock, InterruptEndsAWaitAndEveryLaterOne) {
     const uint64_t start = clock_.tickCount();

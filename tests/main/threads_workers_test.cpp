@@ -67,8 +67,8 @@ class ConnectParamName : public testing::TestWithParam<NameCase> {};
 TEST_P(ConnectParamName, IsTheProfilesElseTheSsid) {
     const BASICPROFILE_INFO profile = profileNamed("Home", "home-ssid");
     const NETWORK_ENTRY entry = entryOf("cafe", -70);
-    const CONNECT_PARAM param =
-        makeConnectParam(1, false, GetParam().profile ? &profile : nullptr, GetParam().entry ? &entry : nullptr);
+    const CONNECT_PARAM param = makeConnectParam(1, false, GetParam().profile ? &profile : nullptr,
+                                                 GetParam().entry ? &entry : nullptr);
     EXPECT_EQ(param.name(), GetParam().expected);
     EXPECT_EQ(param.profileOrNull() != nullptr, GetParam().profile);
     EXPECT_EQ(param.entryOrNull() != nullptr, GetParam().entry);

@@ -64,13 +64,18 @@ TEST_F(Activation, StaleProfilesAreRewrittenAndTheActivationTriedOnceMore) {
     };
     const Row rows[] = {
         {"VenActiveProfile=0", 0, {"vdchip01 VenActiveProfile"}, 0},
-        {"VenActiveProfile=0xD001000A,0", 0,
-         {"vdchip01 VenActiveProfile", "vdchip01 VenWriteProfile 2", "vdchip01 VenActiveProfile"}, 0},
+        {"VenActiveProfile=0xD001000A,0",
+         0,
+         {"vdchip01 VenActiveProfile", "vdchip01 VenWriteProfile 2", "vdchip01 VenActiveProfile"},
+         0},
         // Stale twice: the rewrite runs once and the second answer stands.
-        {"VenActiveProfile=0xD001000A", kErrBackEndStale,
-         {"vdchip01 VenActiveProfile", "vdchip01 VenWriteProfile 2", "vdchip01 VenActiveProfile"}, 0},
+        {"VenActiveProfile=0xD001000A",
+         kErrBackEndStale,
+         {"vdchip01 VenActiveProfile", "vdchip01 VenWriteProfile 2", "vdchip01 VenActiveProfile"},
+         0},
         // The rewrite failing: three tries, 5 s after each, and no second activation.
-        {"VenActiveProfile=0xD001000A\nVenWriteProfile=0xD0040004", kErrVendorCall,
+        {"VenActiveProfile=0xD001000A\nVenWriteProfile=0xD0040004",
+         kErrVendorCall,
          {"vdchip01 VenActiveProfile", "vdchip01 VenWriteProfile 2", "vdchip01 VenWriteProfile 2",
           "vdchip01 VenWriteProfile 2"},
          15000},
@@ -91,8 +96,8 @@ TEST_F(Activation, StaleProfilesAreRewrittenAndTheActivationTriedOnceMore) {
 TEST_F(Activation, ReActivationUsesItsOwnEntryAndRecordsTheProfileAlways) {
     writeAnswers("[vdchip01]\nVenReActiveProfile=0xD001000A,0\n");
     EXPECT_EQ(ReActiveProfile(&b_, &e_), 0u);
-    EXPECT_EQ(profileCalls(), (Calls{"vdchip01 VenReActiveProfile", "vdchip01 VenWriteProfile 0",
-                                     "vdchip01 VenReActiveProfile"}));
+    EXPECT_EQ(profileCalls(),
+              (Calls{"vdchip01 VenReActiveProfile", "vdchip01 VenWriteProfile 0", "vdchip01 VenReActiveProfile"}));
     ReleaseAdapter(kAdapter, 1);
     const BASICPROFILE_INFO other = profile(9, "home");
     EXPECT_EQ(ReActiveProfile(&other, &e_), kErrNoAdapter);
@@ -229,15 +234,16 @@ TEST_P(InvalidProfile, ReportsTheBitsTheBackEndCannotCarry) {
     EXPECT_EQ(IsInvalidProfile2(GetParam().flags, GetParam().mode, GetParam().vendor), GetParam().mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InvalidProfile,
-    testing::Values(InvalidCase{0x2, 0, 3, 4, 0x2}, InvalidCase{0x2, 0, 3, 5, 0}, InvalidCase{0x1, 0, 3, 2, 0x1},
-                    InvalidCase{0x1, 0, 3, 3, 0}, InvalidCase{0x2, 1, 1, 0, 0}, InvalidCase{0x100, 0, 3, 5, 0x100},
-                    InvalidCase{0x100, 1, 1, 5, 0}, InvalidCase{0x400, 2, 2, 5, 0x400}, InvalidCase{0x400, 1, 1, 5, 0},
-                    InvalidCase{0x800, 1, 1, 5, 0x800}, InvalidCase{0x800, 0, 3, 5, 0}, InvalidCase{0x10, 2, 2, 5, 0},
-                    InvalidCase{0x10, 1, 1, 5, 0x10}, InvalidCase{0x10, 0, 2, 5, 0},
-                    InvalidCase{0x1000, 0, 3, 5, 0x1000}, InvalidCase{0x2000, 2, 2, 5, 0x2000},
-                    InvalidCase{0x200, 0, 3, 1, 0}, InvalidCase{0x3F13, 0, 3, 1, 0x3113}));
+INSTANTIATE_TEST_SUITE_P(Table, InvalidProfile,
+                         testing::Values(InvalidCase{0x2, 0, 3, 4, 0x2}, InvalidCase{0x2, 0, 3, 5, 0},
+                                         InvalidCase{0x1, 0, 3, 2, 0x1}, InvalidCase{0x1, 0, 3, 3, 0},
+                                         InvalidCase{0x2, 1, 1, 0, 0}, InvalidCase{0x100, 0, 3, 5, 0x100},
+                                         InvalidCase{0x100, 1, 1, 5, 0}, InvalidCase{0x400, 2, 2, 5, 0x400},
+                                         InvalidCase{0x400, 1, 1, 5, 0}, InvalidCase{0x800, 1, 1, 5, 0x800},
+                                         InvalidCase{0x800, 0, 3, 5, 0}, InvalidCase{0x10, 2, 2, 5, 0},
+                                         InvalidCase{0x10, 1, 1, 5, 0x10}, InvalidCase{0x10, 0, 2, 5, 0},
+                                         InvalidCase{0x1000, 0, 3, 5, 0x1000}, InvalidCase{0x2000, 2, 2, 5, 0x2000},
+                                         InvalidCase{0x200, 0, 3, 1, 0}, InvalidCase{0x3F13, 0, 3, 1, 0x3113}));
 
 TEST_F(Activation, TheCurrentModeAndVendorJudgeAProfile) {
     EXPECT_EQ(IsInvalidProfile(0x810), 0x810u);  // mode 1, Intel
@@ -287,7 +293,8 @@ TEST_F(Activation, InactiveProfileSendsTheDefaultProfileOnlyOnAtheros) {
     EXPECT_EQ(common_->deletedApplied, 2u);
     EXPECT_EQ(GetActiveProfileName(name), 0u);
     EXPECT_STREQ(name, "lab");
-    EXPECT_EQ(profileCalls(), (Calls{"vdchip02 AtherosActiveDefaultProfile 1", "vdchip02 AtherosGetActiveProfileName"}));
+    EXPECT_EQ(profileCalls(),
+              (Calls{"vdchip02 AtherosActiveDefaultProfile 1", "vdchip02 AtherosGetActiveProfileName"}));
 }
 
 }  // namespace

@@ -237,11 +237,12 @@ TEST_P(ServiceRates, FollowTheQueriesAnswers) {
 }
 
 constexpr uint32_t kRates = platform::ndis::kOid80211SupportedRates, kSpeed = platform::ndis::kOidGenLinkSpeed;
-INSTANTIATE_TEST_SUITE_P(Table, ServiceRates, testing::Values(
-    RatesCase{"both_read", 0, 0, 0, 0, 4, 11000, {kRates, kSpeed}},
-    RatesCase{"failed_rates_answer_at_once", 0, 50, 0, 50, 0, 0, {kRates}},
-    RatesCase{"failed_link_speed_answers_its_error", 0, 0, 31, 31, 4, 0xFFFFFFFF, {kRates, kSpeed}},
-    RatesCase{"rates_known_on_entry", 3, 50, 0, 0, 3, 11000, {kSpeed}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServiceRates,
+    testing::Values(RatesCase{"both_read", 0, 0, 0, 0, 4, 11000, {kRates, kSpeed}},
+                    RatesCase{"failed_rates_answer_at_once", 0, 50, 0, 50, 0, 0, {kRates}},
+                    RatesCase{"failed_link_speed_answers_its_error", 0, 0, 31, 31, 4, 0xFFFFFFFF, {kRates, kSpeed}},
+                    RatesCase{"rates_known_on_entry", 3, 50, 0, 0, 3, 11000, {kSpeed}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Extras, DriverParameters) {

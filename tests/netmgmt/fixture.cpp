@@ -131,8 +131,8 @@ void NetTest::restartLibrary() { vdlan::startLibrary(); }
 void NetTest::writeIni(const std::string& text) { std::ofstream(machine() / "bin" / "Veradyn.ini") << text; }
 
 void NetTest::installChip(const std::string& chip, const std::string& variant) {
-    fs::copy_file(fs::path(VDTEST_CHIPS) / variant / ("lib" + chip + ".so"), machine() / "system" / ("lib" + chip + ".so"),
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(VDTEST_CHIPS) / variant / ("lib" + chip + ".so"),
+                  machine() / "system" / ("lib" + chip + ".so"), fs::copy_options::overwrite_existing);
 }
 
 void NetTest::installAllChips() {

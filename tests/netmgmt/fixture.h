@@ -16,8 +16,8 @@ namespace nettest {
 inline constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 
 // The adapter's TCP/IP and NetBT interface keys.
-inline const std::string kTcpip =
-    std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter;
+inline const std::string kTcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") +
+                                  kAdapter;
 inline const std::string kNetbt =
     std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAdapter;
 
@@ -53,10 +53,10 @@ struct FakeCommon final : vdlan::CommonLibrary {
     BASICPROFILE_INFO applied{};
     uint32_t appliedResult = 0xD0080001;
     std::vector<BASICPROFILE_INFO> shared, personal;
-    std::map<uint32_t, EAP_INFO> eaps;              // by profile id; zeros for the others
-    std::vector<uint32_t> unreadableEaps;           // profile ids whose security record fails
-    uint32_t deletedApplied = 0;                    // DeleteAppliedProfile calls
-    std::optional<int32_t> total;                   // the count of both kinds, when not their sum
+    std::map<uint32_t, EAP_INFO> eaps;     // by profile id; zeros for the others
+    std::vector<uint32_t> unreadableEaps;  // profile ids whose security record fails
+    uint32_t deletedApplied = 0;           // DeleteAppliedProfile calls
+    std::optional<int32_t> total;          // the count of both kinds, when not their sum
     uint32_t switchMode = 1, ssoState = 0;
     uint32_t controlMode = 1, controlModeResult = 0;
 

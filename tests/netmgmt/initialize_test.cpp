@@ -50,11 +50,15 @@ TEST_P(FirstInitialization, BindsTheModesBackEndAndTheVendorsLibraries) {
 INSTANTIATE_TEST_SUITE_P(
     ModesAndVendors, FirstInitialization,
     testing::Values(
-        FirstCase{1, 1, {"vdchip01 load", "vdchip01 VenInitialize " + A + " 1 1", "vdchip01 IntelFuncInitialize " + A,
-                         "vdchip01" + kCcx}},
+        FirstCase{1,
+                  1,
+                  {"vdchip01 load", "vdchip01 VenInitialize " + A + " 1 1", "vdchip01 IntelFuncInitialize " + A,
+                   "vdchip01" + kCcx}},
         // Two back-end libraries in one process: vdchip01 for the Intel extras beside vdchip00.
-        FirstCase{0, 1, {"vdchip00 load", "vdchip00 VenInitialize " + A + " 1 0", "vdchip01 load",
-                         "vdchip01 IntelFuncInitialize " + A, "vdchip00" + kCcx}},
+        FirstCase{0,
+                  1,
+                  {"vdchip00 load", "vdchip00 VenInitialize " + A + " 1 0", "vdchip01 load",
+                   "vdchip01 IntelFuncInitialize " + A, "vdchip00" + kCcx}},
         FirstCase{0, 2, {"vdchip00 load", "vdchip00 VenInitialize " + A + " 2 0", "vdchip00" + kCcx}},
         FirstCase{2, 2, {"vdchip02 load", "vdchip02 VenInitialize " + A + " 2 2", "vdchip00 load", "vdchip02" + kCcx}},
         FirstCase{1, 3, {"vdchip01 load", "vdchip01 VenInitialize " + A + " 3 1", "vdchip00 load", "vdchip01" + kCcx}},
@@ -84,22 +88,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The same library once more, initialised again without a release; no reference is
         // left behind, so the release unloads it.
-        AgainCase{"SameMode", 1, 1, 1,
+        AgainCase{"SameMode",
+                  1,
+                  1,
+                  1,
                   {"vdchip01 VenInitialize " + A + " 1 1", "vdchip01 IntelFuncInitialize " + A, "vdchip01" + kCcx,
                    "vdchip01 VenWriteProfile 0", "vdchip01 VenRelease", "vdchip01 unload"}},
-        AgainCase{"FromWzc", 0, 3, 1,
+        AgainCase{"FromWzc",
+                  0,
+                  3,
+                  1,
                   {"vdchip00 VenChangeConfig 5 88 " + A + " 1 3", "vdchip00 VenRelease", "vdchip00 unload",
                    "vdchip01 load", "vdchip01 VenInitialize " + A + " 3 1", "vdchip00 load", "vdchip01" + kCcx,
                    "vdchip01 VenWriteProfile 0", "vdchip01 VenRelease", "vdchip01 unload", "vdchip00 unload"}},
-        AgainCase{"ToWzc", 1, 3, 0,
+        AgainCase{"ToWzc",
+                  1,
+                  3,
+                  0,
                   {"vdchip01 VenRelease", "vdchip01 unload", "vdchip00 unload", "vdchip00 load",
                    "vdchip00 VenInitialize " + A + " 3 0", "vdchip00" + kCcx,
                    "vdchip00 VenChangeConfig 5 88 " + A + " 0 3", "vdchip00 VenWriteProfile 0", "vdchip00 VenRelease",
                    "vdchip00 unload"}},
-        AgainCase{"BetweenVendorModes", 1, 2, 2,
-                  {"vdchip01 VenRelease", "vdchip01 unload", "vdchip00 unload", "vdchip02 load", "vdchip02 VenInitialize " + A + " 2 2",
-                   "vdchip00 load", "vdchip02" + kCcx, "vdchip02 VenWriteProfile 0", "vdchip02 VenRelease",
-                   "vdchip02 unload", "vdchip00 unload"}}),
+        AgainCase{"BetweenVendorModes",
+                  1,
+                  2,
+                  2,
+                  {"vdchip01 VenRelease", "vdchip01 unload", "vdchip00 unload", "vdchip02 load",
+                   "vdchip02 VenInitialize " + A + " 2 2", "vdchip00 load", "vdchip02" + kCcx,
+                   "vdchip02 VenWriteProfile 0", "vdchip02 VenRelease", "vdchip02 unload", "vdchip00 unload"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Initialize, WzcModeNeedsLevelTwoToFive) {
@@ -127,12 +143,12 @@ TEST(WzcLevel, FollowsTheLibrarysVersion) {
         VersionNumbers version;
         uint32_t level;
     };
-    for (const Row& row : {Row{{5, 1, 2600, 0}, 1}, Row{{5, 1, 2600, 1180}, 2}, Row{{5, 1, 2600, 1181}, 3},
-                           Row{{5, 1, 2600, 2180}, 4}, Row{{5, 1, 2600, 2589}, 4}, Row{{5, 1, 2600, 2590}, 5},
-                           Row{{5, 2, 3790, 1829}, 2}, Row{{5, 2, 3790, 1830}, 4}, Row{{6, 0, 6000, 16386}, 0},
-                           Row{{5, 1, 2601, 3000}, 0}})
-        EXPECT_EQ(wzcLevelOf(row.version), row.level) << row.version.major << "." << row.version.minor << "."
-                                                      << row.version.build << "." << row.version.revision;
+    for (const Row& row :
+         {Row{{5, 1, 2600, 0}, 1}, Row{{5, 1, 2600, 1180}, 2}, Row{{5, 1, 2600, 1181}, 3}, Row{{5, 1, 2600, 2180}, 4},
+          Row{{5, 1, 2600, 2589}, 4}, Row{{5, 1, 2600, 2590}, 5}, Row{{5, 2, 3790, 1829}, 2},
+          Row{{5, 2, 3790, 1830}, 4}, Row{{6, 0, 6000, 16386}, 0}, Row{{5, 1, 2601, 3000}, 0}})
+        EXPECT_EQ(wzcLevelOf(row.version), row.level)
+            << row.version.major << "." << row.version.minor << "." << row.version.build << "." << row.version.revision;
 }
 
 TEST_F(Initialize, BindingFailures) {

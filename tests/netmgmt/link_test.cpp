@@ -156,10 +156,10 @@ TEST_F(Link, ABackEndThatLostItsAdapterIsRebuilt) {
     takeCalls();
     STATUS_RECORD record{};
     EXPECT_EQ(status(record), kErrVendorNoAdapter);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"vdchip01 VenGetStatus", "vdchip01 VenRelease", "vdchip01 unload",
-                                                     "vdchip00 unload", "vdchip01 load",
-                                                     "vdchip01 VenInitialize " + std::string(kAdapter) + " 3 1",
-                                                     "vdchip00 load"}));
+    EXPECT_EQ(takeCalls(),
+              (std::vector<std::string>{"vdchip01 VenGetStatus", "vdchip01 VenRelease", "vdchip01 unload",
+                                        "vdchip00 unload", "vdchip01 load",
+                                        "vdchip01 VenInitialize " + std::string(kAdapter) + " 3 1", "vdchip00 load"}));
     EXPECT_TRUE(state().initialized);
 }
 

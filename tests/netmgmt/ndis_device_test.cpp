@@ -55,7 +55,7 @@ TEST_F(NdisDeviceTest, NotReadyThreeTimesFailsAfterThreeWaits) {
     EXPECT_EQ(clock_.slept() - before, 3000u);
     const std::string retry = std::string("retry to open. [\\\\.\\") + nettest::kAdapter + "]";
     EXPECT_EQ(log_.lines, (std::vector<std::string>{"Device open error. [21]", retry, "Device open error. [21]", retry,
-                                                     "Device open error. [21]", retry}));
+                                                    "Device open error. [21]", retry}));
 }
 
 TEST_F(NdisDeviceTest, NotReadyOnceIsRetried) {

@@ -24,9 +24,15 @@ using Bytes = std::vector<uint8_t>;
 
 // One extended BSSID list entry.
 struct Bss {
-    Bss(std::string ssid_, uint8_t last_ = 1, uint32_t inUse_ = platform::ndis::kNetworkTypeOfdm24, uint32_t mhz_ = 2437,
-        int32_t rssi_ = -60, bool adhoc_ = false, bool privacy_ = false)
-        : ssid(std::move(ssid_)), last(last_), inUse(inUse_), mhz(mhz_), rssi(rssi_), adhoc(adhoc_), privacy(privacy_) {}
+    Bss(std::string ssid_, uint8_t last_ = 1, uint32_t inUse_ = platform::ndis::kNetworkTypeOfdm24,
+        uint32_t mhz_ = 2437, int32_t rssi_ = -60, bool adhoc_ = false, bool privacy_ = false)
+        : ssid(std::move(ssid_)),
+          last(last_),
+          inUse(inUse_),
+          mhz(mhz_),
+          rssi(rssi_),
+          adhoc(adhoc_),
+          privacy(privacy_) {}
     std::string ssid;
     uint8_t last;  // the BSSID's last byte
     uint32_t inUse;
@@ -161,21 +167,20 @@ const uint16_t kOpen = 0x0001, kPrivate = 0x0011;
 
 INSTANTIATE_TEST_SUITE_P(
     Beacons, SecurityElements,
-    testing::Values(
-        IeCase{"Open", kOpen, {}, 0, 0, 1, 0, 0},
-        IeCase{"Wep", kPrivate, {}, 5, 0, 0, 5, 0},
-        IeCase{"Wpa2Psk", kPrivate, rsn(4, {4}, 2), 3, 7, 6, 8, 1},
-        IeCase{"Wpa2Eap", kPrivate, rsn(2, {2}, 1), 2, 6, 4, 0, 1},
-        IeCase{"RsnUnknownPairwiseFallsBackToGroup", kPrivate, rsn(2, {7}, 2), 3, 7, 4, 8, 1},
-        IeCase{"RsnWep104Group", kPrivate, rsn(5, {}, 1), 2, 6, 0, 13, 1},
-        IeCase{"RsnOtherVersionIgnored", kPrivate, rsn(4, {4}, 2, 2), 5, 0, 0, 5, 0},
-        IeCase{"RsnUnknownAkmIsWep", kPrivate, rsn(4, {4}, 9), 5, 0, 0, 5, 0},
-        IeCase{"WpaPsk", kPrivate, wpa(2, {2}, 2), 3, 4, 4, 8, 1},
-        IeCase{"WpaNoPairwise", kPrivate, wpa(2, {}, 1), 2, 3, 2, 0, 1},
-        IeCase{"RsnThenWpaEndsWithWpa", kPrivate, rsn(4, {4}, 1) + wpa(2, {2}, 2), 3, 4, 4, 8, 1},
-        IeCase{"CiscoIsLeap", kPrivate, Bytes{133, 2, 0, 0}, 4, 0, 0, 0, 1},
-        IeCase{"ElementPastTheEntryEndsTheWalk", kOpen, Bytes{221, 200, 0x00, 0x50, 0xF2}, 0, 0, 1, 0, 0},
-        IeCase{"RsnTooShortForItsAkmIsSkipped", kPrivate, Bytes{48, 8, 1, 0, 0x00, 0x0F, 0xAC, 4, 1, 0}, 5, 0, 0, 5, 0}),
+    testing::Values(IeCase{"Open", kOpen, {}, 0, 0, 1, 0, 0}, IeCase{"Wep", kPrivate, {}, 5, 0, 0, 5, 0},
+                    IeCase{"Wpa2Psk", kPrivate, rsn(4, {4}, 2), 3, 7, 6, 8, 1},
+                    IeCase{"Wpa2Eap", kPrivate, rsn(2, {2}, 1), 2, 6, 4, 0, 1},
+                    IeCase{"RsnUnknownPairwiseFallsBackToGroup", kPrivate, rsn(2, {7}, 2), 3, 7, 4, 8, 1},
+                    IeCase{"RsnWep104Group", kPrivate, rsn(5, {}, 1), 2, 6, 0, 13, 1},
+                    IeCase{"RsnOtherVersionIgnored", kPrivate, rsn(4, {4}, 2, 2), 5, 0, 0, 5, 0},
+                    IeCase{"RsnUnknownAkmIsWep", kPrivate, rsn(4, {4}, 9), 5, 0, 0, 5, 0},
+                    IeCase{"WpaPsk", kPrivate, wpa(2, {2}, 2), 3, 4, 4, 8, 1},
+                    IeCase{"WpaNoPairwise", kPrivate, wpa(2, {}, 1), 2, 3, 2, 0, 1},
+                    IeCase{"RsnThenWpaEndsWithWpa", kPrivate, rsn(4, {4}, 1) + wpa(2, {2}, 2), 3, 4, 4, 8, 1},
+                    IeCase{"CiscoIsLeap", kPrivate, Bytes{133, 2, 0, 0}, 4, 0, 0, 0, 1},
+                    IeCase{"ElementPastTheEntryEndsTheWalk", kOpen, Bytes{221, 200, 0x00, 0x50, 0xF2}, 0, 0, 1, 0, 0},
+                    IeCase{"RsnTooShortForItsAkmIsSkipped", kPrivate, Bytes{48, 8, 1, 0, 0x00, 0x0F, 0xAC, 4, 1, 0}, 5,
+                           0, 0, 5, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TargetProfile, CompletesTheRecords) {
@@ -239,8 +244,10 @@ void PrintTo(const Shape& s, std::ostream* os) {
     *os << "}";
 }
 
-const std::string kFiller = std::string("\x06\x1D\x02\x16\x12\x1F\x1D\x0C\x0F\x0A\x12\x1C\x14\x16\x1D\x1E"
-                                        "\x19\x0B\x0D\x05\x16\x01\x1A\x06\x0C\x11\x1C\x14\x16\x17\x06\x0D", 32);
+const std::string kFiller = std::string(
+    "\x06\x1D\x02\x16\x12\x1F\x1D\x0C\x0F\x0A\x12\x1C\x14\x16\x1D\x1E"
+    "\x19\x0B\x0D\x05\x16\x01\x1A\x06\x0C\x11\x1C\x14\x16\x17\x06\x0D",
+    32);
 
 struct MergeCase {
     const char* name;
@@ -261,29 +268,37 @@ const uint32_t kB = platform::ndis::kNetworkTypeDs, kG = platform::ndis::kNetwor
 INSTANTIATE_TEST_SUITE_P(
     Networks, Merge,
     testing::Values(
-        MergeCase{"BandsOfOneNetwork", 0, {{"N", 1, kG, 2437, -60}, {"N", 2, kB, 2412, -70}},
-                  {{"N", {{2, -60}, {1, -70}}}}},
-        MergeCase{"StrongerOfATypeReplacesIt", 0,
+        MergeCase{
+            "BandsOfOneNetwork", 0, {{"N", 1, kG, 2437, -60}, {"N", 2, kB, 2412, -70}}, {{"N", {{2, -60}, {1, -70}}}}},
+        MergeCase{"StrongerOfATypeReplacesIt",
+                  0,
                   {{"N", 1, kG, 2437, -60}, {"N", 2, kB, 2412, -70}, {"N", 3, kG, 2462, -50}},
                   {{"N", {{2, -50}, {1, -70}}}}},
-        MergeCase{"WeakerOfATypeIsDropped", 0, {{"N", 1, kG, 2437, -60}, {"N", 2, kG, 2412, -70}},
-                  {{"N", {{2, -60}}}}},
-        MergeCase{"StrongerOfAnotherTypeMovesTheOthersDown", 0,
+        MergeCase{"WeakerOfATypeIsDropped", 0, {{"N", 1, kG, 2437, -60}, {"N", 2, kG, 2412, -70}}, {{"N", {{2, -60}}}}},
+        MergeCase{"StrongerOfAnotherTypeMovesTheOthersDown",
+                  0,
                   {{"N", 1, kG, 2437, -60}, {"N", 2, kB, 2412, -70}, {"N", 3, kA, 5180, -40}},
                   {{"N", {{3, -40}, {2, -60}, {1, -70}}}}},
-        MergeCase{"DifferentPrivacyIsAnotherNetwork", 0,
+        MergeCase{"DifferentPrivacyIsAnotherNetwork",
+                  0,
                   {{"N", 1, kG, 2437, -60}, {"N", 2, kG, 2437, -50, false, true}},
                   {{"N", {{2, -50}}}, {"N", {{2, -60}}}}},
-        MergeCase{"OneEntryPerBssAtLevelOne", 1,
+        MergeCase{"OneEntryPerBssAtLevelOne",
+                  1,
                   {{"N", 1, kG, 2437, -60}, {"N", 2, kB, 2412, -70}, {"N", 3, kG, 2462, -50}},
                   {{"N", {{2, -50}}}, {"N", {{2, -60}}}, {"N", {{1, -70}}}}},
-        MergeCase{"EqualSignalsKeepTheirOrder", 1, {{"A", 1, kG, 2437, -60}, {"B", 2, kG, 2437, -60}},
+        MergeCase{"EqualSignalsKeepTheirOrder",
+                  1,
+                  {{"A", 1, kG, 2437, -60}, {"B", 2, kG, 2437, -60}},
                   {{"A", {{2, -60}}}, {"B", {{2, -60}}}}},
-        MergeCase{"FillerListedWhileTheListIsEmpty", 0, {{kFiller, 1}, {"N", 2, kG, 2437, -70}},
+        MergeCase{"FillerListedWhileTheListIsEmpty",
+                  0,
+                  {{kFiller, 1}, {"N", 2, kG, 2437, -70}},
                   {{kFiller, {{2, -60}}}, {"N", {{2, -70}}}}},
-        MergeCase{"FillerDroppedOnceTheListHoldsOne", 0, {{"N", 2, kG, 2437, -70}, {kFiller, 1}},
-                  {{"N", {{2, -70}}}}},
-        MergeCase{"FillerAlwaysListedAtOtherLevels", 1, {{"N", 2, kG, 2437, -70}, {kFiller, 1}},
+        MergeCase{"FillerDroppedOnceTheListHoldsOne", 0, {{"N", 2, kG, 2437, -70}, {kFiller, 1}}, {{"N", {{2, -70}}}}},
+        MergeCase{"FillerAlwaysListedAtOtherLevels",
+                  1,
+                  {{"N", 2, kG, 2437, -70}, {kFiller, 1}},
                   {{kFiller, {{2, -60}}}, {"N", {{2, -70}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -297,7 +312,8 @@ TEST(MergeBand, TheConnectedNetworksBssidIsKept) {
 
 TEST(CurrentNetwork, MovesFirstOrIsAdded) {
     LinkCache link{};
-    auto list = merged({{"A", 1, kG, 2437, -40}, {"B", 2, kG, 2437, -50}, {"C", 3, kG, 2437, -60, false, true}}, 0, link);
+    auto list = merged({{"A", 1, kG, 2437, -40}, {"B", 2, kG, 2437, -50}, {"C", 3, kG, 2437, -60, false, true}}, 0,
+                       link);
     link.valid = 1;
     std::strcpy(link.ssid, "C");
     putCurrentFirst(list, link);

@@ -189,9 +189,8 @@ CHIP_API uint32_t SvcEnableAdapter(const SVC_ADAPTER_ENABLE* r) {
 CHIP_API uint32_t SvcParamAdapter(const SVC_ADAPTER_PARAM* r) {
     uint32_t number = 0;
     std::memcpy(&number, r->value, sizeof number);
-    const std::string value = r->valueType == 4
-                                  ? std::to_string(number)
-                                  : wide(reinterpret_cast<const char16_t*>(r->value), r->valueLength / 2);
+    const std::string value = r->valueType == 4 ? std::to_string(number)
+                                                : wide(reinterpret_cast<const char16_t*>(r->value), r->valueLength / 2);
     record("SvcParamAdapter " + wide(r->adapter, 40) + " " + std::to_string(r->word1) + " " + std::to_string(r->word2) +
            " " + wide(r->name, 130) + " " + std::to_string(r->valueType) + " " + std::to_string(r->valueLength) + " " +
            value);

@@ -7,8 +7,8 @@
 #include "platform/ndis/ndis.h"
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
-#include "tests/support/bytes.h"
 #include "tests/netmgmt/fixture.h"
+#include "tests/support/bytes.h"
 
 namespace nettest {
 
@@ -16,10 +16,13 @@ using namespace platform::ndis;
 
 void writeMachine(const std::string& networks, const std::string& adapterExtra, const std::string& pciVendor) {
     const std::string json = R"({"adapters": [
-      {"guid": ")" + std::string(kAdapter) + R"(", "pci": {"vendor": ")" + pciVendor + R"(", "device": "4222", "subsystem": "10058086"},
+      {"guid": ")" + std::string(kAdapter) +
+                             R"(", "pci": {"vendor": ")" + pciVendor + R"(", "device": "4222", "subsystem": "10058086"},
        "location": "4&2A0C9C1B&0&00E1", "mac": "00:1B:77:00:00:01", "bands": ["b", "g", "a"],
-       "driver": {"service": "w", "file": "w.sys"})" + adapterExtra + R"(}],
-     "networks": [)" + networks + "]}";
+       "driver": {"service": "w", "file": "w.sys"})" +
+                             adapterExtra + R"(}],
+     "networks": [)" + networks +
+                             "]}";
     ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), json, 0644), 0u);
 }
 

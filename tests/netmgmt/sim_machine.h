@@ -2,8 +2,8 @@
 // A simulated machine with one Intel adapter for the scan and link tests, and the requests
 // a supplicant sends to join a network.
 #include <cstdint>
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "sim/machine/model.h"

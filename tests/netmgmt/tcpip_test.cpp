@@ -24,9 +24,8 @@ using platform::registry::Hive;
 using platform::registry::Key;
 using Ip = std::array<uint8_t, 4>;
 
-
-IP_INFO record(uint32_t dhcp, Ip address, Ip mask, Ip gateway, uint32_t dnsAuto, Ip dns1, Ip dns2,
-               uint32_t winsAuto, Ip wins1, Ip wins2) {
+IP_INFO record(uint32_t dhcp, Ip address, Ip mask, Ip gateway, uint32_t dnsAuto, Ip dns1, Ip dns2, uint32_t winsAuto,
+               Ip wins1, Ip wins2) {
     IP_INFO ip{};
     ip.dhcp = dhcp;
     std::memcpy(ip.address, address.data(), 4);
@@ -45,7 +44,8 @@ std::vector<uint8_t> raw(const std::string& path, const std::string& name) {
     Key key;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (Key::open(Hive::LocalMachine, path, platform::registry::Access::Read, key) == 0) key.readValue(name, type, data);
+    if (Key::open(Hive::LocalMachine, path, platform::registry::Access::Read, key) == 0)
+        key.readValue(name, type, data);
     return data;
 }
 
@@ -79,23 +79,23 @@ TEST_P(IpRoundTrip, ReadsBackWhatWasWritten) {
 const Ip z{0, 0, 0, 0}, addr{192, 168, 1, 20}, mask{255, 255, 255, 0}, gw{192, 168, 1, 1};
 const Ip d1{10, 0, 0, 53}, d2{10, 0, 1, 53}, w1{10, 0, 0, 44}, w2{10, 0, 1, 44};
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, IpRoundTrip,
-    testing::Values(
-        // DHCP leaves no fixed values behind; without fixed servers both come automatically.
-        RoundTrip{"Dhcp", record(1, addr, mask, gw, 0, z, z, 0, z, z), record(1, z, z, z, 1, z, z, 1, z, z)},
-        RoundTrip{"DhcpWithFixedServers", record(1, z, z, z, 0, d1, d2, 0, w1, w2),
-                  record(1, z, z, z, 0, d1, d2, 0, w1, w2)},
-        RoundTrip{"FixedWithGateway", record(0, addr, mask, gw, 0, d1, z, 0, z, z),
-                  record(0, addr, mask, gw, 0, d1, z, 0, z, z)},
-        RoundTrip{"FixedWithoutGateway", record(0, addr, mask, z, 0, z, z, 0, z, z),
-                  record(0, addr, mask, z, 0, z, z, 0, z, z)},
-        RoundTrip{"TwoServersEach", record(0, addr, mask, gw, 0, d1, d2, 0, w1, w2),
-                  record(0, addr, mask, gw, 0, d1, d2, 0, w1, w2)},
-        // Automatic servers are not kept when the address is fixed.
-        RoundTrip{"AutoServersOnFixed", record(0, addr, mask, gw, 1, d1, d2, 1, w1, w2),
-                  record(0, addr, mask, gw, 0, z, z, 0, z, z)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, IpRoundTrip,
+                         testing::Values(
+                             // DHCP leaves no fixed values behind; without fixed servers both come automatically.
+                             RoundTrip{"Dhcp", record(1, addr, mask, gw, 0, z, z, 0, z, z),
+                                       record(1, z, z, z, 1, z, z, 1, z, z)},
+                             RoundTrip{"DhcpWithFixedServers", record(1, z, z, z, 0, d1, d2, 0, w1, w2),
+                                       record(1, z, z, z, 0, d1, d2, 0, w1, w2)},
+                             RoundTrip{"FixedWithGateway", record(0, addr, mask, gw, 0, d1, z, 0, z, z),
+                                       record(0, addr, mask, gw, 0, d1, z, 0, z, z)},
+                             RoundTrip{"FixedWithoutGateway", record(0, addr, mask, z, 0, z, z, 0, z, z),
+                                       record(0, addr, mask, z, 0, z, z, 0, z, z)},
+                             RoundTrip{"TwoServersEach", record(0, addr, mask, gw, 0, d1, d2, 0, w1, w2),
+                                       record(0, addr, mask, gw, 0, d1, d2, 0, w1, w2)},
+                             // Automatic servers are not kept when the address is fixed.
+                             RoundTrip{"AutoServersOnFixed", record(0, addr, mask, gw, 1, d1, d2, 1, w1, w2),
+                                       record(0, addr, mask, gw, 0, z, z, 0, z, z)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TcpipTest, WritesTheRegistryForms) {
     const IP_INFO fixed = record(0, addr, mask, gw, 0, d1, z, 0, w1, w2);
@@ -123,8 +123,8 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
     ASSERT_EQ(GetIpInfo(kAdapter, 0, &ip), 0u);
     EXPECT_EQ(std::memcmp(&ip, &(const IP_INFO&)record(1, z, z, z, 1, z, z, 1, z, z), sizeof ip), 0);
     ASSERT_EQ(GetIpInfo(kAdapter, 1, &ip), 0u);
-    const IP_INFO given = record(1, {10, 1, 2, 3}, {255, 255, 0, 0}, {10, 1, 0, 1}, 1, {10, 1, 0, 53},
-                                 {10, 1, 0, 54}, 1, z, z);
+    const IP_INFO given = record(1, {10, 1, 2, 3}, {255, 255, 0, 0}, {10, 1, 0, 1}, 1, {10, 1, 0, 53}, {10, 1, 0, 54},
+                                 1, z, z);
     EXPECT_EQ(std::memcmp(&ip, &given, sizeof ip), 0);
 
     // An automatic private address: its address and mask, no gateway.

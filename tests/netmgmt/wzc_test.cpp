@@ -67,13 +67,14 @@ TEST_P(WzcLevel, ComesFromTheInterfaceLibrarysVersion) {
     EXPECT_EQ(state().wzcLevel, 3u);  // the stored level is not changed
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, WzcLevel,
-    testing::Values(LevelCase{1, 2600, 1105, 1}, LevelCase{1, 2600, 1106, 2}, LevelCase{1, 2600, 1180, 2},
-                    LevelCase{1, 2600, 1181, 3}, LevelCase{1, 2600, 2054, 3}, LevelCase{1, 2600, 2055, 4},
-                    LevelCase{1, 2600, 2180, 4}, LevelCase{1, 2600, 2589, 4}, LevelCase{1, 2600, 2590, 5},
-                    LevelCase{2, 3790, 1829, 2}, LevelCase{2, 3790, 1830, 4}, LevelCase{0, 2195, 1, 0},
-                    LevelCase{2, 2600, 2590, 0}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, WzcLevel,
+                         testing::Values(LevelCase{1, 2600, 1105, 1}, LevelCase{1, 2600, 1106, 2},
+                                         LevelCase{1, 2600, 1180, 2}, LevelCase{1, 2600, 1181, 3},
+                                         LevelCase{1, 2600, 2054, 3}, LevelCase{1, 2600, 2055, 4},
+                                         LevelCase{1, 2600, 2180, 4}, LevelCase{1, 2600, 2589, 4},
+                                         LevelCase{1, 2600, 2590, 5}, LevelCase{2, 3790, 1829, 2},
+                                         LevelCase{2, 3790, 1830, 4}, LevelCase{0, 2195, 1, 0},
+                                         LevelCase{2, 2600, 2590, 0}));
 
 TEST_F(Wzc, OtherVersionsGiveNoLevel) {
     device_->wzcVersion = VERSION_INFO{6, 0, 6000, 16386, {}, {}, 0};
@@ -88,8 +89,8 @@ TEST_F(Wzc, OnlyAnAdapterIdNamesAnInterfaceKey) {
     Key other;
     ASSERT_EQ(Key::create(Hive::LocalMachine, kInterface + "\\Nested", other), 0u);
     ASSERT_EQ(other.setDword("Kept", 1), 0u);
-    for (const std::string& name : {std::string(kAdapter) + "\\Nested",
-                                   std::string("Elsewhere\\Deeper"), std::string(""), std::string("{x}")}) {
+    for (const std::string& name :
+         {std::string(kAdapter) + "\\Nested", std::string("Elsewhere\\Deeper"), std::string(""), std::string("{x}")}) {
         CWzcSetting setting(name.c_str(), true);
         EXPECT_FALSE(setting.opened()) << name;
         setting.ClearWzcInterfaceValues();
@@ -182,7 +183,8 @@ TEST_F(Wzc, SetWzcModeTellsTheBackEndAndReloadsAPresentAdapter) {
     takeCalls();
     device_->calls.clear();
     EXPECT_EQ(SetWzcMode(kAdapter, 1), 0u);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"vdchip01 VenChangeConfig 3 88 " + std::string(kAdapter) + " 1 0"}));
+    EXPECT_EQ(takeCalls(),
+              (std::vector<std::string>{"vdchip01 VenChangeConfig 3 88 " + std::string(kAdapter) + " 1 0"}));
     EXPECT_TRUE(device_->calls.empty());  // no device: nothing to reload
 
     writeMachine("");

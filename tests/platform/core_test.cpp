@@ -10,8 +10,8 @@
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/core/user.h"
-#include "platform/registry/registry.h"
 #include "platform/ipc/mapping.h"
+#include "platform/registry/registry.h"
 #include "platform/sync/sync.h"
 #include "tests/support/machine.h"
 
@@ -64,7 +64,8 @@ TEST_F(MachineFolders, TheUmaskOfTheFirstCreatorLocksNoUserOut) {
 TEST_F(MachineFolders, NoUserMakesWhatStandsWhereAnothersOwnBelongs) {
     const uid_t nobody = vdtest::nobodyUid();
     const passwd* daemon = ::getpwnam("daemon");
-    if (nobody == uid_t(-1) || !daemon || ::geteuid() != 0) GTEST_SKIP() << "needs root and the users nobody and daemon";
+    if (nobody == uid_t(-1) || !daemon || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root and the users nobody and daemon";
     const uid_t victim = daemon->pw_uid;
     // The areas are in use: this user's folders and hive are there.
     for (const char* area : kUserAreas) {
@@ -99,7 +100,8 @@ TEST_F(MachineFolders, NoUserMakesWhatStandsWhereAnothersOwnBelongs) {
                       NamedMutex lock;
                       if (NamedMutex::create("vdlancmn", lock) != kErrorSuccess) return 1;
                       registry::Key key;
-                      if (registry::Key::create(registry::Hive::CurrentUser, "SOFTWARE\\Mine", key) != kErrorSuccess) return 2;
+                      if (registry::Key::create(registry::Hive::CurrentUser, "SOFTWARE\\Mine", key) != kErrorSuccess)
+                          return 2;
                       return key.setDword("v", 1) == kErrorSuccess ? 0 : 3;
                   },
                   victim),
@@ -124,7 +126,8 @@ TEST_F(MachineFolders, AnOrdinaryUserMakesNoAreaOfItsOwn) {
         registry::Key key;
         if (ensureUserFolder(machine() / "run" / "sync", folder) != kErrorAccessDenied) code |= 1;
         if (NamedMutex::create("vdlancmn", lock) != kErrorAccessDenied) code |= 2;
-        if (registry::Key::open(registry::Hive::CurrentUser, "SOFTWARE", registry::Access::Read, key) != kErrorFileNotFound)
+        if (registry::Key::open(registry::Hive::CurrentUser, "SOFTWARE", registry::Access::Read, key) !=
+            kErrorFileNotFound)
             code |= 4;
         if (registry::Key::create(registry::Hive::CurrentUser, "SOFTWARE", key) != kErrorAccessDenied) code |= 8;
         ::_exit(code);

@@ -111,7 +111,8 @@ TEST_F(Devices, NodeStatusOfAnAbsentDeviceFails) {
 
 TEST_F(Devices, FileVersionsComeFromTheDescription) {
     ASSERT_EQ(ensureFolder(driverFolder()), 0u);
-    for (const char* name : {"system/drivers/w4222.sys", "system/libwzcsapi.so", "system/extra.dll", "system/plain.dll"})
+    for (const char* name :
+         {"system/drivers/w4222.sys", "system/libwzcsapi.so", "system/extra.dll", "system/plain.dll"})
         std::ofstream(machine() / name).put('x');
 
     FileVersion v;

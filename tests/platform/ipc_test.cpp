@@ -63,12 +63,9 @@ TEST_P(PipeName, MapsToOneFileInThePipeFolder) {
 INSTANTIATE_TEST_SUITE_P(Names, PipeName,
                          testing::Values(NameCase{R"(\\.\pipe\VeradynCtl)", "VeradynCtl"},
                                          NameCase{R"(\\.\PIPE\RunVeradyn)", "RunVeradyn"},
-                                         NameCase{"RunVeradyn", "RunVeradyn"},
-                                         NameCase{R"(\\.\pipe\)", nullptr},
-                                         NameCase{"", nullptr},
-                                         NameCase{R"(\\.\pipe\..)", nullptr},
-                                         NameCase{R"(\\.\pipe\a\b)", nullptr},
-                                         NameCase{"../registry/HKLM.db", nullptr},
+                                         NameCase{"RunVeradyn", "RunVeradyn"}, NameCase{R"(\\.\pipe\)", nullptr},
+                                         NameCase{"", nullptr}, NameCase{R"(\\.\pipe\..)", nullptr},
+                                         NameCase{R"(\\.\pipe\a\b)", nullptr}, NameCase{"../registry/HKLM.db", nullptr},
                                          NameCase{"a/b", nullptr}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -64,8 +64,7 @@ TEST_F(ModuleTest, FailuresGiveTheHostsNumbers) {
     };
     for (const Case& c : {Case{"nosuch.dll", platform::kErrorModNotFound},
                           Case{(machine() / "elsewhere" / "vdtestmod.dll").string(), platform::kErrorModNotFound},
-                          Case{"", platform::kErrorModNotFound},
-                          Case{"notelf.dll", platform::kErrorBadExeFormat},
+                          Case{"", platform::kErrorModNotFound}, Case{"notelf.dll", platform::kErrorBadExeFormat},
                           Case{"foreign.dll", platform::kErrorBadExeFormat}}) {
         Module module;
         EXPECT_EQ(Module::load(c.name, module), c.error) << c.name;

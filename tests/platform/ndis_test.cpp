@@ -25,18 +25,24 @@ constexpr const char* kQuayKey = "000102030405060708090a0b0c0d0e0f10111213141516
 
 std::string machineJson(const std::string& wifiExtra = "", const std::string& networks = "") {
     return R"({"adapters": [
-      {"guid": ")" + std::string(kWifi) + R"(", "pci": {"vendor": "8086", "device": "4222", "subsystem": "10058086"},
-       "mac": "00:1B:77:00:00:01", "bands": ["b", "g"], "driver": {"service": "w", "file": "w.sys"})" + wifiExtra + R"(},
-      {"guid": ")" + std::string(kWired) + R"(", "pci": {"vendor": "10EC", "device": "8139", "subsystem": "00000000"},
+      {"guid": ")" +
+           std::string(kWifi) + R"(", "pci": {"vendor": "8086", "device": "4222", "subsystem": "10058086"},
+       "mac": "00:1B:77:00:00:01", "bands": ["b", "g"], "driver": {"service": "w", "file": "w.sys"})" +
+           wifiExtra + R"(},
+      {"guid": ")" +
+           std::string(kWired) + R"(", "pci": {"vendor": "10EC", "device": "8139", "subsystem": "00000000"},
        "mac": "00:E0:4C:00:00:02", "wireless": false, "cable": true, "driver": {"service": "r", "file": "r.sys"}}],
-     "networks": [)" + (networks.empty() ? std::string(R"(
+     "networks": [)" +
+           (networks.empty() ? std::string(R"(
       {"ssid": "Quay", "bssid": "02:00:00:00:00:0A", "channel": 6, "type": "g", "signal": -55,
-       "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": ")") + kQuayKey + R"("},
+       "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": ")") +
+                                   kQuayKey + R"("},
       {"ssid": "Cove", "hidden": true, "bssid": "02:00:00:00:00:0B", "channel": 11, "type": "b", "signal": -70},
       {"ssid": "Fjord", "bssid": "02:00:00:00:00:0C", "channel": 36, "type": "a", "signal": -40},
       {"ssid": "Lantern", "bssid": "02:00:00:00:00:0D", "channel": 1, "type": "b", "signal": -60,
        "auth": "shared", "cipher": "wep40", "wepKeys": [null, "abcde"]})"
-                                                          : networks) + "]}";
+                             : networks) +
+           "]}";
 }
 
 class Ndis : public vdtest::MachineTest {
@@ -88,7 +94,12 @@ protected:
     }
     static uint32_t addKey(const Device& d, std::span<const uint8_t> key) {
         vdtest::ByteWriter w;
-        w.u32(uint32_t(32 + key.size())).u32(0xC0000000).u32(uint32_t(key.size())).u8({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).zeros(6).zeros(8);
+        w.u32(uint32_t(32 + key.size()))
+            .u32(0xC0000000)
+            .u32(uint32_t(key.size()))
+            .u8({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})
+            .zeros(6)
+            .zeros(8);
         w.bytes.insert(w.bytes.end(), key.begin(), key.end());
         return d.set(kOid80211AddKey, w.bytes.data(), uint32_t(w.bytes.size()));
     }
@@ -158,7 +169,8 @@ TEST_F(Ndis, BssidListIsByteExact) {
 
     vdtest::ByteWriter list;
     list.u32(3);
-    for (const auto* entry : {&quay, &cove, &lantern}) list.bytes.insert(list.bytes.end(), entry->bytes.begin(), entry->bytes.end());
+    for (const auto* entry : {&quay, &cove, &lantern})
+        list.bytes.insert(list.bytes.end(), entry->bytes.begin(), entry->bytes.end());
 
     const Device d = opened();
     EXPECT_EQ(query(d, kOid80211BssidList), list.bytes);
@@ -183,8 +195,8 @@ TEST_F(Ndis, ElementsOfWpaNetworksAndDamagedEntries) {
     std::memcpy(&ieLength, list.data() + 4 + 112, 4);
     const std::vector<uint8_t> ies(list.begin() + 4 + 116, list.begin() + 4 + 116 + ieLength);
     // After the fixed fields, SSID (5), rates (6), DS (3): the WPA element, then the Cisco one.
-    const std::vector<uint8_t> wpa = {221, 22, 0x00, 0x50, 0xF2, 1, 1, 0, 0x00, 0x50, 0xF2, 2, 1, 0,
-                                      0x00, 0x50, 0xF2, 2, 1, 0, 0x00, 0x50, 0xF2, 1};
+    const std::vector<uint8_t> wpa = {221, 22, 0x00, 0x50, 0xF2, 1, 1, 0, 0x00, 0x50, 0xF2, 2,
+                                      1,   0,  0x00, 0x50, 0xF2, 2, 1, 0, 0x00, 0x50, 0xF2, 1};
     ASSERT_EQ(ies.size(), 12u + 5 + 6 + 3 + wpa.size() + 12);
     EXPECT_EQ(std::vector<uint8_t>(ies.begin() + 26, ies.begin() + 26 + long(wpa.size())), wpa);
     EXPECT_EQ(ies[26 + wpa.size()], 133);
@@ -374,7 +386,10 @@ TEST_F(Ndis, HardwareSwitchAndRadioSilenceTheAdapter) {
 }
 
 TEST_F(Ndis, CountersKeepTheDriversWidth) {
-    changeAdapter([](sim::Adapter&, sim::AdapterState& s) { s.counters.sent = 0x100000005ULL; s.counters.received = 7; });
+    changeAdapter([](sim::Adapter&, sim::AdapterState& s) {
+        s.counters.sent = 0x100000005ULL;
+        s.counters.received = 7;
+    });
     {
         const Device d = opened();
         EXPECT_EQ(u32(d, kOidGenXmitOk), 5u);
@@ -422,12 +437,14 @@ TEST_F(Ndis, EveryUserReachesTheAdapter) {
     ASSERT_EQ(sim::createAir(), 0u);
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1)) GTEST_SKIP() << "no user nobody";
-    EXPECT_EQ(vdtest::runChild([] {
-                  Device d;
-                  if (Device::open(kWifi, d)) return 1;
-                  joinQuay(d);
-                  return ::testing::Test::HasFailure() ? 2 : 0;
-              }, nobody),
+    EXPECT_EQ(vdtest::runChild(
+                  [] {
+                      Device d;
+                      if (Device::open(kWifi, d)) return 1;
+                      joinQuay(d);
+                      return ::testing::Test::HasFailure() ? 2 : 0;
+                  },
+                  nobody),
               0);
     EXPECT_EQ(u32(opened(), kOidGenMediaConnectStatus), kMediaConnected);
 }

@@ -42,7 +42,8 @@ TEST_F(NetCfg, PathsOfThePresentAdaptersChangedUnderTheLock) {
 
     WriteLock lock;
     ASSERT_EQ(WriteLock::acquire(5, "test", lock), 0u);
-    EXPECT_EQ(lock.setEnabled("ms_tcpip>PCI\\VEN_168C&DEV_0013&SUBSYS_00000000&REV_00\\4&2&0", false), kErrorFileNotFound);
+    EXPECT_EQ(lock.setEnabled("ms_tcpip>PCI\\VEN_168C&DEV_0013&SUBSYS_00000000&REV_00\\4&2&0", false),
+              kErrorFileNotFound);
     ASSERT_EQ(lock.setEnabled(tokens[0], false), 0u);
     EXPECT_TRUE(appliedChanges().empty());  // nothing before the apply
     ASSERT_EQ(lock.apply(), 0u);

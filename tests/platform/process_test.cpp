@@ -58,16 +58,13 @@ TEST_P(ProcessArguments, ReachTheProgramVerbatim) {
     EXPECT_EQ(exitCodeOf(args), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProcessArguments, testing::Values(
-    ArgsCase{{"a b", "=", "a b"}, 0},           // a blank does not split
-    ArgsCase{{"a b", "=", "a"}, 1},
-    ArgsCase{{"\"q\"", "=", "q"}, 1},           // quotes stay
-    ArgsCase{{"'q'", "=", "'q'"}, 0},
-    ArgsCase{{"$HOME", "=", "$HOME"}, 0},       // nothing is expanded
-    ArgsCase{{"$HOME", "!=", "/root"}, 0},
-    ArgsCase{{"*", "=", "*"}, 0},
-    ArgsCase{{"a;b", "=", "a;b"}, 0},
-    ArgsCase{{"-n", ""}, 1}));                  // an empty argument is kept
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProcessArguments,
+    testing::Values(ArgsCase{{"a b", "=", "a b"}, 0},                                        // a blank does not split
+                    ArgsCase{{"a b", "=", "a"}, 1}, ArgsCase{{"\"q\"", "=", "q"}, 1},        // quotes stay
+                    ArgsCase{{"'q'", "=", "'q'"}, 0}, ArgsCase{{"$HOME", "=", "$HOME"}, 0},  // nothing is expanded
+                    ArgsCase{{"$HOME", "!=", "/root"}, 0}, ArgsCase{{"*", "=", "*"}, 0},
+                    ArgsCase{{"a;b", "=", "a;b"}, 0}, ArgsCase{{"-n", ""}, 1}));  // an empty argument is kept
 
 TEST_F(ProcessTest, OnlyTheStandardDescriptorsAreInherited) {
     const int file = ::open("/dev/null", O_RDONLY);
@@ -84,13 +81,13 @@ TEST_F(ProcessTest, StartFailuresGiveTheHostsNumbers) {
     ::chmod(text.c_str(), 0755);
     const fs::path plain = machine() / "plain";
     std::ofstream(plain) << "x";
-    for (const auto& [args, error] : std::vector<std::pair<Args, uint32_t>>{
-             {{"/nonexistent/program"}, platform::kErrorFileNotFound},
-             {{"no-such-program-anywhere.exe"}, platform::kErrorFileNotFound},
-             {{text.string()}, platform::kErrorBadExeFormat},
-             {{plain.string()}, platform::kErrorAccessDenied},
-             {{""}, platform::kErrorInvalidParameter},
-             {{}, platform::kErrorInvalidParameter}}) {
+    for (const auto& [args, error] :
+         std::vector<std::pair<Args, uint32_t>>{{{"/nonexistent/program"}, platform::kErrorFileNotFound},
+                                                {{"no-such-program-anywhere.exe"}, platform::kErrorFileNotFound},
+                                                {{text.string()}, platform::kErrorBadExeFormat},
+                                                {{plain.string()}, platform::kErrorAccessDenied},
+                                                {{""}, platform::kErrorInvalidParameter},
+                                                {{}, platform::kErrorInvalidParameter}}) {
         Process process;
         EXPECT_EQ(platform::startProcess(args, process), error) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(process.valid());
@@ -173,7 +170,7 @@ TEST_F(ProcessTest, AnOrphanReapedElsewhereNeverTakesALaterChildOfItsPid) {
         }
         siginfo_t info{};
         ASSERT_EQ(::waitid(P_PID, id_t(reused), &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
-        EXPECT_EQ(exitCodeOf({"/bin/true"}), 0u);                                // a start reaps orphans
+        EXPECT_EQ(exitCodeOf({"/bin/true"}), 0u);                               // a start reaps orphans
         EXPECT_EQ(vdtest::waitChild(reused), 7);
         return;
     }
@@ -191,12 +188,15 @@ TEST_F(ProcessTest, TemporaryFolderIsPrivateToTheUser) {
 
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1) || ::geteuid() != 0) GTEST_SKIP() << "needs root and a nobody account";
-    EXPECT_EQ(vdtest::runChild([&] {
-        fs::path theirs;
-        if (platform::temporaryFolder(theirs) != 0 || theirs == folder) return 1;
-        std::ofstream probe(folder / "probe");
-        return probe ? 2 : 0;
-    }, nobody), 0);
+    EXPECT_EQ(vdtest::runChild(
+                  [&] {
+                      fs::path theirs;
+                      if (platform::temporaryFolder(theirs) != 0 || theirs == folder) return 1;
+                      std::ofstream probe(folder / "probe");
+                      return probe ? 2 : 0;
+                  },
+                  nobody),
+              0);
 }
 
 }  // namespace

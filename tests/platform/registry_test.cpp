@@ -55,7 +55,8 @@ std::vector<std::string> valueNames(const Key& key) {
 }
 
 TEST_F(Registry, EnumeratesInCaseInsensitiveOrderKeepingCase) {
-    const std::vector<std::string> names = {"beta", "Alpha", "GAMMA", "a_b", "AB", "_x", "Zed", "0010", "0002", "alphA1"};
+    const std::vector<std::string> names = {"beta", "Alpha", "GAMMA", "a_b",  "AB",
+                                            "_x",   "Zed",   "0010",  "0002", "alphA1"};
     Key base = make(Hive::LocalMachine, kBase);
     for (const auto& name : names) {
         Key sub;
@@ -93,7 +94,12 @@ TEST_F(Registry, ValuesAreByteExactWithTheirWrittenSize) {
     const std::vector<Case> cases = {
         {"Dword", REG_DWORD, {0x01, 0x20, 0x00, 0x00}},
         {"Text", REG_SZ, {'a', 'b', 0}},
-        {"LogFile", REG_SZ, [] { std::vector<uint8_t> v(261, 0); v[0] = '/'; return v; }()},  // padded past its NUL
+        {"LogFile", REG_SZ,
+         [] {
+             std::vector<uint8_t> v(261, 0);
+             v[0] = '/';
+             return v;
+         }()},  // padded past its NUL
         {"Multi", REG_MULTI_SZ, {'a', 0, 'b', 'c', 0, 0}},
         {"Blob", REG_BINARY, {0x00, 0xff, 0x00, 0x80, 0x00}},
         {"Empty", REG_BINARY, {}},
@@ -169,9 +175,18 @@ TEST_F(Registry, LastWriteTimeMovesWithEachChangeAndComesFromTheClock) {
         {"set value", [](const Key& k) { return k.setDword("IdControl", 0x1001); }},
         {"rewrite value", [](const Key& k) { return k.setDword("IdControl", 0x1001); }},
         {"delete value", [](const Key& k) { return k.deleteValue("IdControl"); }},
-        {"create subkey", [](const Key& k) { Key s; return k.createSubKey("0002", s); }},
+        {"create subkey",
+         [](const Key& k) {
+             Key s;
+             return k.createSubKey("0002", s);
+         }},
         {"delete subkey", [](const Key& k) { return k.deleteSubKey("0002"); }},
-        {"delete tree", [](const Key& k) { Key s; k.createSubKey("0003\\x", s); return k.deleteTree("0003"); }},
+        {"delete tree",
+         [](const Key& k) {
+             Key s;
+             k.createSubKey("0003\\x", s);
+             return k.deleteTree("0003");
+         }},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
@@ -318,7 +333,8 @@ TEST_F(Registry, KeyDeletedByAnotherProcessFailsAndIsNeverRecreated) {
     ASSERT_EQ(profile.setDword("Id", 0x1001), kErrorSuccess);
     ASSERT_EQ(vdtest::runChild([&] {
                   Key base;
-                  if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, base) != 0) return 1;
+                  if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, base) != 0)
+                      return 1;
                   return int(base.deleteTree("0001"));
               }),
               0);
@@ -364,11 +380,12 @@ TEST_F(Registry, AHiveOfAnUnknownLayoutIsRefused) {
     }
     // A child opens the hive afresh; this thread's connection still knows the old file.
     EXPECT_EQ(vdtest::runChild([] {
-        Key key;
-        if (Key::open(Hive::LocalMachine, kBase, Access::Read, key) != kErrorInvalidData) return 1;
-        if (Key::create(Hive::LocalMachine, kBase, key) != kErrorInvalidData) return 2;
-        return 0;
-    }), 0);
+                  Key key;
+                  if (Key::open(Hive::LocalMachine, kBase, Access::Read, key) != kErrorInvalidData) return 1;
+                  if (Key::create(Hive::LocalMachine, kBase, key) != kErrorInvalidData) return 2;
+                  return 0;
+              }),
+              0);
 }
 
 TEST_F(Registry, EachMachineFolderHasHivesOfItsOwn) {
@@ -487,7 +504,8 @@ TEST_F(Registry, UsersEnumeratesTheSidsThatHaveAHive) {
     ASSERT_EQ(other.readDword("CtrlCode", mode), kErrorSuccess);
     EXPECT_EQ(mode, 7u);
     const std::string missing[] = {sidOf(99999), "..\\HKLM", "../HKLM", "stray"};
-    for (const auto& sid : missing) EXPECT_EQ(Key::open(Hive::Users, sid, Access::Read, other), kErrorFileNotFound) << sid;
+    for (const auto& sid : missing)
+        EXPECT_EQ(Key::open(Hive::Users, sid, Access::Read, other), kErrorFileNotFound) << sid;
     EXPECT_EQ(users.setDword("v", 1), kErrorAccessDenied);
     EXPECT_EQ(Transaction(Hive::Users).status(), kErrorInvalidParameter);
 }
@@ -689,13 +707,13 @@ TEST_F(Registry, WriteFaultFailsTheNthChangeAndCountsEveryKind) {
         return nth == 3 ? kErrorKeyDeleted : kErrorSuccess;
     });
     Key sub;
-    EXPECT_EQ(base.createSubKey("a", sub), kErrorSuccess);        // 1
-    EXPECT_EQ(sub.setDword("x", 1), kErrorSuccess);                // 2
-    EXPECT_EQ(sub.setDword("y", 2), kErrorKeyDeleted);             // 3: fails, changes nothing
-    EXPECT_EQ(sub.deleteValue("x"), kErrorSuccess);                // 4
-    EXPECT_EQ(base.deleteTree("a"), kErrorSuccess);                // 5
+    EXPECT_EQ(base.createSubKey("a", sub), kErrorSuccess);  // 1
+    EXPECT_EQ(sub.setDword("x", 1), kErrorSuccess);         // 2
+    EXPECT_EQ(sub.setDword("y", 2), kErrorKeyDeleted);      // 3: fails, changes nothing
+    EXPECT_EQ(sub.deleteValue("x"), kErrorSuccess);         // 4
+    EXPECT_EQ(base.deleteTree("a"), kErrorSuccess);         // 5
     uint32_t value = 0;
-    EXPECT_EQ(base.readDword("x", value), kErrorFileNotFound);     // reads are not counted
+    EXPECT_EQ(base.readDword("x", value), kErrorFileNotFound);  // reads are not counted
     setWriteFault({});
     EXPECT_EQ(seen, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(base.setDword("z", 3), kErrorSuccess);

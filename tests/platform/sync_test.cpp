@@ -53,10 +53,11 @@ TEST_F(MutexTest, AnotherProcessTimesOutUntilTheOwnerReleases) {
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Timeout));
     // A process that does not own it cannot release it, and the owner keeps it.
     EXPECT_EQ(vdtest::runChild([] {
-        NamedMutex other;
-        if (NamedMutex::open("vdlancmn", other) != 0) return 10;
-        return other.release() == platform::kErrorNotOwner ? 0 : 11;
-    }), 0);
+                  NamedMutex other;
+                  if (NamedMutex::open("vdlancmn", other) != 0) return 10;
+                  return other.release() == platform::kErrorNotOwner ? 0 : 11;
+              }),
+              0);
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Timeout));
 
     EXPECT_EQ(mutex.release(), 0u);
@@ -162,9 +163,24 @@ TEST_F(MutexTest, TwoProcessesCountingUnderItLoseNothing) {
 TEST_F(MutexTest, NamesBecomeDistinctFilesInsideTheUsersFolder) {
     const std::string longName(300, 'x');
     const std::vector<std::string> names = {
-        "a", "A", "a:b", "a\\b", "a/b", "a%2fb", "..", ".", "../../escape", "/etc/passwd", "with blank?",
-        "WLANLOG:C::PROGRAM?FILES:APP:LOG:VERADYN.LOG", std::string("nul\0byte", 8), "\xc3\xa9t\xc3\xa9",
-        longName, longName + "y", std::string(300, '/'), std::string(300, '.') + "z",
+        "a",
+        "A",
+        "a:b",
+        "a\\b",
+        "a/b",
+        "a%2fb",
+        "..",
+        ".",
+        "../../escape",
+        "/etc/passwd",
+        "with blank?",
+        "WLANLOG:C::PROGRAM?FILES:APP:LOG:VERADYN.LOG",
+        std::string("nul\0byte", 8),
+        "\xc3\xa9t\xc3\xa9",
+        longName,
+        longName + "y",
+        std::string(300, '/'),
+        std::string(300, '.') + "z",
     };
     std::vector<NamedMutex> handles(names.size());
     for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(NamedMutex::create(names[i], handles[i]), 0u) << i;
@@ -207,23 +223,30 @@ TEST_F(MutexTest, AnotherUserCannotReachTheUsersMutexes) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // The same name is another mutex for another user, and the user's file stays closed to it.
-    EXPECT_EQ(vdtest::runChild([&] {
-        if (::open(ours.c_str(), O_RDWR) >= 0 || errno != EACCES) return 20;
-        return waitInChild("vdlancmn");
-    }, nobody), int(WaitResult::Acquired));
+    EXPECT_EQ(vdtest::runChild(
+                  [&] {
+                      if (::open(ours.c_str(), O_RDWR) >= 0 || errno != EACCES) return 20;
+                      return waitInChild("vdlancmn");
+                  },
+                  nobody),
+              int(WaitResult::Acquired));
     mutex.release();
 
     // A folder that another user made for this one is refused, not used.
     const fs::path planted = machine() / "run" / "sync" / "4242";
-    EXPECT_EQ(vdtest::runChild([&] {
-        ::mkdir(planted.c_str(), 0777);
-        return 0;
-    }, nobody), 0);
+    EXPECT_EQ(vdtest::runChild(
+                  [&] {
+                      ::mkdir(planted.c_str(), 0777);
+                      return 0;
+                  },
+                  nobody),
+              0);
     EXPECT_EQ(vdtest::runChild([] {
-        if (::setuid(4242) != 0) return 30;
-        NamedMutex theirs;
-        return int(NamedMutex::create("vdlancmn", theirs));
-    }), int(platform::kErrorAccessDenied));
+                  if (::setuid(4242) != 0) return 30;
+                  NamedMutex theirs;
+                  return int(NamedMutex::create("vdlancmn", theirs));
+              }),
+              int(platform::kErrorAccessDenied));
 }
 
 TEST_F(MutexTest, FileLeftByAnEarlierBootIsReplaced) {
@@ -245,9 +268,10 @@ TEST_F(MutexTest, FileLeftByAnEarlierBootIsReplaced) {
     mutex.close();
 
     EXPECT_EQ(vdtest::runChild([] {
-        NamedMutex none;
-        return int(NamedMutex::open("vdlancmn", none));
-    }), int(platform::kErrorFileNotFound));
+                  NamedMutex none;
+                  return int(NamedMutex::open("vdlancmn", none));
+              }),
+              int(platform::kErrorFileNotFound));
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Acquired));
 }
 
@@ -275,12 +299,13 @@ TEST_P(EventRule, WaitsAsTheResetKindSays) {
 }
 
 using Reset = platform::Event::Reset;
-INSTANTIATE_TEST_SUITE_P(Kinds, EventRule, testing::Values(
-    EventCase{"ManualStaysSet", Reset::Manual, false, {'x', 's', 'w', 'w', 'r', 'x'}},
-    EventCase{"AutoResetsOnWait", Reset::Auto, false, {'x', 's', 'w', 'x', 's', 's', 'w', 'x'}},
-    EventCase{"ManualInitiallySet", Reset::Manual, true, {'w', 'w'}},
-    EventCase{"AutoInitiallySet", Reset::Auto, true, {'w', 'x'}},
-    EventCase{"ResetBeforeWait", Reset::Auto, false, {'s', 'r', 'x'}}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EventRule,
+    testing::Values(EventCase{"ManualStaysSet", Reset::Manual, false, {'x', 's', 'w', 'w', 'r', 'x'}},
+                    EventCase{"AutoResetsOnWait", Reset::Auto, false, {'x', 's', 'w', 'x', 's', 's', 'w', 'x'}},
+                    EventCase{"ManualInitiallySet", Reset::Manual, true, {'w', 'w'}},
+                    EventCase{"AutoInitiallySet", Reset::Auto, true, {'w', 'x'}},
+                    EventCase{"ResetBeforeWait", Reset::Auto, false, {'s', 'r', 'x'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Event, ManualReleasesEveryWaiterAutoOnlyOne) {

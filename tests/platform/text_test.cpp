@@ -12,7 +12,7 @@ TEST(Text, Utf8AndUtf16RoundTrip) {
 
 TEST(Text, InvalidSequencesBecomeReplacement) {
     EXPECT_EQ(platform::toUtf16("a\xFFz"), u"a\uFFFDz");
-    EXPECT_EQ(platform::toUtf16("\xC0\x80"), u"\uFFFD");   // overlong NUL
+    EXPECT_EQ(platform::toUtf16("\xC0\x80"), u"\uFFFD");       // overlong NUL
     EXPECT_EQ(platform::toUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate
 }
 

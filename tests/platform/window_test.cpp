@@ -61,12 +61,13 @@ TEST_F(WindowTest, AWindowIsFoundSentToAndDestroyed) {
     ASSERT_EQ(queue.status(), kErrorSuccess);
     std::vector<uint32_t> posted;
     uint32_t window = 0;
-    ASSERT_EQ(queue.createWindow("VeradynRun", "VeradynRun",
-                                 [&](const Message& m) -> int64_t {
-                                     if (m.posted) posted.push_back(m.message);
-                                     return int64_t(m.wparam) + m.lparam;
-                                 },
-                                 window),
+    ASSERT_EQ(queue.createWindow(
+                  "VeradynRun", "VeradynRun",
+                  [&](const Message& m) -> int64_t {
+                      if (m.posted) posted.push_back(m.message);
+                      return int64_t(m.wparam) + m.lparam;
+                  },
+                  window),
               kErrorSuccess);
     EXPECT_NE(window, 0u);
     EXPECT_TRUE(isWindow(window));
@@ -109,7 +110,13 @@ TEST_F(WindowTest, PostsWaitForDispatchWhileSentMessagesAreServed) {
     MessageQueue queue;
     std::vector<uint32_t> seen;
     uint32_t mine = 0;
-    ASSERT_EQ(queue.createWindow("Main", "", [&](const Message& m) { seen.push_back(m.message); return 0; }, mine),
+    ASSERT_EQ(queue.createWindow(
+                  "Main", "",
+                  [&](const Message& m) {
+                      seen.push_back(m.message);
+                      return 0;
+                  },
+                  mine),
               kErrorSuccess);
 
     Channel ready;
@@ -117,10 +124,13 @@ TEST_F(WindowTest, PostsWaitForDispatchWhileSentMessagesAreServed) {
     std::thread other([&] {
         MessageQueue theirs;
         uint32_t window = 0;
-        theirs.createWindow("Agent", "", [&](const Message&) -> int64_t {
-            postMessage(mine, WM_USER + 5, 0, 0);
-            return sendMessage(mine, WM_USER + 6, 0, 0, nullptr, 5000) == kErrorSuccess ? 7 : -1;
-        }, window);
+        theirs.createWindow(
+            "Agent", "",
+            [&](const Message&) -> int64_t {
+                postMessage(mine, WM_USER + 5, 0, 0);
+                return sendMessage(mine, WM_USER + 6, 0, 0, nullptr, 5000) == kErrorSuccess ? 7 : -1;
+            },
+            window);
         ready.send(window);
         serveUntil(theirs, [&] { return stop.load(); });
     });
@@ -144,11 +154,14 @@ pid_t startCopyDataWindow(Channel& ready) {
         MessageQueue queue;
         bool closed = false;
         uint32_t window = 0;
-        const uint32_t err = queue.createWindow("VeradynRun", "VeradynRun", [&](const Message& m) -> int64_t {
-            if (m.message == WM_CLOSE) closed = true;
-            if (m.message != WM_COPYDATA || m.lparam != 0 || m.wparam != 9 || m.posted) return -1;
-            return digest(m.dataTag, m.data);
-        }, window);
+        const uint32_t err = queue.createWindow(
+            "VeradynRun", "VeradynRun",
+            [&](const Message& m) -> int64_t {
+                if (m.message == WM_CLOSE) closed = true;
+                if (m.message != WM_COPYDATA || m.lparam != 0 || m.wparam != 9 || m.posted) return -1;
+                return digest(m.dataTag, m.data);
+            },
+            window);
         if (err != kErrorSuccess) return 1;
         ready.send(window);
         return serveUntil(queue, [&] { return closed; }) ? 0 : 2;
@@ -253,7 +266,8 @@ TEST_F(WindowTest, AWindowOfAnotherUserIsUnreachable) {
         [&] {
             MessageQueue queue;
             uint32_t count = 0, window = 0;
-            if (queue.createWindow("VeradynRun", "", [&](const Message&) { return ++count; }, window) != kErrorSuccess)
+            if (queue.createWindow(
+                    "VeradynRun", "", [&](const Message&) { return ++count; }, window) != kErrorSuccess)
                 return 1;
             ready.send(window);
             serveUntil(queue, [&] { return done.ready(); });

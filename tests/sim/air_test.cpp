@@ -44,13 +44,33 @@ struct Station {
     std::string passphrase;  // made into the PMK with the network's SSID
     std::string eapMethod, eapIdentity, eapPassword;
 
-    Station& mode(uint32_t m) { infrastructure = m; return *this; }
-    Station& auth(AuthMode a) { authMode = a; return *this; }
-    Station& enc(Encryption e) { encryption = e; return *this; }
-    Station& wep(int slot, Bytes key, uint32_t tx = 0) { wepSlot = slot; wepKey = std::move(key); transmit = tx; return *this; }
-    Station& psk(std::string p) { passphrase = std::move(p); return *this; }
+    Station& mode(uint32_t m) {
+        infrastructure = m;
+        return *this;
+    }
+    Station& auth(AuthMode a) {
+        authMode = a;
+        return *this;
+    }
+    Station& enc(Encryption e) {
+        encryption = e;
+        return *this;
+    }
+    Station& wep(int slot, Bytes key, uint32_t tx = 0) {
+        wepSlot = slot;
+        wepKey = std::move(key);
+        transmit = tx;
+        return *this;
+    }
+    Station& psk(std::string p) {
+        passphrase = std::move(p);
+        return *this;
+    }
     Station& eap(std::string m, std::string id, std::string pw = "") {
-        eapMethod = std::move(m); eapIdentity = std::move(id); eapPassword = std::move(pw); return *this;
+        eapMethod = std::move(m);
+        eapIdentity = std::move(id);
+        eapPassword = std::move(pw);
+        return *this;
     }
 
     Applied applied(const Network& n) const {
@@ -99,38 +119,35 @@ INSTANTIATE_TEST_SUITE_P(
         SecurityCase{"open_mode_auto", kOpen, Station().mode(2), true},
         SecurityCase{"wep", kWepOpen, Station().enc(EN::Wep).wep(0, text("abcde")), true},
         SecurityCase{"wep_wrong_key", kWepOpen, Station().enc(EN::Wep).wep(0, text("abcdf")), false},
-        SecurityCase{"wep_key_not_transmitted", kWepOpen,
-                     Station().enc(EN::Wep).wep(0, text("abcde"), 1), false},
+        SecurityCase{"wep_key_not_transmitted", kWepOpen, Station().enc(EN::Wep).wep(0, text("abcde"), 1), false},
         SecurityCase{"wep_no_encryption", kWepOpen, Station().wep(0, text("abcde")), false},
-        SecurityCase{"wep_auto_auth", kWepOpen,
-                     Station().auth(AM::AutoSwitch).enc(EN::Wep).wep(0, text("abcde")), true},
-        SecurityCase{"wep_open_as_shared", kWepOpen,
-                     Station().auth(AM::Shared).enc(EN::Wep).wep(0, text("abcde")), false},
-        SecurityCase{"shared", kWepShared,
-                     Station().auth(AM::Shared).enc(EN::Wep).wep(2, kWep104, 2), true},
-        SecurityCase{"shared_as_open", kWepShared,
-                     Station().enc(EN::Wep).wep(2, kWep104, 2), false},
-        SecurityCase{"shared_wrong_slot", kWepShared,
-                     Station().auth(AM::Shared).enc(EN::Wep).wep(1, kWep104, 1), false},
+        SecurityCase{"wep_auto_auth", kWepOpen, Station().auth(AM::AutoSwitch).enc(EN::Wep).wep(0, text("abcde")),
+                     true},
+        SecurityCase{"wep_open_as_shared", kWepOpen, Station().auth(AM::Shared).enc(EN::Wep).wep(0, text("abcde")),
+                     false},
+        SecurityCase{"shared", kWepShared, Station().auth(AM::Shared).enc(EN::Wep).wep(2, kWep104, 2), true},
+        SecurityCase{"shared_as_open", kWepShared, Station().enc(EN::Wep).wep(2, kWep104, 2), false},
+        SecurityCase{"shared_wrong_slot", kWepShared, Station().auth(AM::Shared).enc(EN::Wep).wep(1, kWep104, 1),
+                     false},
         SecurityCase{"wpa_psk", kWpaPsk, Station().auth(AM::WpaPsk).enc(EN::Tkip).psk("quay-passphrase"), true},
         SecurityCase{"wpa_psk_aes", kWpaPsk, Station().auth(AM::WpaPsk).enc(EN::Aes).psk("quay-passphrase"), false},
-        SecurityCase{"wpa_psk_as_wpa2", kWpaPsk, Station().auth(AM::Wpa2Psk).enc(EN::Tkip).psk("quay-passphrase"), false},
+        SecurityCase{"wpa_psk_as_wpa2", kWpaPsk, Station().auth(AM::Wpa2Psk).enc(EN::Tkip).psk("quay-passphrase"),
+                     false},
         SecurityCase{"wpa_psk_wrong", kWpaPsk, Station().auth(AM::WpaPsk).enc(EN::Tkip).psk("quay-passphrasf"), false},
         SecurityCase{"wpa_psk_no_key", kWpaPsk, Station().auth(AM::WpaPsk).enc(EN::Tkip), false},
         SecurityCase{"wpa2_psk", kWpa2Psk, Station().auth(AM::Wpa2Psk).enc(EN::Aes).psk("quay-passphrase"), true},
-        SecurityCase{"wpa2_psk_tkip", kWpa2Psk, Station().auth(AM::Wpa2Psk).enc(EN::Tkip).psk("quay-passphrase"), false},
-        SecurityCase{"wpa2_eap", kWpa2Eap,
-                     Station().auth(AM::Wpa2).enc(EN::Aes).eap("peap", "alice", "pw"), true},
+        SecurityCase{"wpa2_psk_tkip", kWpa2Psk, Station().auth(AM::Wpa2Psk).enc(EN::Tkip).psk("quay-passphrase"),
+                     false},
+        SecurityCase{"wpa2_eap", kWpa2Eap, Station().auth(AM::Wpa2).enc(EN::Aes).eap("peap", "alice", "pw"), true},
         SecurityCase{"wpa2_eap_wrong_password", kWpa2Eap,
                      Station().auth(AM::Wpa2).enc(EN::Aes).eap("peap", "alice", "px"), false},
         SecurityCase{"wpa2_eap_other_method", kWpa2Eap,
                      Station().auth(AM::Wpa2).enc(EN::Aes).eap("ttls", "alice", "pw"), false},
         SecurityCase{"wpa2_eap_no_credentials", kWpa2Eap, Station().auth(AM::Wpa2).enc(EN::Aes), false},
-        SecurityCase{"wpa2_eap_as_psk", kWpa2Eap,
-                     Station().auth(AM::Wpa2Psk).enc(EN::Aes).eap("peap", "alice", "pw"), false},
+        SecurityCase{"wpa2_eap_as_psk", kWpa2Eap, Station().auth(AM::Wpa2Psk).enc(EN::Aes).eap("peap", "alice", "pw"),
+                     false},
         SecurityCase{"tls_needs_no_password", kTls, Station().auth(AM::Wpa).enc(EN::Tkip).eap("tls", "host/pc1"), true},
-        SecurityCase{"dynamic_wep", kDynamicWep,
-                     Station().enc(EN::Wep).eap("leap", "bob", "pw"), true},
+        SecurityCase{"dynamic_wep", kDynamicWep, Station().enc(EN::Wep).eap("leap", "bob", "pw"), true},
         SecurityCase{"dynamic_wep_static_key", kDynamicWep, Station().enc(EN::Wep).wep(0, kWep104), false},
         SecurityCase{"adhoc", kAdhoc, Station().mode(0), true},
         SecurityCase{"adhoc_as_infrastructure", kAdhoc, Station(), false},
@@ -140,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The IEEE 802.11i test vector of the passphrase-to-PSK mapping.
 TEST(Psk, PassphraseAndHexForms) {
-    const Bytes expected = {0xf4, 0x2c, 0x6f, 0xc5, 0x2d, 0xf0, 0xeb, 0xef, 0x9e, 0xbb, 0x4b, 0x90, 0xb3, 0x8a, 0x5f, 0x90,
-                            0x2e, 0x83, 0xfe, 0x1b, 0x13, 0x5a, 0x70, 0xe2, 0x3a, 0xed, 0x76, 0x2e, 0x97, 0x10, 0xa1, 0x2e};
+    const Bytes expected = {0xf4, 0x2c, 0x6f, 0xc5, 0x2d, 0xf0, 0xeb, 0xef, 0x9e, 0xbb, 0x4b,
+                            0x90, 0xb3, 0x8a, 0x5f, 0x90, 0x2e, 0x83, 0xfe, 0x1b, 0x13, 0x5a,
+                            0x70, 0xe2, 0x3a, 0xed, 0x76, 0x2e, 0x97, 0x10, 0xa1, 0x2e};
     EXPECT_EQ(pskOf("password", "IEEE"), expected);
     EXPECT_EQ(pskOf("f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e", "any"), expected);
     EXPECT_FALSE(pskOf("short", "IEEE"));
@@ -161,7 +179,8 @@ protected:
             network(R"({"ssid": "Harbour", "bssid": "02:00:00:00:00:02", "signal": -50})"),
             network(R"({"ssid": "Harbour", "bssid": "02:00:00:00:00:03", "signal": -40, "type": "a", "channel": 36})"),
             network(R"({"ssid": "Faint", "bssid": "02:00:00:00:00:04", "signal": -96})"),
-            network(R"({"ssid": "Peer", "bssid": "02:00:00:00:00:05", "adhoc": true, "auth": "shared", "cipher": "wep40", "wepKeys": ["abcde"]})"),
+            network(
+                R"({"ssid": "Peer", "bssid": "02:00:00:00:00:05", "adhoc": true, "auth": "shared", "cipher": "wep40", "wepKeys": ["abcde"]})"),
         };
     }
     const Adapter& adapter() const { return world.hardware.adapters[0]; }

@@ -65,30 +65,39 @@ TEST_P(HardwareRejects, SaysWhat) {
     EXPECT_FALSE(error.empty());
 }
 
-#define ADAPTER(extra) \
-    R"({"adapters": [{"guid": "{11111111-2222-3333-4444-555555555555}", "pci": {"vendor": "8086", "device": "4222", "subsystem": "0"}, "mac": "00:00:00:00:00:01", "driver": {"service": "w", "file": "w.sys"})" extra "}]}"
+#define ADAPTER(extra)                                                                                                                                                                                                 \
+    R"({"adapters": [{"guid": "{11111111-2222-3333-4444-555555555555}", "pci": {"vendor": "8086", "device": "4222", "subsystem": "0"}, "mac": "00:00:00:00:00:01", "driver": {"service": "w", "file": "w.sys"})" extra \
+    "}]}"
 #define NETWORK(body) R"({"networks": [{"bssid": "02:00:00:00:00:01", )" body "}]}"
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HardwareRejects,
-    testing::Values(Rejected{"not json", "{"},
-                    Rejected{"guid without braces", R"({"adapters": [{"guid": "11111111-2222-3333-4444-555555555555"}]})"},
-                    Rejected{"pci id too long", R"({"adapters": [{"guid": "{11111111-2222-3333-4444-555555555555}", "pci": {"vendor": "80860", "device": "1", "subsystem": "0"}}]})"},
-                    Rejected{"driver file with a folder", ADAPTER(R"(, "driver": {"service": "w", "file": "../w.sys"})")},
-                    Rejected{"location with a separator", ADAPTER(R"(, "location": "4&0\\x")")},
-                    Rejected{"counter width 2", ADAPTER(R"(, "counterWidth": 2)")},
-                    Rejected{"bad mac", NETWORK(R"("ssid": "x", "bssid": "02:00:00:00:00")")},
-                    Rejected{"SSID of 33 bytes", NETWORK(R"("ssid": "123456789012345678901234567890123")")},
-                    Rejected{"channel outside its band", NETWORK(R"("ssid": "x", "type": "a", "channel": 6)")},
-                    Rejected{"WPA without a cipher", NETWORK(R"("ssid": "x", "auth": "wpa2-psk", "passphrase": "12345678")")},
-                    Rejected{"short passphrase", NETWORK(R"("ssid": "x", "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": "1234567")")},
-                    Rejected{"WEP key of the other size", NETWORK(R"("ssid": "x", "cipher": "wep40", "wepKeys": ["1234567890123"])")},
-                    Rejected{"WEP without keys", NETWORK(R"("ssid": "x", "cipher": "wep104")")},
-                    Rejected{"802.1X without a method", NETWORK(R"("ssid": "x", "auth": "wpa2", "cipher": "ccmp")")},
-                    Rejected{"ad hoc WPA2", NETWORK(R"("ssid": "x", "adhoc": true, "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": "12345678")")},
-                    Rejected{"unknown cipher", NETWORK(R"("ssid": "x", "cipher": "rot13")")},
-                    Rejected{"two networks of one BSSID", R"({"networks": [{"bssid": "02:00:00:00:00:01"}, {"bssid": "02:00:00:00:00:01"}]})"},
-                    Rejected{"bad version", R"({"wzc": {"version": "5.1.2600"}})"}),
+    testing::Values(
+        Rejected{"not json", "{"},
+        Rejected{"guid without braces", R"({"adapters": [{"guid": "11111111-2222-3333-4444-555555555555"}]})"},
+        Rejected{
+            "pci id too long",
+            R"({"adapters": [{"guid": "{11111111-2222-3333-4444-555555555555}", "pci": {"vendor": "80860", "device": "1", "subsystem": "0"}}]})"},
+        Rejected{"driver file with a folder", ADAPTER(R"(, "driver": {"service": "w", "file": "../w.sys"})")},
+        Rejected{"location with a separator", ADAPTER(R"(, "location": "4&0\\x")")},
+        Rejected{"counter width 2", ADAPTER(R"(, "counterWidth": 2)")},
+        Rejected{"bad mac", NETWORK(R"("ssid": "x", "bssid": "02:00:00:00:00")")},
+        Rejected{"SSID of 33 bytes", NETWORK(R"("ssid": "123456789012345678901234567890123")")},
+        Rejected{"channel outside its band", NETWORK(R"("ssid": "x", "type": "a", "channel": 6)")},
+        Rejected{"WPA without a cipher", NETWORK(R"("ssid": "x", "auth": "wpa2-psk", "passphrase": "12345678")")},
+        Rejected{"short passphrase",
+                 NETWORK(R"("ssid": "x", "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": "1234567")")},
+        Rejected{"WEP key of the other size",
+                 NETWORK(R"("ssid": "x", "cipher": "wep40", "wepKeys": ["1234567890123"])")},
+        Rejected{"WEP without keys", NETWORK(R"("ssid": "x", "cipher": "wep104")")},
+        Rejected{"802.1X without a method", NETWORK(R"("ssid": "x", "auth": "wpa2", "cipher": "ccmp")")},
+        Rejected{
+            "ad hoc WPA2",
+            NETWORK(R"("ssid": "x", "adhoc": true, "auth": "wpa2-psk", "cipher": "ccmp", "passphrase": "12345678")")},
+        Rejected{"unknown cipher", NETWORK(R"("ssid": "x", "cipher": "rot13")")},
+        Rejected{"two networks of one BSSID",
+                 R"({"networks": [{"bssid": "02:00:00:00:00:01"}, {"bssid": "02:00:00:00:00:01"}]})"},
+        Rejected{"bad version", R"({"wzc": {"version": "5.1.2600"}})"}),
     [](const auto& info) {
         std::string name = info.param.why;
         for (char& c : name)

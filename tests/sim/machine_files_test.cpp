@@ -88,18 +88,20 @@ TEST_F(MachineFiles, TheAirIsStickyAndItsStateSharedInPlace) {
     // Another user changes the state, but can neither remove nor replace the files.
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1)) GTEST_SKIP() << "no user nobody";
-    EXPECT_EQ(vdtest::runChild([] {
-                  const uint32_t changed = updateWorld([](World& w) {
-                      w.state.adapter("{11111111-2222-3333-4444-555555555555}").radio = true;
-                      return 0u;
-                  });
-                  if (changed) return 1;
-                  if (::unlink(statePath().c_str()) == 0) return 2;
-                  const auto planted = statePath().parent_path() / "planted";
-                  std::ofstream(planted) << "{}";
-                  if (::rename(planted.c_str(), statePath().c_str()) == 0) return 3;
-                  return 0;
-              }, nobody),
+    EXPECT_EQ(vdtest::runChild(
+                  [] {
+                      const uint32_t changed = updateWorld([](World& w) {
+                          w.state.adapter("{11111111-2222-3333-4444-555555555555}").radio = true;
+                          return 0u;
+                      });
+                      if (changed) return 1;
+                      if (::unlink(statePath().c_str()) == 0) return 2;
+                      const auto planted = statePath().parent_path() / "planted";
+                      std::ofstream(planted) << "{}";
+                      if (::rename(planted.c_str(), statePath().c_str()) == 0) return 3;
+                      return 0;
+                  },
+                  nobody),
               0);
     World world;
     ASSERT_EQ(readWorld(world), 0u);

@@ -18,11 +18,11 @@
 #include "platform/module/module.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
+#include "platform/wzc/wzcsapi.h"
 #include "sim/machine/air.h"
 #include "sim/machine/machine.h"
 #include "sim/service/control_service.h"
 #include "sim/service/preferred_store.h"
-#include "platform/wzc/wzcsapi.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 
@@ -283,7 +283,9 @@ TEST_F(ServiceTest, TheProfilesGivenAreTheAdaptersWzcList) {
     std::vector<wzc::ConfigHead> configs;
     readWzcList(configs);
     ASSERT_EQ(configs.size(), 2u);
-    const auto ssidOf = [](const wzc::ConfigHead& c) { return std::string(reinterpret_cast<const char*>(c.ssid), c.ssidLength); };
+    const auto ssidOf = [](const wzc::ConfigHead& c) {
+        return std::string(reinterpret_cast<const char*>(c.ssid), c.ssidLength);
+    };
     const auto keyOf = [](const wzc::ConfigHead& c) { return sim::Bytes(c.keyMaterial, c.keyMaterial + c.keyLength); };
     EXPECT_EQ(ssidOf(configs[0]), "Meridian");  // the applied one first
     EXPECT_EQ(configs[0].authenticationMode, uint32_t(vdlan::kAuthWpa2Psk));
@@ -310,8 +312,8 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     using platform::registry::Key;
     sim::World world;
     ASSERT_EQ(sim::readWorld(world), 0u);
-    const std::string driverKey =
-        "SYSTEM\\CurrentControlSet\\Control\\Class\\" + world.hardware.adapter(kAdapter)->driverKey();
+    const std::string driverKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\" +
+                                  world.hardware.adapter(kAdapter)->driverKey();
     Key declared;
     ASSERT_EQ(Key::create(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\RoamTendency", declared), 0u);
 
@@ -332,8 +334,9 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 1, "Aggressive")).result, 0u);
     EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "NotDeclared", 1, "x")).result, platform::kErrorNotSupported);
     EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, "abc")).result, kMalformed);
-    EXPECT_EQ(send(ctl::kAdapterParam, param("{00000000-0000-0000-0000-000000000000}", "RoamTendency", 4, number)).result,
-              kMalformed);
+    EXPECT_EQ(
+        send(ctl::kAdapterParam, param("{00000000-0000-0000-0000-000000000000}", "RoamTendency", 4, number)).result,
+        kMalformed);
     EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "..\\Enum", 4, number)).result, kMalformed);
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody != uid_t(-1)) {
@@ -350,7 +353,8 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     VEN_ADAPTER_CONFIG config{};
     platform::copyToField(config.adapter, platform::toUtf16(kAdapter));
     Key wzc;
-    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, wzc),
+    ASSERT_EQ(Key::create(Hive::LocalMachine,
+                          std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, wzc),
               0u);
     ASSERT_EQ(wzc.setDword("ControlFlags", 0x8003), 0u);
     uint32_t flags = 0;
@@ -428,7 +432,8 @@ TEST_F(ServiceTest, AgentHearsChangesOfTheWzcListFromOutside) {
     EXPECT_EQ(basics[1].kind, uint32_t(vdlan::kKindShared));
     EXPECT_EQ(basics[1].authentication, uint32_t(vdlan::kAuthWpaPsk));  // this WZC reads a 32-byte key as WPA
     EXPECT_EQ(basics[1].encryption, uint32_t(vdlan::kEncAes));
-    EXPECT_EQ(std::string(platform::fieldText(added.keys[0].key)), hexOf(*sim::pskOf("quayside-passphrase", "Quayside")));
+    EXPECT_EQ(std::string(platform::fieldText(added.keys[0].key)),
+              hexOf(*sim::pskOf("quayside-passphrase", "Quayside")));
     xveradyn::PreferredList list;
     ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
     ASSERT_EQ(list.size(), 2u);

@@ -110,8 +110,8 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     EXPECT_EQ(text(cls, "NetCfgInstanceId"), kAdapter);
     EXPECT_EQ(text(cls, "DriverDesc"), h.adapters[0].description);
     const std::string connection =
-        std::string("SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\") + kAdapter +
-        "\\Connection";
+        std::string("SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\") +
+        kAdapter + "\\Connection";
     EXPECT_EQ(text(connection, "PnPInstanceID"), kPnpId);
     EXPECT_EQ(text(connection, "Name"), "Wireless Network Connection");
     EXPECT_EQ(dword(connection, "MediaSubType"), 2u);
@@ -135,16 +135,19 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     ASSERT_EQ(pci.enumSubKey(0, sub), 0u);
     EXPECT_EQ(sub, "VEN_8086&DEV_4222&SUBSYS_10058086&REV_02");
 
-    const std::string tcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kAdapter;
+    const std::string tcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") +
+                              kAdapter;
     EXPECT_EQ(dword(tcpip, "EnableDHCP"), 1u);
     EXPECT_EQ(dword(tcpip, "AddressType"), 0u);
     Key netbt;
     EXPECT_EQ(Key::open(Hive::LocalMachine,
-                        std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") + kAdapter,
+                        std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") +
+                            kAdapter,
                         Access::Read, netbt),
               0u);
     EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "DisplayName"), "Wireless Zero Configuration");
-    EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "ImagePath"), (machine() / "system/vdwzcsvc").string());
+    EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "ImagePath"),
+              (machine() / "system/vdwzcsvc").string());
     EXPECT_EQ(modeOf(machine() / "system/vdwzcsvc") & 0111, 0111u);
     EXPECT_TRUE(std::filesystem::is_regular_file(machine() / "system/libwzcsapi.so"));
     EXPECT_EQ(modeOf(machine() / "etc/wzc"), 0700u);  // the preferred lists hold keys
@@ -231,7 +234,8 @@ TEST_F(Vdsim, WorldChangesReachTheNextQuery) {
     EXPECT_EQ(vdsim({"remove-network", "02:1A:11:00:00:01"}), 0);
     EXPECT_EQ(bssCount(d), 6u);
     EXPECT_EQ(vdsim({"remove-network", "02:1A:11:00:00:01"}), 1);
-    EXPECT_EQ(vdsim({"add-network", R"({"ssid": "Pier", "bssid": "02:1A:11:00:00:08", "channel": 3, "signal": -51})"}), 0);
+    EXPECT_EQ(vdsim({"add-network", R"({"ssid": "Pier", "bssid": "02:1A:11:00:00:08", "channel": 3, "signal": -51})"}),
+              0);
     EXPECT_EQ(bssCount(d), 7u);
     EXPECT_EQ(signalOf(d, 0x08), -51);
     EXPECT_EQ(vdsim({"add-network", R"({"ssid": "Pier", "bssid": "02:1A:11:00:00:08", "auth": "wpa2-psk"})"}), 1);
@@ -281,10 +285,8 @@ TEST_F(Vdsim, PlantedAirLockIsRefusedAndItsTargetLeftAlone) {
         std::filesystem::remove(target);
         std::ofstream(target) << "secret";
         ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-        if (symbolic)
-            std::filesystem::create_symlink(target, lock);
-        else
-            std::filesystem::create_hard_link(target, lock);
+        if (symbolic) std::filesystem::create_symlink(target, lock);
+        else std::filesystem::create_hard_link(target, lock);
         sim::World world;
         const uint32_t status = sim::readWorld(world);
         if (symbolic) {

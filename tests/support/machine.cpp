@@ -67,7 +67,8 @@ pid_t startChild(const std::function<int()>& body, uid_t uid) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (uid != uid_t(-1)) {
-            if (gid == gid_t(-1) || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(98);
+            if (gid == gid_t(-1) || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(98);
         }
         int code = 99;
         try {
