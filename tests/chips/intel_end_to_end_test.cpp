@@ -3,6 +3,7 @@
 // profiles, the network library on the Intel back-end, and the link seen through the network
 // library; a manual profile stays in the maker's exclude list.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,23 @@ TEST_F(IntelEndToEnd, ManualProfileStaysInTheExcludeList) {
     ASSERT_EQ(SetAppliedProfile(0, &basic, 1), 0u);
     EXPECT_EQ(linkCheck(), 1u);
     EXPECT_EQ(currentSsid(), "Meridian");
+}
+
+// Without the maker's adapter library the adapter is never found: the back-end stays bound
+// and answers that there is no adapter.
+TEST_F(IntelEndToEnd, WithoutTheAdapterLibraryTheBackEndAnswersNoAdapter) {
+    std::filesystem::remove(machine() / "system" / "libmurocapi.so");
+    EXPECT_EQ(initializeAdapter(), vdlan::kErrVendorVersion);
+    BASICPROFILE_INFO basic{};
+    EAP_INFO ext{};
+    basic.recordSize = 1080;
+    basic.kind = vdlan::kKindPersonal;
+    platform::copyToField(basic.name, "Harbour");
+    platform::copyToField(basic.ssid, "Harbour");
+    basic.encryption = vdlan::kEncNone;
+    basic.securitySize = 960;
+    EXPECT_EQ(net_.function<decltype(&ActiveProfile)>("ActiveProfile")(&basic, &ext), vdlan::kErrNoAdapter);
+    EXPECT_EQ(linkCheck(), 0u);
 }
 
 }  // namespace
