@@ -49,6 +49,15 @@ uint32_t targetOf(uint32_t handle, Target& t) {
     return 0;
 }
 
+// Runs body on the adapter of a handle with an answer to fill: the handle's error, or body's.
+template <class Out, class Body>
+uint32_t answer(uint32_t handle, Out* out, Body body) {
+    if (!out) return kInvalidArgument;
+    Target t;
+    if (const uint32_t err = targetOf(handle, t)) return err;
+    return body(t, *out);
+}
+
 std::string guidKey(uint32_t handle) { return handle == kMachineSettings ? "*" : std::to_string(handle); }
 
 template <class Change>
@@ -182,17 +191,17 @@ MUROC_EXPORT uint32_t MurocSetSetting(uint32_t id, uint32_t value) {
 }
 
 MUROC_EXPORT uint32_t MurocGetRadioState(uint32_t handle, uint32_t* on) {
-    Target t;
-    if (const uint32_t err = on ? targetOf(handle, t) : kInvalidArgument) return err;
-    const sim::AdapterState* s = std::as_const(t.world.state).adapter(t.adapter->guid);
-    *on = (s && s->radio ? *s->radio : t.adapter->radio) ? 1 : 0;
-    return 0;
+    return answer(handle, on, [&](Target& t, uint32_t& out) -> uint32_t {
+        const sim::AdapterState* s = std::as_const(t.world.state).adapter(t.adapter->guid);
+        out = (s && s->radio ? *s->radio : t.adapter->radio) ? 1 : 0;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetRadioSwitch(uint32_t handle, uint32_t* on) {
-    Target t;
-    if (const uint32_t err = on ? targetOf(handle, t) : kInvalidArgument) return err;
-    *on = t.adapter->hardwareSwitch ? 1 : 0;
-    return 0;
+    return answer(handle, on, [&](Target& t, uint32_t& out) -> uint32_t {
+        out = t.adapter->hardwareSwitch ? 1 : 0;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocSetRadioState(uint32_t handle, uint32_t on) {
     Target t;
@@ -204,10 +213,10 @@ MUROC_EXPORT uint32_t MurocSetRadioState(uint32_t handle, uint32_t on) {
 }
 
 MUROC_EXPORT uint32_t MurocGetBand(uint32_t handle, uint32_t* band) {
-    Target t;
-    if (const uint32_t err = band ? targetOf(handle, t) : kInvalidArgument) return err;
-    *band = recordOf(handle).band;
-    return 0;
+    return answer(handle, band, [&](Target&, uint32_t& out) -> uint32_t {
+        out = recordOf(handle).band;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocSetBand(uint32_t handle, uint32_t band) {
     Target t;
@@ -217,84 +226,84 @@ MUROC_EXPORT uint32_t MurocSetBand(uint32_t handle, uint32_t band) {
 }
 
 MUROC_EXPORT uint32_t MurocGetSignal(uint32_t handle, MUROC_SIGNAL* signal) {
-    Target t;
-    if (const uint32_t err = signal ? targetOf(handle, t) : kInvalidArgument) return err;
-    const sim::Link link = sim::linkOf(t.world, *t.adapter);
-    if (!link.connected()) return kFailure;
-    *signal = MUROC_SIGNAL{};
-    signal->level = signalLevel(link.network->signal);
-    signal->parameter = uint32_t(link.network->signal);
-    return 0;
+    return answer(handle, signal, [&](Target& t, MUROC_SIGNAL& out) -> uint32_t {
+        const sim::Link link = sim::linkOf(t.world, *t.adapter);
+        if (!link.connected()) return kFailure;
+        out = MUROC_SIGNAL{};
+        out.level = signalLevel(link.network->signal);
+        out.parameter = uint32_t(link.network->signal);
+        return 0;
+    });
 }
 
 MUROC_EXPORT uint32_t MurocGetSupportedRates(uint32_t handle, uint32_t* mask) {
-    Target t;
-    if (const uint32_t err = mask ? targetOf(handle, t) : kInvalidArgument) return err;
-    // Bits 0 to 7: 1, 2, 5.5, 6, 9, 11, 12, 18 Mbit/s; bits 9 to 12: 24, 36, 48, 54 Mbit/s.
-    uint32_t bits = 0;
-    if (t.adapter->hasBand(sim::Band::B)) bits |= 0x27;
-    if (t.adapter->hasBand(sim::Band::G)) bits |= 0x1EFF;
-    if (t.adapter->hasBand(sim::Band::A)) bits |= 0x1ED8;
-    *mask = bits;
-    return 0;
+    return answer(handle, mask, [&](Target& t, uint32_t& out) -> uint32_t {
+        // Bits 0 to 7: 1, 2, 5.5, 6, 9, 11, 12, 18 Mbit/s; bits 9 to 12: 24, 36, 48, 54 Mbit/s.
+        uint32_t bits = 0;
+        if (t.adapter->hasBand(sim::Band::B)) bits |= 0x27;
+        if (t.adapter->hasBand(sim::Band::G)) bits |= 0x1EFF;
+        if (t.adapter->hasBand(sim::Band::A)) bits |= 0x1ED8;
+        out = bits;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetCurrentRate(uint32_t handle, uint32_t* rate) {
-    Target t;
-    if (const uint32_t err = rate ? targetOf(handle, t) : kInvalidArgument) return err;
-    const sim::Link link = sim::linkOf(t.world, *t.adapter);
-    if (!link.connected()) return kFailure;
-    *rate = link.type == sim::Band::B ? 11000000 : 54000000;  // bit/s
-    return 0;
+    return answer(handle, rate, [&](Target& t, uint32_t& out) -> uint32_t {
+        const sim::Link link = sim::linkOf(t.world, *t.adapter);
+        if (!link.connected()) return kFailure;
+        out = link.type == sim::Band::B ? 11000000 : 54000000;  // bit/s
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetTxPowerLevels(uint32_t handle, MUROC_TX_POWER_LEVELS* levels) {
-    Target t;
-    if (const uint32_t err = levels ? targetOf(handle, t) : kInvalidArgument) return err;
-    *levels = MUROC_TX_POWER_LEVELS{5, {1, 5, 20, 50, 100}};
-    return 0;
+    return answer(handle, levels, [&](Target&, MUROC_TX_POWER_LEVELS& out) -> uint32_t {
+        out = MUROC_TX_POWER_LEVELS{5, {1, 5, 20, 50, 100}};
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetTxPower(uint32_t handle, uint32_t* power) {
-    Target t;
-    if (const uint32_t err = power ? targetOf(handle, t) : kInvalidArgument) return err;
-    *power = 100;
-    return 0;
+    return answer(handle, power, [&](Target&, uint32_t& out) -> uint32_t {
+        out = 100;
+        return 0;
+    });
 }
 
 // A linked adapter has the address that the network's DHCP server gives it.
 MUROC_EXPORT uint32_t MurocGetAdapterInformation(uint32_t handle, MUROC_ADAPTER_INFORMATION* info) {
-    Target t;
-    if (const uint32_t err = info ? targetOf(handle, t) : kInvalidArgument) return err;
-    *info = MUROC_ADAPTER_INFORMATION{};
-    if (sim::linkOf(t.world, *t.adapter).connected()) {
-        info->addressKnown = 1;
-        std::strcpy(info->address, "192.168.1.2");
-    }
-    return 0;
+    return answer(handle, info, [&](Target& t, MUROC_ADAPTER_INFORMATION& out) -> uint32_t {
+        out = MUROC_ADAPTER_INFORMATION{};
+        if (sim::linkOf(t.world, *t.adapter).connected()) {
+            out.addressKnown = 1;
+            std::strcpy(out.address, "192.168.1.2");
+        }
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetConnectionStatus(uint32_t handle, uint32_t* status) {
-    Target t;
-    if (const uint32_t err = status ? targetOf(handle, t) : kInvalidArgument) return err;
-    *status = sim::linkOf(t.world, *t.adapter).connected() ? kConnected : 0;
-    return 0;
+    return answer(handle, status, [&](Target& t, uint32_t& out) -> uint32_t {
+        out = sim::linkOf(t.world, *t.adapter).connected() ? kConnected : 0;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetCurrentProfile(uint32_t handle, MUROC_CURRENT_PROFILE* profile) {
-    Target t;
-    if (const uint32_t err = profile ? targetOf(handle, t) : kInvalidArgument) return err;
-    const sim::Link link = sim::linkOf(t.world, *t.adapter);
-    if (!link.connected()) return kNotAssociated;
-    const intelsim::AdapterRecord r = recordOf(handle);
-    *profile = MUROC_CURRENT_PROFILE{};
-    std::strncpy(profile->name, r.profile.c_str(), sizeof profile->name - 1);
-    std::strncpy(profile->ssid, link.ssid.c_str(), sizeof profile->ssid - 1);
-    profile->ieee8021x = r.ieee8021x;
-    profile->encryption = r.encryption;
-    profile->authentication = r.authentication;
-    return 0;
+    return answer(handle, profile, [&](Target& t, MUROC_CURRENT_PROFILE& out) -> uint32_t {
+        const sim::Link link = sim::linkOf(t.world, *t.adapter);
+        if (!link.connected()) return kNotAssociated;
+        const intelsim::AdapterRecord r = recordOf(handle);
+        out = MUROC_CURRENT_PROFILE{};
+        std::strncpy(out.name, r.profile.c_str(), sizeof out.name - 1);
+        std::strncpy(out.ssid, link.ssid.c_str(), sizeof out.ssid - 1);
+        out.ieee8021x = r.ieee8021x;
+        out.encryption = r.encryption;
+        out.authentication = r.authentication;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocGetAssociationState(uint32_t handle, uint32_t* state) {
-    Target t;
-    if (const uint32_t err = state ? targetOf(handle, t) : kInvalidArgument) return err;
-    *state = sim::linkOf(t.world, *t.adapter).connected() ? kAssociated : 0;
-    return 0;
+    return answer(handle, state, [&](Target& t, uint32_t& out) -> uint32_t {
+        out = sim::linkOf(t.world, *t.adapter).connected() ? kAssociated : 0;
+        return 0;
+    });
 }
 
 MUROC_EXPORT uint32_t MurocApplyProfile(uint32_t handle, const INTEL_WLAN_PROFILE* profile, uint32_t, uint32_t, uint32_t) {
@@ -333,10 +342,10 @@ MUROC_EXPORT uint32_t MurocStopConnection(uint32_t handle) {
 }
 
 MUROC_EXPORT uint32_t MurocGetRegistration(uint32_t handle, uint32_t* state) {
-    Target t;
-    if (const uint32_t err = state ? targetOf(handle, t) : kInvalidArgument) return err;
-    *state = recordOf(handle).registered ? 1 : 0;
-    return 0;
+    return answer(handle, state, [&](Target&, uint32_t& out) -> uint32_t {
+        out = recordOf(handle).registered ? 1 : 0;
+        return 0;
+    });
 }
 MUROC_EXPORT uint32_t MurocRegister(uint32_t handle, uint32_t, uint32_t) {
     Target t;
@@ -344,10 +353,10 @@ MUROC_EXPORT uint32_t MurocRegister(uint32_t handle, uint32_t, uint32_t) {
     return changeRecord(handle, [](intelsim::AdapterRecord& r) { r.registered = true; });
 }
 MUROC_EXPORT uint32_t MurocGetReadyForProfile(uint32_t handle, uint32_t* state) {
-    Target t;
-    if (const uint32_t err = state ? targetOf(handle, t) : kInvalidArgument) return err;
-    *state = recordOf(handle).ready ? 1 : 0;
-    return 0;
+    return answer(handle, state, [&](Target&, uint32_t& out) -> uint32_t {
+        out = recordOf(handle).ready ? 1 : 0;
+        return 0;
+    });
 }
 // Only a registered client may take the adapter over.
 MUROC_EXPORT uint32_t MurocSetReadyForProfile(uint32_t handle, uint32_t on) {
@@ -358,10 +367,10 @@ MUROC_EXPORT uint32_t MurocSetReadyForProfile(uint32_t handle, uint32_t on) {
 }
 
 MUROC_EXPORT uint32_t MurocGetHardwareRevision(uint32_t handle, MUROC_HW_REVISION* revision) {
-    Target t;
-    if (const uint32_t err = revision ? targetOf(handle, t) : kInvalidArgument) return err;
-    revision->revision = t.adapter->revision;
-    return 0;
+    return answer(handle, revision, [&](Target& t, MUROC_HW_REVISION& out) -> uint32_t {
+        out.revision = t.adapter->revision;
+        return 0;
+    });
 }
 
 MUROC_EXPORT const platform::OrdinalEntry vd_ordinal_table[] = {
