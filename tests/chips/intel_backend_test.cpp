@@ -46,12 +46,21 @@ Pair profile(const char* name, const char* ssid, const char* passphrase = nullpt
     return p;
 }
 
-// A manager whose Open fails once the given number of opens is used up.
+// What a test changes in the store's answers.
+struct StoreFaults {
+    bool limited = false;  // Open fails once opens are used up
+    int opens = 0;
+    bool overlongPacs = false;
+};
+
+// A manager of the machine's store with the faults of a test.
 class GatedManager final : public CProfileMgr {
 public:
-    GatedManager(Manager inner, int& opens) : inner_(std::move(inner)), opens_(opens) {}
+    GatedManager(Manager inner, StoreFaults& faults) : inner_(std::move(inner)), faults_(faults) {}
     virtual ~GatedManager() = default;
-    uint32_t Open(uint32_t t) override { return opens_-- > 0 ? inner_->Open(t) : kPfDatabaseInUse; }
+    uint32_t Open(uint32_t t) override {
+        return !faults_.limited || faults_.opens-- > 0 ? inner_->Open(t) : kPfDatabaseInUse;
+    }
     uint32_t Close() override { return inner_->Close(); }
     uint32_t SetDefaults(INTEL_WLAN_PROFILE& p) override { return inner_->SetDefaults(p); }
     uint32_t Save(const INTEL_WLAN_PROFILE& p, uint32_t s) override { return inner_->Save(p, s); }
@@ -67,7 +76,13 @@ public:
     uint32_t GetNextExcludeEntry(char* x, uint32_t z) override { return inner_->GetNextExcludeEntry(x, z); }
     uint32_t GetPacCount(int32_t* c, uint32_t t) override { return inner_->GetPacCount(c, t); }
     uint32_t GetFirstPac(uint8_t* a, uint32_t& l, char* t1, uint32_t s1, char* t2, uint32_t s2, uint32_t t) override {
-        return inner_->GetFirstPac(a, l, t1, s1, t2, s2, t);
+        const uint32_t r = inner_->GetFirstPac(a, l, t1, s1, t2, s2, t);
+        if (faults_.overlongPacs) {  // a library that overstates the length and leaves its texts open
+            l = 200;
+            std::memset(t1, 'x', s1);
+            std::memset(t2, 'y', s2);
+        }
+        return r;
     }
     uint32_t GetNextPac(uint8_t* a, uint32_t& l, char* t1, uint32_t s1, char* t2, uint32_t s2, uint32_t t) override {
         return inner_->GetNextPac(a, l, t1, s1, t2, s2, t);
@@ -76,30 +91,26 @@ public:
 
 private:
     Manager inner_;
-    int& opens_;
+    StoreFaults& faults_;
 };
 
-// The machine's libraries, with the store's opens counted out when a test limits them.
+// The machine's libraries with a test's faults, or functions of a test in their place.
 class TestLibraries final : public Libraries {
 public:
     const vdchip01::AdapterFunctions& adapter() override {
+        if (adapterOverride) return *adapterOverride;
         return failing ? missing_ : vdchip01::systemLibraries().adapter();
     }
     Manager makeManager() override {
         if (failing) return Manager(nullptr, vdchip01::ManagerDeleter{});
         Manager inner = vdchip01::systemLibraries().makeManager();
-        if (!limited) return inner;
-        return Manager(std::make_unique<GatedManager>(std::move(inner), opens).release(),
+        return Manager(std::make_unique<GatedManager>(std::move(inner), faults).release(),
                        vdchip01::ManagerDeleter{&GatedManager::destroy});
     }
-    // Opens left while limited.
-    void limit(int n) {
-        limited = true;
-        opens = n;
-    }
-    void unlimit() { limited = false; }
-    bool limited = false;
-    int opens = 0;
+    void limit(int opens) { faults = {true, opens, false}; }
+    void unlimit() { faults.limited = false; }
+    StoreFaults faults;
+    const vdchip01::AdapterFunctions* adapterOverride = nullptr;
     bool failing = false;
 
 private:
@@ -393,6 +404,50 @@ TEST_F(IntelBackend, FailingLibraries) {
     STATUS_RECORD status{};
     EXPECT_EQ(intel_.GetStatus(&status), vdlan::kErrVendorCall);
     EXPECT_EQ(intel_.AddProfile(&p.b, &p.e), kPfFunctionError);
+}
+
+// ---- what comes back from the maker's libraries is cut to the fields it goes into
+
+char listedGuid[40];
+uint32_t fakeVersion(uint32_t* version) {
+    *version = kApiVersion;
+    return 0;
+}
+uint32_t fakeList(const MUROC_ADAPTER_LIST** list) {
+    static MUROC_ADAPTER_LIST one{};
+    one.count = 1;
+    one.entries[0].handle = 7;
+    std::memcpy(one.entries[0].guid, listedGuid, sizeof listedGuid);
+    *list = &one;
+    return 0;
+}
+
+TEST_F(IntelBackend, AdapterGuidIsReadWithinItsField) {
+    vdchip01::AdapterFunctions fake = vdchip01::missingFunctions();
+    fake.getApiVersion = &fakeVersion;
+    fake.getAdapterList = &fakeList;
+    libraries_.adapterOverride = &fake;
+    std::memcpy(listedGuid, kAdapter, 38);
+    listedGuid[38] = 'X';  // 40 bytes without a NUL
+    listedGuid[39] = 'Y';
+    EXPECT_EQ(intel_.Initialize(kAdapter), 0u);
+    EXPECT_FALSE(intel_.initialized());
+    std::memset(listedGuid, 0, sizeof listedGuid);
+    std::memcpy(listedGuid, kAdapter, 38);
+    EXPECT_EQ(intel_.Initialize(kAdapter), 0u);
+    EXPECT_TRUE(intel_.initialized());
+    EXPECT_EQ(intel_.handle(), 7u);
+}
+
+TEST_F(IntelBackend, PacLengthsAndTextsAreCutToTheEntry) {
+    ASSERT_EQ(vdtest::vdsim({"add-pac", "0a0b", "Corp", "radius"}), 0);
+    libraries_.faults.overlongPacs = true;
+    PAC_ENTRY entry;
+    uint32_t count = 1;
+    EXPECT_EQ(intel_.GetPacList(&count, &entry), 0u);
+    EXPECT_EQ(entry.aidLength, 64u);
+    EXPECT_EQ(std::string(entry.text1), std::string(64, 'x'));
+    EXPECT_EQ(std::string(entry.text2), std::string(64, 'y'));
 }
 
 }  // namespace
