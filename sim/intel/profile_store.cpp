@@ -92,6 +92,7 @@ public:
     uint32_t AddToExcludeList(const char* ssid, uint32_t) override {
         if (!ssid) return kPfInvalidParameter;
         const std::string entry = fieldOf(ssid, kExcludeBufferSize - 1);
+        if (entry.empty()) return kPfInvalidParameter;
         return change([&](intelsim::Store& s) {
             if (std::find(s.exclude.begin(), s.exclude.end(), entry) != s.exclude.end()) return kPfExcludeExists;
             s.exclude.push_back(entry);

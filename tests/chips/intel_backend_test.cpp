@@ -2,6 +2,8 @@
 // the store it writes, the exclude list, applying and the link through the air, the rewrite,
 // the PAC list, radio and bands; and what it answers when the libraries fail.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -448,6 +450,42 @@ TEST_F(IntelBackend, PacLengthsAndTextsAreCutToTheEntry) {
     EXPECT_EQ(entry.aidLength, 64u);
     EXPECT_EQ(std::string(entry.text1), std::string(64, 'x'));
     EXPECT_EQ(std::string(entry.text2), std::string(64, 'y'));
+}
+
+// ---- log lines
+
+TEST_F(IntelBackend, LogsTheStoreAndExcludeListWork) {
+    const std::filesystem::path program = machine() / "App";
+    std::filesystem::create_directories(program);
+    std::ofstream(program / "Veradyn.ini") << "[vdchip01Log]\nLogLevel=4\n";
+    vdlan::setProgramPath(program / "Veradyn");
+    ASSERT_EQ(log_.Configure("vdchip01", nullptr), 0u);
+    start();
+    const Pair manual = profile("Lab", "Quayside", "quayside-passphrase", true);
+    const Pair missing = profile("Nowhere", "Harbour");
+    ASSERT_EQ(intel_.AddProfile(&manual.b, &manual.e), 0u);
+    EXPECT_EQ(intel_.AddExcludeList(&manual.b), 0u);
+    EXPECT_EQ(intel_.ActiveProfile(&missing.b), kPfProfileNotFound);
+    EXPECT_EQ(intel_.RemoveProfile(&manual.b), 0u);
+    const BASICPROFILE_INFO none{};
+    EXPECT_EQ(intel_.AddExcludeList(&none), kPfInvalidParameter);
+    log_.Configure("", nullptr);
+    vdlan::setProgramPath({});
+
+    std::vector<std::string> texts;
+    std::ifstream in(program / "Log" / "Veradyn.log");
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find("),"); at != std::string::npos) texts.push_back(line.substr(0, 1) + " " + line.substr(at + 2));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "D add 'Quayside' to excludelist",
+                         "I Create Profile(Lab)",
+                         "D 'Quayside' is already exists in excludelist",
+                         "E GetProfileToApply:Profile not found!",
+                         "I not connected",
+                         "I Delete Profile(Lab)",
+                         "I remove 'Quayside' from excludelist",
+                         "E AddExcludeList:Invalid Parameter!",
+                     }));
 }
 
 }  // namespace
