@@ -43,6 +43,7 @@ constexpr const char* kUsage =
     "  wzc-remove ADAPTER SSID             take the network out of the WZC preferred list\n"
     "  device-arrival | device-removal | suspend | resume | session-end\n"
     "                                      tell this user's running programs\n"
+    "  add-pac AID TEXT1 TEXT2             provision an EAP-FAST PAC (AID in hex) into the Intel store\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -273,6 +274,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         });
     }
     if (vdsim::isEventCommand(name)) return vdsim::eventCommand(name, args);
+    if (vdsim::isPacCommand(name)) return vdsim::pacCommand(args);
     return usage();
 }
 

@@ -42,4 +42,8 @@ uint32_t writeRegistry(const sim::Hardware& hardware);
 bool isEventCommand(const std::string& name);
 int eventCommand(const std::string& name, const std::vector<std::string>& args);
 
+// add-pac (pac.cpp): an EAP-FAST PAC into the machine's Intel store.
+bool isPacCommand(const std::string& name);
+int pacCommand(const std::vector<std::string>& args);
+
 }  // namespace vdsim

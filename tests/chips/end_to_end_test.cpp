@@ -2,16 +2,13 @@
 // service running, the common library started from the program folder, a stored profile,
 // the network library on the service back-end, and the link seen through the network library.
 #include <cstring>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "common/vdlancmn.h"
 #include "netmgmt/vdlannet.h"
-#include "platform/module/module.h"
 #include "platform/text/text.h"
-#include "tests/support/machine.h"
-#include "tests/support/sim_machine.h"
+#include "tests/chips/library_machine.h"
 
 namespace {
 
@@ -19,34 +16,17 @@ constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 
 // The exports of the loaded network library, bound by name.
 using InitializeAdapterFn = decltype(&InitializeAdapter);
-using LinkCheckFn = decltype(&LinkCheck);
-using GetCurrentSsidFn = decltype(&GetCurrentSsid);
 
-class EndToEnd : public vdtest::MachineTest {
+class EndToEnd : public vdtest::LibraryMachineTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_EQ(vdtest::vdsim({"init", machine().string()}), 0);
-        // The network library loads the device library and the back-end by name: from the folder of
-        // this test program, else from the machine's system folder, where they are put.
-        for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
-            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library,
-                                       machine() / "system" / library);
+    EndToEnd() : LibraryMachineTest("libvdchip00.so") {}
+    void startServices() override {
         ASSERT_NO_FATAL_FAILURE(wzc_.start());
         ASSERT_NO_FATAL_FAILURE(maker_.start());
-        vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
-        ASSERT_EQ(VdlanCmnStart(), 1u);
-        started_ = true;
-        ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_),
-                  0u);
     }
-    void TearDown() override {
-        net_.free();
-        if (started_) VdlanCmnEnd();
-        vdlan::setProgramPath({});
+    void stopServices() override {
         maker_.stop();
         wzc_.stop();
-        MachineTest::TearDown();
     }
 
     // Stores a WPA2-PSK profile of the user and answers it as the store hands it back.
@@ -77,18 +57,9 @@ protected:
 
     // Records the applied profile and activates it through the network library.
     uint32_t activate(BASICPROFILE_INFO& basic) { return SetAppliedProfile(0, &basic, 1); }
-    uint32_t linkCheck() { return net_.function<LinkCheckFn>("LinkCheck")(kAdapter); }
-    std::string currentSsid() {
-        char ssid[40] = {};
-        uint32_t adhoc = 0;
-        if (net_.function<GetCurrentSsidFn>("GetCurrentSsid")(ssid, &adhoc) != 0) return {};
-        return ssid;
-    }
 
     vdtest::WzcService wzc_;
     vdtest::MachineService maker_{"XVERADYN"};
-    platform::Module net_;
-    bool started_ = false;
 };
 
 TEST_F(EndToEnd, StoredProfileLinksThroughTheService) {

@@ -1,0 +1,64 @@
+#pragma once
+// Fixture of the end-to-end tests through the libraries: a machine made by vdsim, the
+// back-end and the device library in its system folder (where the network library finds them
+// by name), the common library started from the program folder and the network library loaded.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/vdlancmn.h"
+#include "netmgmt/vdlannet.h"
+#include "platform/module/module.h"
+#include "tests/support/machine.h"
+#include "tests/support/sim_machine.h"
+
+namespace vdtest {
+
+class LibraryMachineTest : public MachineTest {
+protected:
+    explicit LibraryMachineTest(const char* backend) : backend_(backend) {}
+
+    // Before the common library starts and after it ended: the services the test needs.
+    virtual void startServices() {}
+    virtual void stopServices() {}
+
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_EQ(vdsim({"init", machine().string()}), 0);
+        for (const char* library : {backend_, "libvdlandev.so"})
+            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library,
+                                       machine() / "system" / library);
+        ASSERT_NO_FATAL_FAILURE(startServices());
+        vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
+        ASSERT_EQ(VdlanCmnStart(), 1u);
+        started_ = true;
+        ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_),
+                  0u);
+    }
+    void TearDown() override {
+        net_.free();
+        if (started_) VdlanCmnEnd();
+        vdlan::setProgramPath({});
+        stopServices();
+        MachineTest::TearDown();
+    }
+
+    // The link of the default world's adapter, as the loaded network library sees it.
+    uint32_t linkCheck() { return net_.function<decltype(&LinkCheck)>("LinkCheck")(kDefaultAdapter); }
+    std::string currentSsid() {
+        char ssid[40] = {};
+        uint32_t adhoc = 0;
+        if (net_.function<decltype(&GetCurrentSsid)>("GetCurrentSsid")(ssid, &adhoc) != 0) return {};
+        return ssid;
+    }
+
+    static constexpr const char* kDefaultAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
+    platform::Module net_;
+
+private:
+    const char* backend_;
+    bool started_ = false;
+};
+
+}  // namespace vdtest
