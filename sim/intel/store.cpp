@@ -52,21 +52,9 @@ uint32_t numberOf(const nlohmann::json& object, const char* key, uint32_t fallba
 std::filesystem::path storeFolder() { return platform::machineFolder() / "etc" / "intel"; }
 
 Store::Store(bool write) : write_(write) {
-    if ((status_ = platform::ensurePrivateFolder(storeFolder()))) return;
-    const auto lockPath = storeFolder() / "lock";
-    lock_ = platform::UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!lock_) {
-        status_ = platform::fromErrno(errno);
-        return;
-    }
-    while (::flock(lock_.get(), write ? LOCK_EX : LOCK_SH) != 0)
-        if (errno != EINTR) {
-            status_ = platform::fromErrno(errno);
-            return;
-        }
     std::string text;
     bool found = false;
-    if ((status_ = sim::readStateFile(storePath(), text, found)) || !found) return;
+    if ((status_ = sim::openPrivateStore(storeFolder(), storePath(), write, lock_, text, found)) || !found) return;
     const nlohmann::json all = nlohmann::json::parse(text, nullptr, false);
     if (!all.is_object()) {
         status_ = platform::kErrorInvalidData;

@@ -139,6 +139,18 @@ uint32_t readStateFile(const std::filesystem::path& path, std::string& text, boo
     return platform::kErrorAccessDenied;
 }
 
+uint32_t openPrivateStore(const std::filesystem::path& folder, const std::filesystem::path& file, bool write,
+                          platform::UniqueFd& lock, std::string& text, bool& found) {
+    found = false;
+    if (const uint32_t err = platform::ensurePrivateFolder(folder)) return err;
+    const auto lockPath = folder / "lock";
+    lock = platform::UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock) return platform::fromErrno(errno);
+    while (::flock(lock.get(), write ? LOCK_EX : LOCK_SH) != 0)
+        if (errno != EINTR) return platform::fromErrno(errno);
+    return readStateFile(file, text, found);
+}
+
 std::filesystem::path hardwarePath() { return platform::machineFolder() / "hardware.json"; }
 std::filesystem::path statePath() { return airFolder() / "state.json"; }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/fd.h"
 #include "sim/machine/export.h"
 #include "sim/machine/model.h"
 
@@ -43,6 +44,12 @@ VDSIM_API uint32_t createAir();
 // Reads a file of the machine's state whole: a missing file is empty text with found false;
 // anything but a plain file in its place (a link, a pipe) is kErrorAccessDenied.
 VDSIM_API uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found);
+
+// Opens a store kept in a folder private to its owner: makes the folder, takes its lock file
+// (shared, or exclusive to write) into lock, and reads the store's file whole (found false
+// when there is none yet). The lock is held for as long as lock lives.
+VDSIM_API uint32_t openPrivateStore(const std::filesystem::path& folder, const std::filesystem::path& file, bool write,
+                                    platform::UniqueFd& lock, std::string& text, bool& found);
 
 // Writes text to path atomically with the given mode.
 VDSIM_API uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode);

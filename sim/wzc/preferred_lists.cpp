@@ -21,21 +21,10 @@ std::filesystem::path storePath() { return storeFolder() / "preferred.json"; }
 std::filesystem::path storeFolder() { return platform::machineFolder() / "etc" / "wzc"; }
 
 PreferredStore::PreferredStore(bool write) : write_(write) {
-    if ((status_ = platform::ensurePrivateFolder(storeFolder()))) return;
-    const auto lockPath = storeFolder() / "lock";
-    lock_ = platform::UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!lock_) {
-        status_ = platform::fromErrno(errno);
-        return;
-    }
-    while (::flock(lock_.get(), write ? LOCK_EX : LOCK_SH) != 0)
-        if (errno != EINTR) {
-            status_ = platform::fromErrno(errno);
-            return;
-        }
     std::string text;
     bool found = false;
-    if ((status_ = sim::readStateFile(storePath(), text, found)) || !found) return;  // no list stored yet
+    if ((status_ = sim::openPrivateStore(storeFolder(), storePath(), write, lock_, text, found)) || !found)
+        return;  // no list stored yet
     lists_ = nlohmann::json::parse(text, nullptr, false);
     if (!lists_.is_object()) status_ = platform::kErrorInvalidData;
 }

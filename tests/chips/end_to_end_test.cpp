@@ -9,6 +9,7 @@
 #include "netmgmt/vdlannet.h"
 #include "platform/text/text.h"
 #include "tests/chips/library_machine.h"
+#include "tests/support/profiles.h"
 
 namespace {
 
@@ -31,19 +32,7 @@ protected:
 
     // Stores a WPA2-PSK profile of the user and answers it as the store hands it back.
     void storeProfile(const char* ssid, const char* passphrase, BASICPROFILE_INFO& basic, EAP_INFO& ext) {
-        basic = {};
-        ext = {};
-        basic.recordSize = 1080;
-        basic.kind = vdlan::kKindPersonal;
-        basic.newProfile = 1;
-        platform::copyToField(basic.name, ssid);
-        platform::copyToField(basic.ssid, ssid);
-        basic.authentication = vdlan::kAuthWpa2Psk;
-        basic.encryption = vdlan::kEncAes;
-        basic.securitySize = 960;
-        ext.ip.dhcp = 1;
-        ext.keys[0].length = uint32_t(std::strlen(passphrase));
-        platform::copyToField(ext.keys[0].key, passphrase);
+        vdtest::makePskProfile(ssid, ssid, passphrase, basic, ext);
         // The store hands the new profile to the network library, and so to the back-end.
         ASSERT_EQ(SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
         const uint32_t count = GetProfileNum(0, vdlan::kKindPersonal);

@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "tests/main/model_fakes.h"
 #include "tests/support/machine.h"
+#include "tests/support/profiles.h"
 #include "tests/support/sim_machine.h"
 
 namespace {
@@ -61,17 +62,7 @@ protected:
     void storeProfile(const char* name, const char* ssid, const char* passphrase) {
         BASICPROFILE_INFO basic{};
         EAP_INFO ext{};
-        basic.recordSize = 1080;
-        basic.kind = vdlan::kKindPersonal;
-        basic.newProfile = 1;
-        platform::copyToField(basic.name, name);
-        platform::copyToField(basic.ssid, ssid);
-        basic.authentication = vdlan::kAuthWpa2Psk;
-        basic.encryption = vdlan::kEncAes;
-        basic.securitySize = 960;
-        ext.ip.dhcp = 1;
-        ext.keys[0].length = uint32_t(std::strlen(passphrase));
-        platform::copyToField(ext.keys[0].key, passphrase);
+        vdtest::makePskProfile(name, ssid, passphrase, basic, ext);
         ASSERT_EQ(SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
     }
     int itemOf(const char* ssid) const {
