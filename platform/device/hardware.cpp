@@ -3,7 +3,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/core/immortal.h"
 #include "platform/module/module.h"
 
 namespace platform::device {
@@ -21,10 +20,9 @@ Hardware* hardware() {
     static std::mutex loading;
     const std::lock_guard guard(loading);
     if (Hardware* h = bound.load()) return h;
-    // Never unloaded, not even at exit: the object it bound, and what that object keeps,
-    // live in it, and other objects' destructors may still reach them.
-    static Immortal<Module> library;
-    if (!library.get()) Module::load(kHardwareLibrary, library.get());
+    // Kept for the life of the process: the object it bound lives in it.
+    static Module library;
+    if (!library) Module::load(kHardwareLibrary, library);
     return bound.load();
 }
 
