@@ -255,10 +255,11 @@ uint32_t Connection::open(const std::filesystem::path& file, bool writable, std:
     auto connection = std::make_unique<Connection>(db, writable, st.st_dev, st.st_ino);
     if (rc != SQLITE_OK) return fromSqlite(rc);
     sqlite3_busy_timeout(db, kBusyMillis);
-    // A rollback journal, kept between transactions (PERSIST), so that readers without
-    // write access can use the hive and the journal stays the hive owner's file.
-    if (const uint32_t err = exec(db,
-                                  "PRAGMA foreign_keys = ON; PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL");
+    // A rollback journal, kept between transactions, so that readers without write access
+    // can use the hive and the journal stays the hive owner's file; emptied after each commit
+    // (TRUNCATE), so that a read's check for a journal to play back costs no open of it.
+    if (const uint32_t err =
+            exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL");
         err != kErrorSuccess)
         return err;
     // Version 0 is a file without a schema yet (a writer builds it); any other but ours is a
