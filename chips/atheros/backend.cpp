@@ -59,13 +59,13 @@ void CFncAtheros::Release() {
 
 uint32_t CFncAtheros::LastError() { return api_ ? api_->GetLastError() : kErrVendorNoManager; }
 
-void CFncAtheros::Report(const char* operation, uint32_t value, const char* profile) {
+void CFncAtheros::Report(const char* operation, const char* profile) {
+    const uint32_t value = LastError();
     const std::string_view text = ErrorText(value);
     if (profile)
         log_.Error("[WCAPI Error]%s \"%s\" (%.*s[%d])", operation, profile, int(text.size()), text.data(),
                    int32_t(value));
-    else
-        log_.Error("[WCAPI Error]%s (%.*s[%d])", operation, int(text.size()), text.data(), int32_t(value));
+    else log_.Error("[WCAPI Error]%s (%.*s[%d])", operation, int(text.size()), text.data(), int32_t(value));
 }
 
 // ---- loading
@@ -94,19 +94,19 @@ uint32_t CFncAtheros::LoadApi(const char* reportText, bool reload) {
     }
     uint32_t count = 0;
     if (const uint32_t status = manager->GetAdapterCount(&count)) {
-        Report(reportText, status);
+        Report(reportText);
         count = 0;
     }
     if (count == 0 && reload) return kErrVendorNoAdapter;
     if (count != 0) {
         IWcAdapter* adapter = nullptr;
         if (const uint32_t status = manager->GetAdapter(0, &adapter); status || !adapter) {
-            Report(reportText, status ? status : LastError());
+            Report(reportText);
         } else {
             adapter_.reset(adapter);
             control_ = adapter_->GetProfileControl();
             link_ = control_ ? adapter_->GetLinkState() : nullptr;
-            if (!control_ || !link_) Report(reportText, LastError());
+            if (!control_ || !link_) Report(reportText);
         }
     }
     if (!control_ || !link_) return kErrVendorNoManager;
@@ -171,7 +171,7 @@ uint32_t CFncAtheros::GetActiveProfileName(std::span<char> name) {
     if (!Ready()) return kErrVendorNoManager;
     Text active(*text_);
     if (const uint32_t status = control_->GetActiveProfileName(active.get())) {
-        Report("GetActiveProfileName-GetActiveProfileName", status);
+        Report("GetActiveProfileName-GetActiveProfileName");
         return status;
     }
     const std::string_view text = active.view().substr(0, name.size() - 1);
@@ -183,7 +183,7 @@ uint32_t CFncAtheros::GetActiveProfileName(std::span<char> name) {
 uint32_t CFncAtheros::SetOid(uint32_t oid, void* data, uint32_t length) {
     if (!link_) return kErrVendorNoManager;
     const uint32_t status = link_->SetOid(oid, data, length);
-    if (status) Report("SetOid-SetOid", status);
+    if (status) Report("SetOid-SetOid");
     return status;
 }
 
@@ -219,19 +219,19 @@ uint32_t CFncAtheros::ActivateByName(const std::string& name) {
     Text key(*text_, name);
     if (const uint32_t status = store_->GetProfileByName(key.get(), &found); status || !found) {
         const std::string operation = "ActiveProfile-GetProfileByName '" + name + "'";
-        Report(operation.c_str(), status ? status : kWcGeneral);
+        Report(operation.c_str());
         return status ? status : kWcGeneral;
     }
     const Profile profile(found);
     uint32_t disabled = 0;
     if (const uint32_t status = control_->GetProfileDisableStatus(profile.get(), &disabled)) {
-        Report("ActiveProfile-GetProfileDisableStatus", status, name.c_str());
+        Report("ActiveProfile-GetProfileDisableStatus", name.c_str());
         return status;
     }
     if (disabled) log_.Info("Profile [%s] is disabled status.", name.c_str());
-    if (const uint32_t status =
-            control_->SetActiveProfile(profile.get(), disabled ? kActivateDisabled : kActivateNormal)) {
-        Report("ActiveProfile-SetActiveProfile", status, name.c_str());
+    if (const uint32_t status = control_->SetActiveProfile(profile.get(),
+                                                           disabled ? kActivateDisabled : kActivateNormal)) {
+        Report("ActiveProfile-SetActiveProfile", name.c_str());
         return status;
     }
     return kSuccess;
@@ -241,7 +241,7 @@ uint32_t CFncAtheros::MakeFirstActive() {
     store_->RefreshFromStorage();
     IWcProfile* first = nullptr;
     if (const uint32_t status = store_->GetFirstProfile(&first); status || !first) {
-        Report("ActiveDefaultProfile-GetFirstProfile", status ? status : kWcGeneral);
+        Report("ActiveDefaultProfile-GetFirstProfile");
         return status ? status : kWcGeneral;
     }
     const std::string name = NameOf(*Profile(first));
@@ -271,7 +271,7 @@ uint32_t CFncAtheros::Fill(IWcProfile& profile, const BASICPROFILE_INFO& basic, 
     const std::string name = nameOf(basic);
     WC_PROFILE_DATA* data = nullptr;
     if (const uint32_t status = store_->GetDefaultProfileData(&data); status || !data) {
-        Report("GetDefaultProfileData", status ? status : kWcGeneral, name.c_str());
+        Report("GetDefaultProfileData", name.c_str());
         return status ? status : kWcGeneral;
     }
     LogonCredentials logon([this](std::span<uint8_t, kLogonRecordSize> record) { library_.ReadLogon(record, log_); });
@@ -282,8 +282,8 @@ uint32_t CFncAtheros::Fill(IWcProfile& profile, const BASICPROFILE_INFO& basic, 
         log_.Info("Create Profile(%s)", name.c_str());
         return kSuccess;
     }
-    Report("ModifyProfile-SetData", status, name.c_str());
-    if (const uint32_t deleted = store_->DeleteProfile(&profile)) Report("ModifyProfile-DeleteProfile", deleted, name.c_str());
+    Report("ModifyProfile-SetData", name.c_str());
+    if (const uint32_t deleted = store_->DeleteProfile(&profile)) Report("ModifyProfile-DeleteProfile", name.c_str());
     return status;
 }
 
@@ -292,7 +292,7 @@ uint32_t CFncAtheros::Create(const BASICPROFILE_INFO& basic, const EAP_INFO& ext
     Text key(*text_, name);
     IWcProfile* created = nullptr;
     if (const uint32_t status = store_->CreateProfile(key.get(), &created); status || !created) {
-        Report(reportText, status ? status : kWcGeneral, name.c_str());
+        Report(reportText, name.c_str());
         return status ? status : kWcGeneral;
     }
     return Fill(*Profile(created), basic, ext);
@@ -301,13 +301,13 @@ uint32_t CFncAtheros::Create(const BASICPROFILE_INFO& basic, const EAP_INFO& ext
 uint32_t CFncAtheros::DeleteAllButFirst() {
     IWcProfile* first = nullptr;
     if (const uint32_t status = store_->GetFirstProfile(&first); status || !first) {
-        Report("ReplaceProfile-GetFirstProfile", status ? status : kWcGeneral);
+        Report("ReplaceProfile-GetFirstProfile");
         return status ? status : kWcGeneral;
     }
     const Profile kept(first);
     uint32_t count = 0;
     if (const uint32_t status = store_->GetProfileCount(&count)) {
-        Report("ReplaceProfile-GetProfileCount", status);
+        Report("ReplaceProfile-GetProfileCount");
         return status;
     }
     if (count == 0) return kSuccess;
@@ -316,12 +316,13 @@ uint32_t CFncAtheros::DeleteAllButFirst() {
     for (uint32_t i = 1; i < count; ++i) {
         IWcProfile* next = nullptr;
         if (const uint32_t status = store_->GetNextProfile(&next); status || !next) {
-            Report("ReplaceProfile-GetNextProfile", result = status ? status : kWcGeneral);
+            result = status ? status : kWcGeneral;
+            Report("ReplaceProfile-GetNextProfile");
             continue;
         }
         const Profile profile(next);
         if (const uint32_t status = store_->DeleteProfile(profile.get())) {
-            Report("ReplaceProfile-DeleteProfile", status, NameOf(*profile).c_str());
+            Report("ReplaceProfile-DeleteProfile", NameOf(*profile).c_str());
             result = status;
         }
     }
@@ -368,12 +369,12 @@ uint32_t CFncAtheros::RemoveProfile(const BASICPROFILE_INFO* basic) {
     if (status == kWcStorageGeneral) return kSuccess;
     if (status || !found) {
         const std::string operation = "RemoveProfile-GetProfileByName '" + name + "'";
-        Report(operation.c_str(), status ? status : kWcGeneral);
+        Report(operation.c_str());
         return status ? status : kWcGeneral;
     }
     const Profile profile(found);
     if (const uint32_t deleted = store_->DeleteProfile(profile.get())) {
-        Report("RemoveProfile-DeleteProfile", deleted, name.c_str());
+        Report("RemoveProfile-DeleteProfile", name.c_str());
         return deleted;
     }
     log_.Info("Delete Profile(%s)", name.c_str());
@@ -395,18 +396,18 @@ uint32_t CFncAtheros::GetPacList(uint32_t* count, PAC_ENTRY* entries) {
     IWcUtilities* utilities = api_->GetUtilities();
     if (!utilities) {
         const uint32_t error = LastError();
-        Report("GetPacList-GetUtilities", error);
+        Report("GetPacList-GetUtilities");
         return error;
     }
     IWcPacStore* opened = nullptr;
     if (const uint32_t status = utilities->OpenFastPACStore(&opened); status || !opened) {
-        Report("GetPacList-OpenFastPACStore", status ? status : kWcGeneral);
+        Report("GetPacList-OpenFastPACStore");
         return status ? status : kWcGeneral;
     }
     const std::unique_ptr<IWcPacStore, void (*)(IWcPacStore*)> pacs(opened, [](IWcPacStore* s) { s->Close(); });
     uint32_t result = kSuccess, available = 0;
     if (const uint32_t status = pacs->GetPACCount(&available)) {
-        Report("GetPacList-GetPACCount", status);
+        Report("GetPacList-GetPACCount");
         result = status;
         available = 0;
     }
@@ -418,12 +419,13 @@ uint32_t CFncAtheros::GetPacList(uint32_t* count, PAC_ENTRY* entries) {
     uint32_t written = 0;
     for (; written < limit; ++written) {
         Text name(*text_);
-        if (const uint32_t status = written == 0 ? pacs->GetFirstPACName(name.get()) : pacs->GetNextPACName(name.get())) {
+        if (const uint32_t status = written == 0 ? pacs->GetFirstPACName(name.get())
+                                                 : pacs->GetNextPACName(name.get())) {
             if (written == 0) {
-                Report("GetPacList-GetFirstPACName", status);
+                Report("GetPacList-GetFirstPACName");
                 result = status;
             } else {
-                Report("GetPacList-GetNextPACName", status);
+                Report("GetPacList-GetNextPACName");
             }
             break;
         }

@@ -64,7 +64,8 @@ private:
     uint32_t LoadApi(const char* reportText, bool reload);
     bool Ready() const { return api_ && text_ && store_ && control_ && link_; }
     uint32_t LastError();
-    void Report(const char* operation, uint32_t value, const char* profile = nullptr);
+    // Logs a failure of the client library with its last error.
+    void Report(const char* operation, const char* profile = nullptr);
 
     std::string NameOf(wcapi::IWcProfile& profile);
     std::optional<std::string> ConnectedSsid();

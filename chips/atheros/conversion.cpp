@@ -37,8 +37,7 @@ bool wpaAuthentication(uint32_t a) {
 
 // User, password (with its bits) and domain of PEAP-MSCHAP-V2 and EAP-TTLS, whose layouts agree.
 template <class Data>
-void convertPassworded(const Data& d, uint32_t source, LogonCredentials& logon, const Writer& set,
-                       WC_PROFILE_DATA& p) {
+void convertPassworded(const Data& d, uint32_t source, LogonCredentials& logon, const Writer& set, WC_PROFILE_DATA& p) {
     p.logonCredentials = source == 3;
     set(p.userName, fieldText(d.userName));
     const std::string_view password = fieldText(d.password);

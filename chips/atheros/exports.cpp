@@ -21,17 +21,20 @@ constexpr size_t kActiveNameField = sizeof(BASICPROFILE_INFO::name);
 // VenInitialize, from load to unload.
 class CVdchip02App {
 public:
-    CVdchip02App() { log_.Configure("vdchip02", nullptr); }
+    // The client library is made first, so that it is still loaded when a remaining back-end
+    // object releases its objects at exit.
+    CVdchip02App() : library_(vdchip02::systemLibrary()) { log_.Configure("vdchip02", nullptr); }
     CLogFile& log() { return log_; }
     CFncAtheros* backend() { return atheros_.get(); }
     CFncAtheros& Renew() {
         atheros_.reset();
-        atheros_ = std::make_unique<CFncAtheros>(vdchip02::systemLibrary(), log_);
+        atheros_ = std::make_unique<CFncAtheros>(library_, log_);
         return *atheros_;
     }
     void Drop() { atheros_.reset(); }
 
 private:
+    vdchip02::ClientLibrary& library_;
     CLogFile log_;
     std::unique_ptr<CFncAtheros> atheros_;
 };

@@ -12,12 +12,10 @@ namespace {
 
 using namespace platform::registry;
 
-constexpr const char* kDriverPath =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}";
+constexpr const char* kDriverPath = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}";
 constexpr const char* kConfigurations = "CustomParams\\Configurations";
 constexpr const char* kCfg00 = "CustomParams\\Configurations\\Cfg00";
-constexpr const char* kComponentIds[] = {"pci\\ven_168c&dev_0013", "pci\\ven_168c&dev_001b",
-                                         "pci\\ven_168c&dev_001c"};
+constexpr const char* kComponentIds[] = {"pci\\ven_168c&dev_0013", "pci\\ven_168c&dev_001b", "pci\\ven_168c&dev_001c"};
 constexpr size_t kComponentIdCompared = 21;
 constexpr uint32_t kSubKeyNameBuffer = 5;  // characters, with the NUL
 constexpr uint32_t kComponentIdBuffer = 260;
@@ -141,8 +139,8 @@ bool CAtherosRegDefaults::WriteConfigurations(const Key& driver) {
         return false;
     }
     bool ok = true;
-    for (const char* name : {"AutoSelect", "MajorVersion", "MinorVersion", "SelectedConfigurationIndex",
-                             "SilentLEAPAuthentication"}) {
+    for (const char* name :
+         {"AutoSelect", "MajorVersion", "MinorVersion", "SelectedConfigurationIndex", "SilentLEAPAuthentication"}) {
         const uint32_t value = std::strcmp(name, "MajorVersion") == 0 ? 2 : 0;
         ok &= Set(key, name, REG_DWORD, &value, sizeof value);
     }

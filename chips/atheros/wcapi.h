@@ -37,8 +37,7 @@ inline constexpr uint32_t kWcAuthenticated = 701;
 inline constexpr uint32_t kWcDisabled = 100;
 
 // Link encryption values of the status record.
-inline constexpr uint32_t kWcCipherNone = 0, kWcCipherWep = 1, kWcCipherAes = 2, kWcCipherCkip = 4,
-                          kWcCipherTkip = 5;
+inline constexpr uint32_t kWcCipherNone = 0, kWcCipherWep = 1, kWcCipherAes = 2, kWcCipherCkip = 4, kWcCipherTkip = 5;
 
 // Modes of SetActiveProfile.
 inline constexpr uint32_t kActivateNormal = 0, kActivateDisabled = 2;

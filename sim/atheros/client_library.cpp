@@ -131,8 +131,11 @@ sim::Applied appliedOf(const atherossim::StoredProfile& p, const sim::World& wor
         a.auth = network && network->auth == sim::Auth::Shared ? sim::AuthMode::Shared : sim::AuthMode::Open;
         a.encryption = sim::Encryption::Wep;
         for (uint32_t i = 0; i < 4; ++i) {
-            const auto it = p.texts.find(uint32_t(offsetof(WC_PROFILE_DATA, wepKeys) + i * sizeof(WC_PROFILE_DATA::WepKey)));
-            if (it != p.texts.end() && !it->second.empty()) a.wepKeys[i] = sim::digestOf(d.hexKey ? sim::keyBytes(it->second) : sim::Bytes(it->second.begin(), it->second.end()));
+            const auto it = p.texts.find(
+                uint32_t(offsetof(WC_PROFILE_DATA, wepKeys) + i * sizeof(WC_PROFILE_DATA::WepKey)));
+            if (it != p.texts.end() && !it->second.empty())
+                a.wepKeys[i] = sim::digestOf(d.hexKey ? sim::keyBytes(it->second)
+                                                      : sim::Bytes(it->second.begin(), it->second.end()));
         }
         a.wepTransmit = d.defaultKey > 0 ? uint32_t(d.defaultKey - 1) & 3 : 0;
         if (!d.ieee8021x) return a;
@@ -294,7 +297,8 @@ public:
     uint32_t GetProfileDisableStatus(IWcProfile* profile, uint32_t* disabled) override {
         if (!profile || !disabled) return fail(kWcInvalidPointer);
         atherossim::Store store(false);
-        const atherossim::StoredProfile* p = store.status() ? nullptr : store.find(static_cast<Profile*>(profile)->name());
+        const atherossim::StoredProfile* p = store.status() ? nullptr
+                                                            : store.find(static_cast<Profile*>(profile)->name());
         if (!p) return fail(kWcStorageGeneral);
         *disabled = p->disabled ? 1 : 0;
         return 0;

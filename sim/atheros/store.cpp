@@ -48,13 +48,18 @@ std::filesystem::path storeFolder() { return platform::machineFolder() / "etc" /
 
 const std::vector<uint32_t>& textOffsets() {
     static const std::vector<uint32_t> offsets = [] {
-        std::vector<uint32_t> o = {
-            offsetof(WC_PROFILE_DATA, name),         offsetof(WC_PROFILE_DATA, ssid),
-            offsetof(WC_PROFILE_DATA, psk),          offsetof(WC_PROFILE_DATA, cleared),
-            offsetof(WC_PROFILE_DATA, userName),     offsetof(WC_PROFILE_DATA, password),
-            offsetof(WC_PROFILE_DATA, further),      offsetof(WC_PROFILE_DATA, identity),
-            offsetof(WC_PROFILE_DATA, leapPassword), offsetof(WC_PROFILE_DATA, clientCertificate),
-            offsetof(WC_PROFILE_DATA, serverCertificate), offsetof(WC_PROFILE_DATA, pacReference)};
+        std::vector<uint32_t> o = {offsetof(WC_PROFILE_DATA, name),
+                                   offsetof(WC_PROFILE_DATA, ssid),
+                                   offsetof(WC_PROFILE_DATA, psk),
+                                   offsetof(WC_PROFILE_DATA, cleared),
+                                   offsetof(WC_PROFILE_DATA, userName),
+                                   offsetof(WC_PROFILE_DATA, password),
+                                   offsetof(WC_PROFILE_DATA, further),
+                                   offsetof(WC_PROFILE_DATA, identity),
+                                   offsetof(WC_PROFILE_DATA, leapPassword),
+                                   offsetof(WC_PROFILE_DATA, clientCertificate),
+                                   offsetof(WC_PROFILE_DATA, serverCertificate),
+                                   offsetof(WC_PROFILE_DATA, pacReference)};
         for (uint32_t i = 0; i < 4; ++i)
             o.push_back(uint32_t(offsetof(WC_PROFILE_DATA, wepKeys) + i * sizeof(WC_PROFILE_DATA::WepKey)));
         return o;
@@ -62,7 +67,7 @@ const std::vector<uint32_t>& textOffsets() {
     return offsets;
 }
 
-std::string StoredProfile::text(const wcapi::WuStrBase WC_PROFILE_DATA::* field) const {
+std::string StoredProfile::text(const wcapi::WuStrBase WC_PROFILE_DATA::*field) const {
     static const WC_PROFILE_DATA probe{};
     const auto offset = uint32_t(reinterpret_cast<const uint8_t*>(&(probe.*field)) -
                                  reinterpret_cast<const uint8_t*>(&probe));
@@ -93,8 +98,8 @@ Store::Store(bool write) : write_(write) {
         const auto texts = item.find("texts");
         if (texts != item.end() && texts->is_object())
             for (const auto& [offset, value] : texts->items())
-                if (value.is_string() && !offset.empty() && offset.find_first_not_of("0123456789") == std::string::npos &&
-                    offset.size() < 4)
+                if (value.is_string() && !offset.empty() &&
+                    offset.find_first_not_of("0123456789") == std::string::npos && offset.size() < 4)
                     p.texts[uint32_t(std::stoul(offset))] = value.get<std::string>();
         profiles.push_back(std::move(p));
     }
@@ -118,7 +123,8 @@ uint32_t Store::save() {
     for (const auto& p : profiles) {
         nlohmann::json texts = nlohmann::json::object();
         for (const auto& [offset, value] : p.texts) texts[std::to_string(offset)] = value;
-        items.push_back({{"name", p.name}, {"disabled", p.disabled}, {"record", sim::hexText(p.bytes)}, {"texts", texts}});
+        items.push_back(
+            {{"name", p.name}, {"disabled", p.disabled}, {"record", sim::hexText(p.bytes)}, {"texts", texts}});
     }
     const nlohmann::json all = {{"profiles", items}, {"active", active}, {"pacs", pacs}, {"logon", logon}};
     return sim::replaceFile(storePath(), all.dump(1), 0600);

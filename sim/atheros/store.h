@@ -32,7 +32,7 @@ struct StoredProfile {
     bool disabled = false;
     std::vector<uint8_t> bytes;  // sizeof(WC_PROFILE_DATA), texts zeroed
     std::map<uint32_t, std::string> texts;
-    std::string text(const wcapi::WuStrBase wcapi::WC_PROFILE_DATA::* field) const;
+    std::string text(const wcapi::WuStrBase wcapi::WC_PROFILE_DATA::*field) const;
 };
 
 // The data of a new profile, its texts not yet made; a stored profile of that data.

@@ -222,6 +222,20 @@ TEST_F(AtherosBackend, StatusAndLinkEncryption) {
     EXPECT_EQ(d.encryption, uint32_t(vdlan::kEncWep));
 }
 
+// An adapter that is gone by the next query: the reload finds none.
+TEST_F(AtherosBackend, AnUnpluggedAdapterIsNotFoundAgain) {
+    start();
+    const Pair home = profile("Home", "Meridian", "meridian-2-secret");
+    add(home);
+    ASSERT_EQ(vdtest::vdsim({"remove-adapter", kAdapter}), 0);
+    STATUS_RECORD status{};
+    EXPECT_EQ(atheros_.GetStatus(&status), vdlan::kErrVendorNoAdapter);
+    EXPECT_EQ(atheros_.ActiveProfile(&home.b), vdlan::kErrVendorNoAdapter);
+    ASSERT_EQ(vdtest::vdsim({"restore-adapter", kAdapter}), 0);
+    EXPECT_EQ(atheros_.ActiveProfile(&home.b), 0u);
+    EXPECT_EQ(linked(), "Meridian");
+}
+
 TEST_F(AtherosBackend, PacList) {
     start();
     for (const char* name : {"Corp radius 0a1B", "Lab 00ff00"}) ASSERT_EQ(vdtest::vdsim({"atheros-add-pac", name}), 0);

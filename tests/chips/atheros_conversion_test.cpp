@@ -63,9 +63,9 @@ public:
 
 private:
     std::vector<WuStrBase*> texts() {
-        std::vector<WuStrBase*> all{&d.name,     &d.ssid,     &d.psk,          &d.cleared,           &d.userName,
-                                    &d.password, &d.further,  &d.identity,     &d.leapPassword,      &d.clientCertificate,
-                                    &d.serverCertificate, &d.pacReference};
+        std::vector<WuStrBase*> all{
+            &d.name,    &d.ssid,     &d.psk,          &d.cleared,           &d.userName,          &d.password,
+            &d.further, &d.identity, &d.leapPassword, &d.clientCertificate, &d.serverCertificate, &d.pacReference};
         for (auto& key : d.wepKeys) all.push_back(&key.text);
         return all;
     }
@@ -196,7 +196,10 @@ const std::vector<Case>& cases() {
              key(p, 0, std::string(64, 'a').c_str());
              return p;
          },
-         {{"flags", "110"}, {"hex", "1"}, {"psk", std::string(64, 'a') + "/256"}, {"method", "7/0"},
+         {{"flags", "110"},
+          {"hex", "1"},
+          {"psk", std::string(64, 'a') + "/256"},
+          {"method", "7/0"},
           {"defaultKey", "-1"}}},
         {"WPA2-PSK pass phrase: 8 bits a character",
          [] {
@@ -330,7 +333,10 @@ const std::vector<Case>& cases() {
          },
          {{"machine", "1"}}},
         {"CCX and mixed cell", [] { return base(vdlan::kAuthOpen, vdlan::kEncNone, 0); }, {{"ccx", "1"}}, {1, 0, 1}},
-        {"CCX without mixed cell", [] { return base(vdlan::kAuthOpen, vdlan::kEncNone, 0); }, {{"ccx", "0"}}, {1, 1, 0}},
+        {"CCX without mixed cell",
+         [] { return base(vdlan::kAuthOpen, vdlan::kEncNone, 0); },
+         {{"ccx", "0"}},
+         {1, 1, 0}},
     };
     return all;
 }
@@ -340,9 +346,8 @@ TEST(AtherosConversion, ProfilesBecomeTheClientLibrarysData) {
         SCOPED_TRACE(c.what);
         const Pair p = c.make();
         Data data;
-        LogonCredentials logon([](std::span<uint8_t, wcapi::kLogonRecordSize> record) {
-            std::memcpy(record.data(), "CORP\\bob", 9);
-        });
+        LogonCredentials logon(
+            [](std::span<uint8_t, wcapi::kLogonRecordSize> record) { std::memcpy(record.data(), "CORP\\bob", 9); });
         ConvertProfile(p.b, p.e, c.ccx, text(), logon, data.d);
         const auto fields = fieldsOf(data);
         for (const auto& [name, value] : c.expected) EXPECT_EQ(fields.at(name), value) << name;
