@@ -171,21 +171,41 @@ TEST_F(AtherosBackend, RewriteStopsAtTheFirstRecordThatCannotBeCreated) {
     EXPECT_EQ(storedNames(), (std::vector<std::string>{"Default", "Home"}));
 }
 
-TEST_F(AtherosBackend, ApplyingTheActiveProfileLeavesItForTheFirstOneFirst) {
+// The current profile is the linked network's or, without a link, the active one by name.
+TEST_F(AtherosBackend, ApplyingTheCurrentProfileLeavesItForTheFirstOneFirst) {
     start();
     const Pair home = profile("Home", "Meridian", "meridian-2-secret");
+    const Pair away = profile("Away", "Elsewhere", "elsewhere-secret");
     add(home);
+    add(away);
     ASSERT_EQ(atheros_.ActiveProfile(&home.b), 0u);
     ASSERT_NO_FATAL_FAILURE(logToFile());
     ASSERT_EQ(atheros_.ActiveProfile(&home.b), 0u);
     EXPECT_EQ(active(), "Home");
     EXPECT_EQ(linked(), "Meridian");
+    ASSERT_EQ(atheros_.ActiveProfile(&away.b), 0u);
+    EXPECT_EQ(linked(), "");
+    ASSERT_EQ(atheros_.ActiveProfile(&away.b), 0u);
+    EXPECT_EQ(active(), "Away");
     const Pair nowhere = profile("Nowhere", "Harbour");
     EXPECT_EQ(atheros_.ActiveProfile(&nowhere.b), wcapi::kWcStorageGeneral);
     EXPECT_EQ(logLines(), (std::vector<std::string>{
                               "I 'Default' was made a active profile.",
+                              "I 'Default' was made a active profile.",
                               "E [WCAPI Error]ActiveProfile-GetProfileByName 'Nowhere' (storage error: general.[256])",
                           }));
+}
+
+TEST_F(AtherosBackend, MakingTheFirstProfileActiveWaitsASecond) {
+    start();
+    const Pair home = profile("Home", "Meridian", "meridian-2-secret");
+    add(home);
+    ASSERT_EQ(atheros_.ActiveProfile(&home.b), 0u);
+    const uint64_t before = clock_.slept();
+    EXPECT_EQ(atheros_.ActiveDefaultProfile(), 0u);
+    EXPECT_EQ(clock_.slept() - before, 1000u);
+    EXPECT_EQ(active(), "Default");
+    EXPECT_EQ(linked(), "");
 }
 
 TEST_F(AtherosBackend, RemovingTheCurrentProfileFallsBackToTheFirstOne) {
