@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
 #include "platform/text/text.h"

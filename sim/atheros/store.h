@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "chips/atheros/wcapi.h"
 #include "platform/core/fd.h"
 
