@@ -291,6 +291,7 @@ TEST_F(AtherosBackend, TheActiveNameIsCutToTheCallersField) {
     EXPECT_EQ(name[8], 'x');
 }
 
+// Without credentials, or without the extension, the text stays empty and the reason is logged.
 TEST_F(AtherosBackend, TheLogonCredentialsComeFromTheLogonExtension) {
     start();
     Pair corp = profile("Corp", "Beacon-Corp");
@@ -299,14 +300,31 @@ TEST_F(AtherosBackend, TheLogonCredentialsComeFromTheLogonExtension) {
     corp.e.eap.ieee8021x = 1;
     corp.e.eap.eapType = vdlan::kEapPeapMschapv2;
     corp.e.eap.typeData.peapMschapv2.source = 3;
-    add(corp);
+    auto named = [&](const char* name) {
+        Pair p = corp;
+        platform::copyToField(p.b.name, name);
+        return p;
+    };
+    ASSERT_NO_FATAL_FAILURE(logToFile());
+    add(named("None"));
     ASSERT_EQ(vdtest::vdsim({"atheros-logon", "CORP\\alice"}), 0);
-    Pair second = corp;
-    platform::copyToField(second.b.name, "Corp2");
-    add(second);
-    atherossim::Store store(false);
-    EXPECT_EQ(store.find("Corp")->text(&wcapi::WC_PROFILE_DATA::identity), "");  // none given yet
-    EXPECT_EQ(store.find("Corp2")->text(&wcapi::WC_PROFILE_DATA::identity), "CORP\\alice");
+    add(named("Given"));
+    std::filesystem::remove(machine() / "system" / "libvdginaex.so");
+    add(named("Missing"));
+    const auto identity = [](const char* name) {
+        atherossim::Store store(false);
+        return store.find(name)->text(&wcapi::WC_PROFILE_DATA::identity);
+    };
+    EXPECT_EQ(identity("None"), "");
+    EXPECT_EQ(identity("Given"), "CORP\\alice");
+    EXPECT_EQ(identity("Missing"), "");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "E VdGinaEx.dll gave no logon credentials.",
+                              "I Create Profile(None)",
+                              "I Create Profile(Given)",
+                              "E failed to load VdGinaEx.dll.",
+                              "I Create Profile(Missing)",
+                          }));
 }
 
 TEST_F(AtherosBackend, ChangeConfigKeepsOnlyTheCiscoOptions) {
