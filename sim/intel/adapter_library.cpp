@@ -14,6 +14,7 @@
 #include "platform/module/module.h"
 #include "sim/intel/store.h"
 #include "sim/machine/air.h"
+#include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 
 #define MUROC_EXPORT extern "C" __attribute__((visibility("default")))
@@ -75,23 +76,6 @@ intelsim::AdapterRecord recordOf(uint32_t handle) {
     return store.adapter(guidKey(handle));
 }
 
-std::optional<uint8_t> hexDigit(char c) {
-    if (c >= '0' && c <= '9') return uint8_t(c - '0');
-    if (c >= 'a' && c <= 'f') return uint8_t(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return uint8_t(c - 'A' + 10);
-    return std::nullopt;
-}
-
-sim::Bytes hexBytes(std::string_view text) {
-    sim::Bytes out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        const auto hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (!hi || !lo) return sim::Bytes(text.begin(), text.end());
-        out.push_back(uint8_t(*hi << 4 | *lo));
-    }
-    return out;
-}
-
 std::string fieldOf(const char* field, size_t size, uint32_t length = ~0u) {
     return std::string(field, strnlen(field, std::min<size_t>(size, length)));
 }
@@ -125,7 +109,8 @@ sim::Applied appliedOf(const INTEL_WLAN_PROFILE& p) {
     } else if (a.encryption == sim::Encryption::Wep) {
         for (size_t i = 0; i < 4; ++i) {
             if (p.wepFormat == 0 && p.hexKeyLengths[i])
-                a.wepKeys[i] = sim::digestOf(hexBytes(fieldOf(p.hexKeys[i], sizeof p.hexKeys[i], p.hexKeyLengths[i])));
+                a.wepKeys[i] = sim::digestOf(
+                    sim::keyBytes(fieldOf(p.hexKeys[i], sizeof p.hexKeys[i], p.hexKeyLengths[i])));
             else if (p.wepFormat == 1 && p.textKeyLengths[i])
                 a.wepKeys[i] = sim::digestOf(fieldOf(p.textKeys[i], sizeof p.textKeys[i], p.textKeyLengths[i]));
         }

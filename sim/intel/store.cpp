@@ -9,6 +9,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/machine.h"
+#include "sim/machine/json.h"
 #include "sim/machine/machine.h"
 
 namespace intelsim {
@@ -18,23 +19,11 @@ namespace {
 std::filesystem::path storePath() { return storeFolder() / "store.json"; }
 
 std::string hexOf(const void* data, size_t size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 15];
-    }
-    return hex;
+    return sim::hexText(std::span(static_cast<const uint8_t*>(data), size));
 }
 
 bool bytesOf(const nlohmann::json& item, std::vector<uint8_t>& out) {
-    if (!item.is_string()) return false;
-    const std::string hex = item.get<std::string>();
-    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
-    out.clear();
-    for (size_t i = 0; i < hex.size(); i += 2) out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return true;
+    return item.is_string() && sim::parseHexText(item.get<std::string>(), out);
 }
 
 std::string textOf(const nlohmann::json& object, const char* key) {

@@ -470,4 +470,23 @@ std::string dumpState(const State& s) {
     return json{{"adapters", adapters}}.dump(2) + "\n";
 }
 
+std::string hexText(std::span<const uint8_t> bytes) { return toHex(bytes); }
+
+bool parseHexText(std::string_view hex, Bytes& out) {
+    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+    out.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) out.push_back(uint8_t(hexDigit(hex[i]) << 4 | hexDigit(hex[i + 1])));
+    return true;
+}
+
+Bytes keyBytes(std::string_view text) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return Bytes(text.begin(), text.end());
+        out.push_back(uint8_t(hi << 4 | lo));
+    }
+    return out;
+}
+
 }  // namespace sim

@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  device-arrival | device-removal | suspend | resume | session-end\n"
     "                                      tell this user's running programs\n"
     "  add-pac AID TEXT1 TEXT2             provision an EAP-FAST PAC (AID in hex) into the Intel store\n"
+    "  atheros-logon TEXT                  the logon credentials that the Atheros logon extension answers\n"
+    "  atheros-add-pac NAME                an EAP-FAST PAC \"TEXT1 TEXT2 AID\" into the Atheros store\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -275,6 +277,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     }
     if (vdsim::isEventCommand(name)) return vdsim::eventCommand(name, args);
     if (vdsim::isPacCommand(name)) return vdsim::pacCommand(args);
+    if (vdsim::isAtherosCommand(name)) return vdsim::atherosCommand(name, args);
     return usage();
 }
 

@@ -46,4 +46,8 @@ int eventCommand(const std::string& name, const std::vector<std::string>& args);
 bool isPacCommand(const std::string& name);
 int pacCommand(const std::vector<std::string>& args);
 
+// atheros-logon, atheros-add-pac (atheros.cpp): the machine's Atheros store.
+bool isAtherosCommand(const std::string& name);
+int atherosCommand(const std::string& name, const std::vector<std::string>& args);
+
 }  // namespace vdsim

@@ -49,12 +49,7 @@ protected:
         ext.eap.ieee8021x = 1;
         ext.keys[0].length = uint32_t(std::strlen(passphrase));
         platform::copyToField(ext.keys[0].key, passphrase);
-        const uint32_t before = GetProfileNum(0, vdlan::kKindPersonal);
-        ASSERT_EQ(SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
-        const uint32_t count = GetProfileNum(0, vdlan::kKindPersonal);
-        ASSERT_EQ(count, before + 1);
-        ASSERT_EQ(GetProfileInfo(0, vdlan::kKindPersonal, 0, count - 1, &basic), 0u);
-        ASSERT_EQ(GetProfileEapInfo(0, basic.profileId, &ext), 0u);
+        storeAndReadBack(basic, ext);
     }
 
     uint32_t initializeAdapter() {

@@ -3,7 +3,9 @@
 // back-end and the device library in its system folder (where the network library finds them
 // by name), the common library started from the program folder and the network library loaded.
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@ namespace vdtest {
 
 class LibraryMachineTest : public MachineTest {
 protected:
-    explicit LibraryMachineTest(const char* backend) : backend_(backend) {}
+    // hardware: the machine's hardware.json text; null for vdsim's built-in one.
+    explicit LibraryMachineTest(const char* backend, const char* hardware = nullptr)
+        : backend_(backend), hardware_(hardware) {}
 
     // Before the common library starts and after it ended: the services the test needs.
     virtual void startServices() {}
@@ -25,7 +29,13 @@ protected:
 
     void SetUp() override {
         MachineTest::SetUp();
-        ASSERT_EQ(vdsim({"init", machine().string()}), 0);
+        std::vector<std::string> init{"init", machine().string()};
+        if (hardware_) {
+            const auto file = machine() / "given-hardware.json";
+            std::ofstream(file) << hardware_;
+            init.insert(init.end(), {"--hardware", file.string()});
+        }
+        ASSERT_EQ(vdsim(init), 0);
         for (const char* library : {backend_, "libvdlandev.so"})
             std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library,
                                        machine() / "system" / library);
@@ -44,6 +54,17 @@ protected:
         MachineTest::TearDown();
     }
 
+    // Stores a new personal profile through the common library and answers it as the store
+    // hands it back.
+    static void storeAndReadBack(BASICPROFILE_INFO& basic, EAP_INFO& ext) {
+        const uint32_t before = GetProfileNum(0, vdlan::kKindPersonal);
+        ASSERT_EQ(SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext), 0u);
+        const uint32_t count = GetProfileNum(0, vdlan::kKindPersonal);
+        ASSERT_EQ(count, before + 1);
+        ASSERT_EQ(GetProfileInfo(0, vdlan::kKindPersonal, 0, count - 1, &basic), 0u);
+        ASSERT_EQ(GetProfileEapInfo(0, basic.profileId, &ext), 0u);
+    }
+
     // The link of the default world's adapter, as the loaded network library sees it.
     uint32_t linkCheck() { return net_.function<decltype(&LinkCheck)>("LinkCheck")(kDefaultAdapter); }
     std::string currentSsid() {
@@ -58,6 +79,7 @@ protected:
 
 private:
     const char* backend_;
+    const char* hardware_;
     bool started_ = false;
 };
 
