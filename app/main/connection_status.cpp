@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-QString fromTable(const IStrings& strings, CLogFile& log, uint32_t value, std::initializer_list<std::pair<uint32_t, uint32_t>> table,
-                  const char* warning) {
+QString fromTable(const IStrings& strings, CLogFile& log, uint32_t value,
+                  std::initializer_list<std::pair<uint32_t, uint32_t>> table, const char* warning) {
     for (const auto& [v, id] : table)
         if (v == value) return strings.text(id);
     log.Warn(warning, int(value));
@@ -48,29 +48,26 @@ const std::vector<StatusRowDef>& statusRowDefs() {
     using S = StatusSources;
     using F = CLogFile;
     static const std::vector<StatusRowDef> defs = {
-        {184,
-         [](const S& s) { return s.profile && s.profile->name[0] != '\0'; },
+        {184, [](const S& s) { return s.profile && s.profile->name[0] != '\0'; },
          [](const S& s, const IStrings&, F&) { return fieldString(s.profile->name); }},
         {868, [](const S& s) { return u32Known(s.details.adhoc); },
          [](const S& s, const IStrings& t, F&) { return t.text(s.details.adhoc != 0 ? 880 : 879); }},
         {875, [](const S& s) { return u32Known(s.details.authMode); },
          [](const S& s, const IStrings& t, F& log) {
-             return fromTable(t, log, s.details.authMode, {{0, 150}, {1, 151}, {3, 153}, {4, 155}, {5, 159}, {6, 154}, {7, 156}},
+             return fromTable(t, log, s.details.authMode,
+                              {{0, 150}, {1, 151}, {3, 153}, {4, 155}, {5, 159}, {6, 154}, {7, 156}},
                               "Unknown Security Type:%d");
          }},
         {876, [](const S& s) { return u32Known(s.details.encryption); },
          [](const S& s, const IStrings& t, F& log) -> QString {
              switch (s.details.encryption) {
-             case 2:
-                 return withSuffix(t, 255, 265);
-             case 3:
-                 return {};
-             case 5:
-                 return withSuffix(t, 257, 265);
-             case 7:
-                 return withSuffix(t, 259, 265);
+             case 2: return withSuffix(t, 255, 265);
+             case 3: return {};
+             case 5: return withSuffix(t, 257, 265);
+             case 7: return withSuffix(t, 259, 265);
              default:
-                 return fromTable(t, log, s.details.encryption, {{0, 255}, {1, 264}, {4, 257}, {6, 259}, {8, 260}, {9, 258}},
+                 return fromTable(t, log, s.details.encryption,
+                                  {{0, 255}, {1, 264}, {4, 257}, {6, 259}, {8, 260}, {9, 258}},
                                   "Unknown Encrypt Type:%d");
              }
          }},
@@ -116,7 +113,9 @@ const std::vector<StatusRowDef>& statusRowDefs() {
              return list.isEmpty() ? list : list + QStringLiteral(" Mbps");
          }},
         {864, [](const S& s) { return i32Known(s.details.txPower); },
-         [](const S& s, const IStrings&, F&) { return QString::number(s.details.txPower) + ' ' + powerUnit(s.vendor); }},
+         [](const S& s, const IStrings&, F&) {
+             return QString::number(s.details.txPower) + ' ' + powerUnit(s.vendor);
+         }},
         {863, [](const S& s) { return u32Known(s.details.txLevelCount); },
          [](const S& s, const IStrings&, F&) {
              const QString list = joined(s.details.txLevelCount, s.details.txLevels,

@@ -2,8 +2,10 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/kit/resource_package.h"
 #include "app/main/error_presentation.h"
@@ -27,6 +29,7 @@ CConnectStatusDlg::CConnectStatusDlg(CConnectStatus& status, const IStrings& str
     list_->setColumnCount(2);
     list_->setHeaderLabels({strings.text(850), strings.text(851)});
     list_->setRootIsDecorated(false);
+    list_->setFocusPolicy(Qt::NoFocus);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (icon_) icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32));
@@ -69,13 +72,21 @@ void CConnectStatusDlg::RefreshNow() {
 
 void CConnectStatusDlg::showRows() {
     const auto& rows = status_.rows();
-    while (list_->topLevelItemCount() > int(rows.size())) delete list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
+    while (list_->topLevelItemCount() > int(rows.size()))
+        delete list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
     for (int r = 0; r < int(rows.size()); ++r) {
         QTreeWidgetItem* item = list_->topLevelItem(r);
         if (!item) item = new QTreeWidgetItem(list_);
         item->setText(0, rows[size_t(r)].label);
         item->setText(1, rows[size_t(r)].value);
     }
+    // Wide enough for every value.
+    int width = 2 * list_->frameWidth() + 24;
+    for (int c = 0; c < 2; ++c) {
+        list_->resizeColumnToContents(c);
+        width += list_->columnWidth(c);
+    }
+    list_->setMinimumWidth(std::max(list_->minimumWidth(), width));
 }
 
 }  // namespace vdmain

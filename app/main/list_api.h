@@ -34,8 +34,7 @@ public:
     uint32_t StatusCheck(const char* adapter, STATUS_RECORD* status, IP_INFO* ip) override;
     uint32_t SignalCheck(const char* adapter, int32_t* rssi) override;
     uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail) override;
-    uint32_t GetVendorRadioMode(const char* adapter, uint32_t vendor, uint32_t* supported,
-                                uint32_t* current) override;
+    uint32_t GetVendorRadioMode(const char* adapter, uint32_t vendor, uint32_t* supported, uint32_t* current) override;
     uint32_t GetAppliedProfile(BASICPROFILE_INFO* out) override;
     uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
     uint32_t GetProfileEapInfo(uint32_t saved, uint32_t id, EAP_INFO* out) override;

@@ -24,8 +24,8 @@ enum Column : int {
 enum class Align { Left, Centre, Right };
 
 struct ColumnInfo {
-    uint32_t title;        // string id
-    uint32_t band;         // 0, or the band bit of a per-band column (0x001 a, 0x010 b, 0x100 g)
+    uint32_t title;  // string id
+    uint32_t band;   // 0, or the band bit of a per-band column (0x001 a, 0x010 b, 0x100 g)
     Align align;
     uint16_t defaultWidth;
 };

@@ -19,8 +19,7 @@ void CAppSettingsValues::Write(std::string_view name, uint32_t value) {
 
 void CMainListLogic::LoadSettings(const ISettingsValues& values) {
     for (int c = 0; c < kColumnCount; ++c)
-        decodeColumnValue(values.Read(std::to_string(c), defaultColumnValue(c)), columns_.chosen[c],
-                          columns_.width[c]);
+        decodeColumnValue(values.Read(std::to_string(c), defaultColumnValue(c)), columns_.chosen[c], columns_.width[c]);
     columns_.mode = values.Read("Mode", kModeSummary);
 }
 
@@ -129,22 +128,16 @@ void CMainListLogic::DoubleClick(int modelIndex, const std::function<void(int)>&
 
 int CMainListLogic::UpdateRowSignal(const SIGNAL_RECORD* record) {
     if (!record || linkedIndex_ < 0) return -1;
-    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.modelIndex == linkedIndex_; });
+    const auto row = std::find_if(rows_.begin(), rows_.end(),
+                                  [&](const ListRow& r) { return r.modelIndex == linkedIndex_; });
     if (row == rows_.end()) return -1;
     const QString text = QString::number(record->rssi);
     row->text[kColSignal] = text;
     switch (record->networkType) {
-    case 1:
-        row->text[kColSignalB] = text;
-        break;
-    case 2:
-        row->text[kColSignalG] = text;
-        break;
-    case 3:
-        row->text[kColSignalA] = text;
-        break;
-    default:
-        break;
+    case 1: row->text[kColSignalB] = text; break;
+    case 2: row->text[kColSignalG] = text; break;
+    case 3: row->text[kColSignalA] = text; break;
+    default: break;
     }
     return int(row - rows_.begin());
 }

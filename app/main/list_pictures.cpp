@@ -33,14 +33,10 @@ ListPictures ListPictures::load(const vdkit::ResourcePackage& package) {
 
 QIcon ListPictures::statusIcon(char mark) const {
     switch (mark) {
-    case '*':
-        return linked;
-    case 'X':
-        return applied;
-    case '!':
-        return unusable;
-    default:
-        return {};
+    case '*': return linked;
+    case 'X': return applied;
+    case '!': return unusable;
+    default: return {};
     }
 }
 

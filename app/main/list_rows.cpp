@@ -41,10 +41,8 @@ ListRow buildRow(const NETWORK_ITEM& item, int modelIndex, const RowContext& con
         row.adhoc = p.adhoc;
         row.text[kColName] = vdkit::formatText(QStringLiteral("%1(%2)"), fieldString(p.name), fieldString(p.ssid));
         if (place(strings.text(item.shared ? 1121 : 1120), kGroupProfiles)) {
-            if (context.noCard || context.invalidProfile)
-                row.mark = '!';
-            else if (!context.anyLinked && p.profileId == context.appliedId)
-                row.mark = 'X';
+            if (context.noCard || context.invalidProfile) row.mark = '!';
+            else if (!context.anyLinked && p.profileId == context.appliedId) row.mark = 'X';
         }
     }
     if (!item.scan) {
@@ -58,7 +56,8 @@ ListRow buildRow(const NETWORK_ITEM& item, int modelIndex, const RowContext& con
         row.image = e.adhoc != 0 ? 1 : 0;
         row.adhoc = e.adhoc;
         const QString ssid = fieldString(e.ssid);
-        row.text[kColName] = ssid.isEmpty() ? QStringLiteral("---") : vdkit::formatText(QStringLiteral("---(%1)"), ssid);
+        row.text[kColName] = ssid.isEmpty() ? QStringLiteral("---")
+                                            : vdkit::formatText(QStringLiteral("---(%1)"), ssid);
         place(strings.text(290), kGroupOthers);
     }
     auto fill = [&](int first, const BAND_RECORD& band) {
@@ -71,8 +70,7 @@ ListRow buildRow(const NETWORK_ITEM& item, int modelIndex, const RowContext& con
     for (int r = 0; r < 3; ++r) {
         const uint32_t type = e.band[r].networkType;
         switch (type) {
-        case 0:
-            break;
+        case 0: break;
         case 1:
             fill(kColSignalB, e.band[r]);
             letters += 'b';
@@ -87,8 +85,7 @@ ListRow buildRow(const NETWORK_ITEM& item, int modelIndex, const RowContext& con
             fill(kColSignalA, e.band[r]);
             letters += 'a';
             break;
-        default:
-            context.log.Error("Invalid NetworkType = %d : NetMap=%d BandIndex=%d", int(type), modelIndex, r);
+        default: context.log.Error("Invalid NetworkType = %d : NetMap=%d BandIndex=%d", int(type), modelIndex, r);
         }
     }
     row.text[kColMarks] = letters;

@@ -23,11 +23,11 @@ inline constexpr uint32_t kGroupTitle[] = {0, 1123, 1120, 1122};
 struct ListRow {
     int modelIndex = -1;
     int group = kGroupOthers;
-    char mark = ' ';      // '*' linked, 'X' applied, '!' unusable, ' '
-    int imageGroup = 1;   // 0 profile icons, 1 network icons
-    uint32_t image = 0;   // index in the group
-    uint32_t privacy = 0; // of the scan entry
-    uint32_t adhoc = 0;   // of the profile when there is one, else of the scan entry
+    char mark = ' ';                         // '*' linked, 'X' applied, '!' unusable, ' '
+    int imageGroup = 1;                      // 0 profile icons, 1 network icons
+    uint32_t image = 0;                      // index in the group
+    uint32_t privacy = 0;                    // of the scan entry
+    uint32_t adhoc = 0;                      // of the profile when there is one, else of the scan entry
     std::array<QString, kColumnCount> text;  // by logical column
     friend bool operator==(const ListRow&, const ListRow&) = default;
 };
@@ -53,8 +53,8 @@ QString macText(const uint8_t* bytes);
 
 // One line of the arranged list: a group's title line or a row.
 struct ListLine {
-    int group = 0;       // the title line's group; 0 for a row
-    int row = -1;        // index into the rows
+    int group = 0;  // the title line's group; 0 for a row
+    int row = -1;   // index into the rows
     friend bool operator==(const ListLine&, const ListLine&) = default;
 };
 // Rows in their order, grouped (title lines before the rows of each nonempty group) or flat,

@@ -1,5 +1,7 @@
 #include "app/main/main_list.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,16 +23,15 @@ constexpr int kRowHeight = 32;
 
 Qt::Alignment alignmentOf(int logical) {
     switch (columnInfo(logical).align) {
-    case Align::Centre:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Align::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
-bool isSignalColumn(int logical) { return logical == kColSignal || (logical >= kColSignalA && (logical - kColSignalA) % 3 == 0); }
+bool isSignalColumn(int logical) {
+    return logical == kColSignal || (logical >= kColSignalA && (logical - kColSignalA) % 3 == 0);
+}
 
 // Band of a per-band column: 0 a, 1 b, 2 g; -1 for the others.
 int bandOf(int logical) { return logical >= kColSignalA ? (logical - kColSignalA) / 3 : -1; }
@@ -73,7 +74,8 @@ void CListModel::SetContent(const std::vector<ListRow>& rows, const std::vector<
             const int c = logical_[p];
             const bool text = old.text[size_t(c)] != next[i].text[size_t(c)];
             const bool picture = (c == kColStatus && old.mark != next[i].mark) ||
-                                 (c == kColName && (old.image != next[i].image || old.imageGroup != next[i].imageGroup)) ||
+                                 (c == kColName &&
+                                  (old.image != next[i].image || old.imageGroup != next[i].imageGroup)) ||
                                  (c == kColMarks && (old.privacy != next[i].privacy || old.adhoc != next[i].adhoc));
             if (!text && !picture) continue;
             if (first < 0) first = int(p);
@@ -119,28 +121,19 @@ QVariant CListModel::data(const QModelIndex& index, int role) const {
 
 QVariant CListModel::cell(const ListRow& row, int logical, int role) const {
     switch (role) {
-    case Qt::DisplayRole:
-        return logical >= 0 ? row.text[size_t(logical)] : QString();
-    case Qt::TextAlignmentRole:
-        return int(alignmentOf(logical));
-    case kMarkRole:
-        return QChar::fromLatin1(row.mark);
+    case Qt::DisplayRole: return logical >= 0 ? row.text[size_t(logical)] : QString();
+    case Qt::TextAlignmentRole: return int(alignmentOf(logical));
+    case kMarkRole: return QChar::fromLatin1(row.mark);
     case kImageRole: {
         const QList<QIcon>& icons = row.imageGroup == 0 ? pictures_.profileIcons : pictures_.networkIcons;
         return row.image < uint32_t(icons.size()) ? icons[qsizetype(row.image)] : QIcon();
     }
-    case kPrivacyRole:
-        return row.privacy;
-    case kAdhocRole:
-        return row.adhoc;
-    case kModelIndexRole:
-        return row.modelIndex;
-    case kGroupRole:
-        return 0;
-    case kLogicalRole:
-        return logical;
-    default:
-        return {};
+    case kPrivacyRole: return row.privacy;
+    case kAdhocRole: return row.adhoc;
+    case kModelIndexRole: return row.modelIndex;
+    case kGroupRole: return 0;
+    case kLogicalRole: return logical;
+    default: return {};
     }
 }
 
@@ -149,18 +142,13 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
     const int logical = logicalOf(section);
     if (logical < 0) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return strings_.text(columnInfo(logical).title);
-    case Qt::DecorationRole:
-        return bandOf(logical) >= 0 ? pictures_.bands[bandOf(logical)] : QVariant();
-    case Qt::TextAlignmentRole:
-        return int(alignmentOf(logical));
-    case kLogicalRole:
-        return logical;
+    case Qt::DisplayRole: return strings_.text(columnInfo(logical).title);
+    case Qt::DecorationRole: return bandOf(logical) >= 0 ? pictures_.bands[bandOf(logical)] : QVariant();
+    case Qt::TextAlignmentRole: return int(alignmentOf(logical));
+    case kLogicalRole: return logical;
     case Qt::InitialSortOrderRole:
         return sortLogical_ == logical ? int(ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder) : QVariant();
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -199,7 +187,8 @@ void CListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool focus = option.state & QStyle::State_HasFocus;
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const bool active = view && view->hasFocus();
-    const auto* header = view ? dynamic_cast<const CListHeader*>(static_cast<const QTableView*>(view)->horizontalHeader()) : nullptr;
+    const auto* header =
+        view ? dynamic_cast<const CListHeader*>(static_cast<const QTableView*>(view)->horizontalHeader()) : nullptr;
     const bool skinned = header && header->colour() != 0;
     QColor textColour = option.palette.color(QPalette::Text);
     if (selected) {
@@ -229,9 +218,11 @@ void CListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     } else if (isSignalColumn(logical)) {
         if (!text.isEmpty()) {
             const uint32_t bars = CNetworkModel::SignalToBars(text.toInt());
-            if (bars < uint32_t(pictures_.signal.size())) painter->drawPixmap(icon16.topLeft(), pictures_.signal[qsizetype(bars)]);
+            if (bars < uint32_t(pictures_.signal.size()))
+                painter->drawPixmap(icon16.topLeft(), pictures_.signal[qsizetype(bars)]);
             if (signalLevel_ != 0)
-                painter->drawText(cellRect.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+                painter->drawText(cellRect.adjusted(3, 0, -3, 0),
+                                  Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
         }
     } else {
         QRect textRect = cellRect.adjusted(3, 0, -3, 0);
@@ -263,9 +254,10 @@ void CListHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     painter->drawLine(rect.right(), rect.top() + 2, rect.right(), rect.bottom());
     const QAbstractItemModel* m = model();
     const QString text = m ? m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
-    const QIcon icon = m ? qvariant_cast<QIcon>(m->headerData(logicalIndex, Qt::Horizontal, Qt::DecorationRole)) : QIcon();
-    const Qt::Alignment align = m ? Qt::Alignment(m->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).toInt())
-                                  : Qt::AlignLeft;
+    const QIcon icon = m ? qvariant_cast<QIcon>(m->headerData(logicalIndex, Qt::Horizontal, Qt::DecorationRole))
+                         : QIcon();
+    const Qt::Alignment align =
+        m ? Qt::Alignment(m->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) : Qt::AlignLeft;
     QRect area = rect.adjusted(5, 0, -5, 0);
     if (!icon.isNull()) {
         icon.paint(painter, QRect(area.left(), rect.center().y() - 7, 16, 16));
@@ -285,9 +277,12 @@ void CListHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     } else if (align & Qt::AlignHCenter) {
         const int left = area.left() + (area.width() - textWidth - markWidth) / 2;
         textRect = QRect(left, area.top(), textWidth, area.height());
-        if (!mark.isEmpty()) painter->drawText(QRect(left + textWidth + 3, area.top(), markWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, mark);
+        if (!mark.isEmpty())
+            painter->drawText(QRect(left + textWidth + 3, area.top(), markWidth, area.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, mark);
     } else if (!mark.isEmpty()) {
-        painter->drawText(QRect(area.left() + textWidth + 3, area.top(), markWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, mark);
+        painter->drawText(QRect(area.left() + textWidth + 3, area.top(), markWidth, area.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, mark);
     }
     painter->drawText(textRect, int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter->restore();
@@ -321,7 +316,8 @@ CMainList::CMainList(ListWidgets s, QWidget* parent)
     // Without the background picture beside the program the list is not skinned.
     const QString back = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("listback.bmp"));
     if (!QFile::exists(back)) header_->SetColour(0);
-    connect(header_, &QHeaderView::sectionClicked, this, [this](int physical) { ClickColumn(model_->logicalOf(physical)); });
+    connect(header_, &QHeaderView::sectionClicked, this,
+            [this](int physical) { ClickColumn(model_->logicalOf(physical)); });
     LoadSettings();
     UpdateRadioMode();
     RebuildColumns();
@@ -364,8 +360,13 @@ void CMainList::RebuildColumns() {
 }
 
 void CMainList::applyColumns() {
-    for (int c = 0; c < kColumnCount; ++c)
-        if (const int p = model_->physicalOf(c); p >= 0) setColumnWidth(p, logic_.StartWidth(c));
+    // A column at its default width is never narrower than its title.
+    for (int c = 0; c < kColumnCount; ++c) {
+        const int p = model_->physicalOf(c);
+        if (p < 0) continue;
+        const bool stored = (logic_.columns().width[size_t(c)] & 0x8000) == 0;
+        setColumnWidth(p, stored ? logic_.StartWidth(c) : std::max(logic_.StartWidth(c), header_->titleWidth(p)));
+    }
 }
 
 void CMainList::UpdateIndexes() { logic_.UpdateIndexes(); }
@@ -391,7 +392,9 @@ void CMainList::showContent() {
     delegate_->SetGrouped(logic_.groupedView());
     const int mark = logic_.sortMark();
     header_->setSortIndicatorShown(mark >= 0);
-    if (mark >= 0) header_->setSortIndicator(model_->physicalOf(mark), logic_.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (mark >= 0)
+        header_->setSortIndicator(model_->physicalOf(mark),
+                                  logic_.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     model_->SetSortMark(mark, logic_.ascending());
     viewport()->update();
 }

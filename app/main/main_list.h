@@ -42,13 +42,17 @@ public:
     void SetContent(const std::vector<ListRow>& rows, const std::vector<ListLine>& lines);
     void SetSortMark(int logical, bool ascending);
 
-    int logicalOf(int physical) const { return physical >= 0 && physical < int(logical_.size()) ? logical_[size_t(physical)] : -1; }
+    int logicalOf(int physical) const {
+        return physical >= 0 && physical < int(logical_.size()) ? logical_[size_t(physical)] : -1;
+    }
     int physicalOf(int logical) const { return logical >= 0 && logical < kColumnCount ? map_[size_t(logical)] : -1; }
     int rowOfModelIndex(int modelIndex) const;
     const ListRow* rowAt(int line) const;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(logical_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(logical_.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -60,7 +64,7 @@ private:
     const ListPictures& pictures_;
     ColumnMap map_{};
     std::vector<int> logical_;
-    std::vector<ListRow> rows_;     // in line order; a title line holds an empty row
+    std::vector<ListRow> rows_;  // in line order; a title line holds an empty row
     std::vector<ListLine> lines_;
     int sortLogical_ = -1;
     bool ascending_ = true;
@@ -91,6 +95,8 @@ public:
         viewport()->update();
     }
     uint32_t colour() const { return colour_; }
+    // The width that shows the section's title whole, with room for the sort mark.
+    int titleWidth(int section) const { return sectionSizeFromContents(section).width() + 16; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -17,14 +17,10 @@ QString dotted(const uint8_t* b) { return QString::asprintf("%d.%d.%d.%d", b[0],
 
 QString networkTypeText(const IStrings& strings, uint32_t type) {
     switch (type) {
-    case 1:
-        return strings.text(187);
-    case 2:
-        return strings.text(188);
-    case 3:
-        return strings.text(186);
-    default:
-        return QStringLiteral("???");
+    case 1: return strings.text(187);
+    case 2: return strings.text(188);
+    case 3: return strings.text(186);
+    default: return QStringLiteral("???");
     }
 }
 
@@ -86,19 +82,12 @@ QString CNetworkDetails::FramesReceived() const { return QString::number(status_
 
 QString CNetworkDetails::SecurityState() const {
     switch (status_.securityState) {
-    case 0:
-        return {};
-    case 1:
-        return strings_.text(308);
-    case 2:
-        return strings_.text(309);
-    case 3:
-        return strings_.text(307);
-    case 4:
-        return strings_.text(310);
-    default:
-        log_.Warn("Unknown SecurityType:%d", int(status_.securityState));
-        return {};
+    case 0: return {};
+    case 1: return strings_.text(308);
+    case 2: return strings_.text(309);
+    case 3: return strings_.text(307);
+    case 4: return strings_.text(310);
+    default: log_.Warn("Unknown SecurityType:%d", int(status_.securityState)); return {};
     }
 }
 

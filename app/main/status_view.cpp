@@ -82,10 +82,11 @@ CStatusView::CStatusView(StatusViewServices s, QWidget* parent) : QWidget(parent
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xB7, 0xE2, 0xD4));
     setPalette(palette);
-    QWidget* content = s_.package.loadDialog(398, this, [this](const QString&, const QString& name, QWidget* parent) -> QWidget* {
-        if (name != QLatin1String("1097")) return nullptr;
-        return new CNetworkDetailList(s_.model, s_.api, s_.strings, s_.log, parent);
-    });
+    QWidget* content =
+        s_.package.loadDialog(398, this, [this](const QString&, const QString& name, QWidget* parent) -> QWidget* {
+            if (name != QLatin1String("1097")) return nullptr;
+            return new CNetworkDetailList(s_.model, s_.api, s_.strings, s_.log, parent);
+        });
     if (!content) {
         // The pane works without its layout: the list alone.
         auto* layout = new QVBoxLayout(this);

@@ -39,21 +39,13 @@ void CTargetNetworks::Scan(std::string_view ssid) {
         row.text[kTargetChannel] = QString::number(e.band[0].channel);
         row.text[kTargetBssid] = macText(e.band[0].bssid);
         switch (e.band[0].networkType) {
-        case 0:
-            break;
-        case 1:
-            row.text[kTargetMarks] = QStringLiteral("b");
-            break;
+        case 0: break;
+        case 1: row.text[kTargetMarks] = QStringLiteral("b"); break;
         case 2:
-        case 4:
-            row.text[kTargetMarks] = QStringLiteral("g");
-            break;
+        case 4: row.text[kTargetMarks] = QStringLiteral("g"); break;
         case 3:
-        case 5:
-            row.text[kTargetMarks] = QStringLiteral("a");
-            break;
-        default:
-            log_.Error("Invalid NetworkType = %d : NetMap=%d BandIndex=%d", int(e.band[0].networkType), int(i), 0);
+        case 5: row.text[kTargetMarks] = QStringLiteral("a"); break;
+        default: log_.Error("Invalid NetworkType = %d : NetMap=%d BandIndex=%d", int(e.band[0].networkType), int(i), 0);
         }
         rows_.push_back(row);
     }

@@ -1,9 +1,11 @@
 #include "app/main/target_network_dialog.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -34,7 +36,8 @@ public:
             painter->fillRect(cell, active ? option.palette.color(QPalette::Highlight) : QColor(0x80, 0x80, 0xE1));
             painter->setPen(active ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
         } else {
-            painter->fillRect(cell.adjusted(0, 0, -1, 0), QColor::fromRgba(header && header->colour() != 0 ? 0x00FFFFFF : 0xFFFFFFFF));
+            painter->fillRect(cell.adjusted(0, 0, -1, 0),
+                              QColor::fromRgba(header && header->colour() != 0 ? 0x00FFFFFF : 0xFFFFFFFF));
             painter->setPen(option.palette.color(QPalette::Text));
         }
         const QString text = index.data().toString();
@@ -46,17 +49,23 @@ public:
                 if (index.data(kPrivacyTargetRole).toUInt() != 0 && pictures_.marks.size() > 2)
                     painter->drawPixmap(block.topLeft(), pictures_.marks[2]);
                 const int mode = index.data(kAdhocTargetRole).toUInt() != 0 ? 0 : 1;
-                if (pictures_.marks.size() > mode) painter->drawPixmap(block.topLeft() + QPoint(16, 0), pictures_.marks[mode]);
-                const int band = text == QLatin1String("a") ? 0 : text == QLatin1String("b") ? 1 : text == QLatin1String("g") ? 2 : -1;
+                if (pictures_.marks.size() > mode)
+                    painter->drawPixmap(block.topLeft() + QPoint(16, 0), pictures_.marks[mode]);
+                const int band = text == QLatin1String("a")   ? 0
+                                 : text == QLatin1String("b") ? 1
+                                 : text == QLatin1String("g") ? 2
+                                                              : -1;
                 if (band >= 0) pictures_.bands[band].paint(painter, QRect(block.left() + 32, block.top(), 16, 16));
             }
             break;
         }
         case kTargetSignal: {
             const uint32_t bars = CNetworkModel::SignalToBars(text.toInt());
-            if (bars < uint32_t(pictures_.signal.size())) painter->drawPixmap(icon16.topLeft(), pictures_.signal[qsizetype(bars)]);
+            if (bars < uint32_t(pictures_.signal.size()))
+                painter->drawPixmap(icon16.topLeft(), pictures_.signal[qsizetype(bars)]);
             if (vdkit::appSettings().signalLevel() != 0)
-                painter->drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+                painter->drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  text);
             break;
         }
         default: {
@@ -77,7 +86,10 @@ private:
 
 CTargetNetworkList::CTargetNetworkList(CTargetNetworks& targets, const IStrings& strings, const ListPictures& pictures,
                                        QWidget* parent)
-    : QTableWidget(0, kTargetColumnCount, parent), targets_(targets), strings_(strings), header_(new CListHeader(this)) {
+    : QTableWidget(0, kTargetColumnCount, parent),
+      targets_(targets),
+      strings_(strings),
+      header_(new CListHeader(this)) {
     setHorizontalHeader(header_);
     setItemDelegate(new TargetDelegate(pictures, this));
     setSelectionBehavior(SelectRows);
@@ -97,12 +109,22 @@ CTargetNetworkList::CTargetNetworkList(CTargetNetworks& targets, const IStrings&
     for (const uint32_t id : kTargetTitles) titles << strings_.text(id);
     setHorizontalHeaderLabels(titles);
     const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
-    for (int c = 0; c < kTargetColumnCount; ++c) horizontalHeaderItem(c)->setTextAlignment(aligns[c] | Qt::AlignVCenter);
+    for (int c = 0; c < kTargetColumnCount; ++c)
+        horizontalHeaderItem(c)->setTextAlignment(aligns[c] | Qt::AlignVCenter);
     connect(header_, &QHeaderView::sectionClicked, this, [this](int c) { ClickColumn(c); });
 }
 
 void CTargetNetworkList::ResetColumns() {
-    const auto widths = targetColumnWidths(viewport()->width());
+    // The shares of the list's width, none narrower than its title or its texts; the SSID column
+    // gives up what the others need beyond their shares.
+    auto widths = targetColumnWidths(viewport()->width());
+    int others = 0;
+    for (int c = kTargetMarks; c < kTargetColumnCount; ++c) {
+        widths[size_t(c)] = std::max({widths[size_t(c)], header_->titleWidth(c), sizeHintForColumn(c)});
+        others += widths[size_t(c)];
+    }
+    widths[kTargetSsid] = std::max(
+        {viewport()->width() - others, header_->titleWidth(kTargetSsid), sizeHintForColumn(kTargetSsid)});
     for (int c = 0; c < kTargetColumnCount; ++c) setColumnWidth(c, widths[size_t(c)]);
 }
 
@@ -139,10 +161,11 @@ void CTargetNetworkList::ClickColumn(int column) {
 CTargetNetworkDlg::CTargetNetworkDlg(CNetworkModel& model, IListApi& api, const IStrings& strings,
                                      const vdkit::ResourcePackage& package, CLogFile& log, QWidget* parent)
     : QDialog(parent), targets_(model, api, log), pictures_(ListPictures::load(package)) {
-    QWidget* content = package.loadDialog(454, this, [&](const QString&, const QString& name, QWidget* parent) -> QWidget* {
-        if (name != QLatin1String("1183")) return nullptr;
-        return list_ = new CTargetNetworkList(targets_, strings, pictures_, parent);
-    });
+    QWidget* content =
+        package.loadDialog(454, this, [&](const QString&, const QString& name, QWidget* parent) -> QWidget* {
+            if (name != QLatin1String("1183")) return nullptr;
+            return list_ = new CTargetNetworkList(targets_, strings, pictures_, parent);
+        });
     if (content)
         if (auto* buttons = content->findChild<QDialogButtonBox*>(QStringLiteral("1")))
             connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -154,8 +177,8 @@ CTargetNetworkDlg::CTargetNetworkDlg(CNetworkModel& model, IListApi& api, const 
 
 void CTargetNetworkDlg::Open(std::string_view ssid) {
     targets_.Scan(ssid);
-    list_->ResetColumns();
     list_->Build();
+    list_->ResetColumns();
 }
 
 void CTargetNetworkDlg::showEvent(QShowEvent* event) {

@@ -18,11 +18,9 @@ TEST(ListColumns, StoredValuesDecode) {
         uint16_t width;
     };
     const Case cases[] = {
-        {0xFFFFFFFF, true, 0xFFFF},  // missing, or stored as missing
-        {0xFFFFFFFE, false, 0xFFFE}, // the summary BSSID's default
-        {0x00000078, true, 120},
-        {0x80000064, false, 100},
-        {0x8000FFFF, false, 0xFFFF},
+        {0xFFFFFFFF, true, 0xFFFF},   // missing, or stored as missing
+        {0xFFFFFFFE, false, 0xFFFE},  // the summary BSSID's default
+        {0x00000078, true, 120},     {0x80000064, false, 100}, {0x8000FFFF, false, 0xFFFF},
     };
     for (const Case& c : cases) {
         bool chosen = !c.chosen;
@@ -113,16 +111,12 @@ TEST(ListColumns, NumbersCompareAsNumbersAndEmptyCellsLast) {
         int sign;
     };
     const Case cases[] = {
-        {kColSignal, "-45", "-70", -1},
-        {kColSignal, "-70", "", -1},
-        {kColSignal, "0", "-90", 1},
-        {kColChannel, "6", "11", -1},      // as text "11" would come first
-        {kColSignalA, "-9", "-10", -1},    // per-band signal
-        {kColSignalB + 1, "6", "11", -1},  // per-band channel
-        {kColSignalG + 1, "", "1", 1},
-        {kColName, "alpha", "Beta", -1},
-        {kColName, "HARBOUR", "harbour", 0},
-        {kColBssid, "00:1B", "00:0A", 1},
+        {kColSignal, "-45", "-70", -1},      {kColSignal, "-70", "", -1},
+        {kColSignal, "0", "-90", 1},         {kColChannel, "6", "11", -1},  // as text "11" would come first
+        {kColSignalA, "-9", "-10", -1},                                     // per-band signal
+        {kColSignalB + 1, "6", "11", -1},                                   // per-band channel
+        {kColSignalG + 1, "", "1", 1},       {kColName, "alpha", "Beta", -1},
+        {kColName, "HARBOUR", "harbour", 0}, {kColBssid, "00:1B", "00:0A", 1},
     };
     for (const Case& c : cases) {
         const int r = compareCells(c.column, QString::fromLatin1(c.a), QString::fromLatin1(c.b));

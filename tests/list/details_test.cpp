@@ -139,7 +139,8 @@ TEST_F(Details, GetterTexts) {
     rig_.api.ip = IP_INFO{};
     rig_.api.ip.gateway[0] = 10;
     rig_.api.ip.gateway[3] = 1;
-    const std::pair<uint32_t, const char*> securities[] = {{0, ""}, {1, "s308"}, {2, "s309"}, {3, "s307"}, {4, "s310"}, {7, ""}};
+    const std::pair<uint32_t, const char*> securities[] = {{0, ""},     {1, "s308"}, {2, "s309"},
+                                                           {3, "s307"}, {4, "s310"}, {7, ""}};
     for (const auto& [state, text] : securities) {
         rig_.api.status.securityState = state;
         ASSERT_EQ(d.ReadStatus(), 0u);

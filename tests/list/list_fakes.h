@@ -83,7 +83,8 @@ struct ScriptedListApi final : vdmain::IListApi {
         if (eapResult == 0) out->eap.eapType = eapType;
         return eapResult;
     }
-    uint32_t ScanTargetNetwork(const char*, const char* ssid, uint32_t, uint32_t* count, NETWORK_ENTRY** list) override {
+    uint32_t ScanTargetNetwork(const char*, const char* ssid, uint32_t, uint32_t* count,
+                               NETWORK_ENTRY** list) override {
         calls.push_back(std::string("ScanTargetNetwork ") + ssid);
         *count = 0;
         if (targetResult != 0 || target.empty()) return targetResult;
@@ -131,12 +132,9 @@ struct MapSettings final : vdmain::ISettingsValues {
 struct ListStrings final : vdmain::IStrings {
     QString text(uint32_t id) const override {
         switch (id) {
-        case 1131:
-            return QStringLiteral("%1 (connected)");
-        case 189:
-            return QStringLiteral(" Mbps");
-        default:
-            return QStringLiteral("s%1").arg(id);
+        case 1131: return QStringLiteral("%1 (connected)");
+        case 189: return QStringLiteral(" Mbps");
+        default: return QStringLiteral("s%1").arg(id);
         }
     }
 };
@@ -147,9 +145,7 @@ struct ListRig {
     ScriptedListApi api;
     FakeCommands commands;
     ListStrings strings;
-    vdmain::ListServices services() {
-        return {model.model, model.api, api, commands, strings, model.log};
-    }
+    vdmain::ListServices services() { return {model.model, model.api, api, commands, strings, model.log}; }
 };
 
 inline BASICPROFILE_INFO storedProfile(const char* name, const char* ssid, uint32_t encryption, uint32_t id,

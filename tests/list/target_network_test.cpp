@@ -44,7 +44,8 @@ TEST_F(TargetNetworks, EveryAccessPointIsARow) {
     rig_.api.target = {ap("Meridian", -80, 1, 1, 1), ap("Meridian", -50, 6, 2, 3), ap("Meridian", 0, 11, 3, 7)};
     targets_.Scan("Meridian");
     EXPECT_EQ(rig_.api.calls, (std::vector<std::string>{"ScanTargetNetwork Meridian"}));
-    EXPECT_EQ(column(kTargetBssid), (std::vector<QString>{"00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03"}));
+    EXPECT_EQ(column(kTargetBssid),
+              (std::vector<QString>{"00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03"}));
     EXPECT_EQ(column(kTargetChannel), (std::vector<QString>{"1", "6", "11"}));
     EXPECT_EQ(column(kTargetMarks), (std::vector<QString>{"b", "a", ""}));  // 7 is no type
 

@@ -1,5 +1,7 @@
 // The list's widgets offscreen over the scripted library: the network list's lines, columns and
 // header, what its model tells the view, the double-click, the status pane and the two dialogs.
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,7 +82,7 @@ TEST_F(ListWindows, PerBandLayoutOfAnAdapterWithoutA) {
     std::vector<int> logical;
     for (int p = 0; p < list.listModel().columnCount(); ++p) logical.push_back(list.listModel().logicalOf(p));
     EXPECT_EQ(logical, (std::vector<int>{0, 1, 2, 3, 10, 11, 12, 13, 14, 15}));
-    EXPECT_EQ(list.columnWidth(4), 50);
+    EXPECT_EQ(list.columnWidth(4), std::max(50, list.header().titleWidth(4)));  // a default width
     EXPECT_EQ(list.GetColumnWidths()[7], 0xFFFF);
 }
 
