@@ -12,6 +12,7 @@
 
 #include "app/kit/app_settings.h"
 #include "app/kit/resource_package.h"
+#include "app/main/column_select_dialog.h"
 #include "app/main/error_presentation.h"
 #include "common/log_file.h"
 
@@ -477,6 +478,25 @@ void CMainList::contextMenuEvent(QContextMenuEvent* event) {
     if (QAction* chosen = sub->exec(viewport()->mapToGlobal(at))) emit commandChosen(chosen->data().toUInt());
 }
 
-bool CMainList::SelectColumns() { return false; }
+bool CMainList::SelectColumns() {
+    CColumnSelectDlg dialog(logic_.columns(), logic_.bandMask(), s_.strings, s_.package, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    ApplyColumnChoice(dialog.result());
+    return true;
+}
+
+void CMainList::ApplyColumnChoice(const ColumnSettings& chosen) {
+    // The widths of the shown columns as they are now; a newly shown column starts at its default.
+    ColumnSettings next = chosen;
+    const auto widths = GetColumnWidths();
+    for (int c = 0; c < kColumnCount; ++c) next.width[size_t(c)] = widths[size_t(c)];
+    logic_.SetColumns(next);
+    setUpdatesEnabled(false);
+    model_->SetColumns(logic_.columnMap());
+    applyColumns();
+    logic_.Refresh();
+    showContent();
+    setUpdatesEnabled(true);
+}
 
 }  // namespace vdmain

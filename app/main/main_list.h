@@ -138,6 +138,8 @@ public:
     void SetViewMode(uint32_t command);
     // The column chooser; true when the choice was taken.
     bool SelectColumns();
+    // Takes a choice of the chooser: layout and columns, the shown ones keeping their widths.
+    void ApplyColumnChoice(const ColumnSettings& chosen);
     void ClickColumn(int logical);
     void DoubleClickRow(int line);
 

@@ -1,6 +1,7 @@
 // Writes pictures of the network list, the status pane and the two status dialogs to the folder
 // given (scripts/screens.sh), on a model of a known world over the scripted library.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QSplitter>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "app/kit/resource_package.h"
+#include "app/main/column_select_dialog.h"
 #include "app/main/connection_status_dialog.h"
 #include "app/main/main_list.h"
 #include "app/main/status_view.h"
@@ -174,6 +176,12 @@ int main(int argc, char** argv) {
         dialog.RefreshNow();
         save(dialog, "connection_status_not_connected");
         rig.api.detailsResult = 0;
+    }
+    {
+        CColumnSelectDlg dialog(defaultColumnSettings(), kAllBands, strings, package);
+        save(dialog, "column_chooser");
+        dialog.layoutBox()->setChecked(true);
+        save(dialog, "column_chooser_per_band");
     }
     {
         CTargetNetworkDlg dialog(model, rig.api, strings, package, rig.model.log);

@@ -2,13 +2,16 @@
 // header, what its model tells the view, the double-click, the status pane and the two dialogs.
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/kit/resource_package.h"
+#include "app/main/column_select_dialog.h"
 #include "app/main/connection_status_dialog.h"
 #include "app/main/main_list.h"
 #include "app/main/status_view.h"
@@ -194,3 +197,71 @@ TEST_F(ListWindows, TargetDialogListsAndSortsTheAccessPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vdmain;
+
+TEST(ColumnChoices, WhatEachLayoutOffers) {
+    const listtest::ListStrings strings;
+    const ColumnSettings fresh = defaultColumnSettings();
+    std::vector<ColumnChoice> summary = columnChoices(fresh, false, kAllBands, strings);
+    ASSERT_EQ(summary.size(), 7u);
+    EXPECT_EQ(summary[1], (ColumnChoice{1, "s271", true, false}));  // the name stays
+    EXPECT_EQ(summary[6], (ColumnChoice{6, "s276", false, true}));
+
+    const std::vector<ColumnChoice> perBand = columnChoices(fresh, true, 0x110, strings);
+    std::vector<int> logical;
+    for (const ColumnChoice& c : perBand) logical.push_back(c.logical);
+    EXPECT_EQ(logical, (std::vector<int>{0, 1, 2, 3, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(perBand[4].title, "s274(s187)");
+
+    // Unticking the summary BSSID leaves the per-band columns as they were chosen.
+    ColumnSettings s = fresh;
+    s.chosen[12] = false;
+    summary[6].checked = true;
+    summary[2].checked = false;
+    const ColumnSettings applied = applyColumnChoices(s, false, summary);
+    EXPECT_EQ(applied.mode, kModeSummary);
+    EXPECT_TRUE(applied.chosen[6]);
+    EXPECT_FALSE(applied.chosen[2]);
+    EXPECT_FALSE(applied.chosen[12]);
+}
+
+TEST(ColumnChooser, SwitchingTheLayoutDropsUnsavedTicks) {
+    const listtest::ListStrings strings;
+    CColumnSelectDlg dialog(defaultColumnSettings(), kAllBands, strings, package());
+    ASSERT_FALSE(dialog.layoutBox()->isChecked());
+    ASSERT_EQ(dialog.list()->count(), 7);
+    EXPECT_FALSE(dialog.list()->item(1)->flags() & Qt::ItemIsEnabled);
+    dialog.list()->item(6)->setCheckState(Qt::Checked);
+    dialog.layoutBox()->setChecked(true);
+    EXPECT_EQ(dialog.list()->count(), 13);
+    dialog.layoutBox()->setChecked(false);
+    EXPECT_EQ(dialog.list()->item(6)->checkState(), Qt::Unchecked);
+
+    dialog.layoutBox()->setChecked(true);
+    dialog.list()->item(5)->setCheckState(Qt::Unchecked);  // 802.11a channel
+    const ColumnSettings chosen = dialog.result();
+    EXPECT_EQ(chosen.mode, 0u);
+    EXPECT_FALSE(chosen.chosen[8]);
+    EXPECT_FALSE(chosen.chosen[6]);  // not listed: kept
+}
+
+}  // namespace
+
+TEST_F(ListWindows, ChosenColumnsAreShownWithTheirWidths) {
+    CMainList list(services());
+    list.Refresh();
+    list.setColumnWidth(1, 230);
+    ColumnSettings chosen = list.logic().columns();
+    chosen.chosen[6] = true;
+    chosen.chosen[2] = false;
+    list.ApplyColumnChoice(chosen);
+    std::vector<int> logical;
+    for (int p = 0; p < list.listModel().columnCount(); ++p) logical.push_back(list.listModel().logicalOf(p));
+    EXPECT_EQ(logical, (std::vector<int>{0, 1, 3, 4, 5, 6}));
+    EXPECT_EQ(list.columnWidth(1), 230);
+    EXPECT_GE(list.columnWidth(5), 120);  // a newly shown column at its default
+    EXPECT_EQ(list.listModel().rowCount(), 7);
+}
