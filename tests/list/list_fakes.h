@@ -99,7 +99,8 @@ struct FakeCommands final : vdmain::IListCommands {
     uint32_t view = vdmain::kViewAll;
     bool addAnswer = true, confirmAnswer = true;
     uint32_t newProfileId = 0;
-    std::function<void()> onAdd;  // stores the new profile where the model reads it
+    std::function<void()> onAdd;      // stores the new profile where the model reads it
+    std::function<void()> onConnect;  // what the frame does with the selection
     std::vector<std::string> calls;
 
     bool IsShownInView(int) const override { return true; }
@@ -116,7 +117,10 @@ struct FakeCommands final : vdmain::IListCommands {
         calls.push_back("ConfirmConnect " + std::to_string(index) + (always ? " 1" : " 0"));
         return confirmAnswer;
     }
-    void ConnectSelected() override { calls.push_back("ConnectSelected"); }
+    void ConnectSelected() override {
+        calls.push_back("ConnectSelected");
+        if (onConnect) onConnect();
+    }
 };
 
 struct MapSettings final : vdmain::ISettingsValues {
