@@ -265,3 +265,16 @@ TEST_F(ListWindows, ChosenColumnsAreShownWithTheirWidths) {
     EXPECT_GE(list.columnWidth(5), 120);  // a newly shown column at its default
     EXPECT_EQ(list.listModel().rowCount(), 7);
 }
+
+TEST_F(ListWindows, EmptyModelKeepsTheColumnsAndWithoutBackgroundNothingIsSkinned) {
+    rig_.model.api.networks.clear();
+    rig_.model.api.personal.clear();
+    rig_.model.api.air.clear();
+    CMainList list(services());
+    list.Refresh();
+    EXPECT_EQ(list.listModel().rowCount(), 0);
+    EXPECT_EQ(list.listModel().columnCount(), 6);
+    EXPECT_EQ(list.header().colour(), 0u);  // no listback.bmp beside the test
+    EXPECT_EQ(list.GetSelectedIndex(), -1);
+    EXPECT_EQ(list.GetSelectedProfileId(), 0u);
+}
