@@ -244,6 +244,18 @@ void CListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+void CListHeader::paintEvent(QPaintEvent* event) {
+    QHeaderView::paintEvent(event);
+    if (colour_ == 0) return;
+    // The skin covers the header beyond its last section too.
+    const int end = count() > 0
+                        ? sectionViewportPosition(logicalIndex(count() - 1)) + sectionSize(logicalIndex(count() - 1))
+                        : 0;
+    if (end >= viewport()->width()) return;
+    QPainter painter(viewport());
+    painter.fillRect(QRect(end, 0, viewport()->width() - end, viewport()->height()), QColor::fromRgba(colour_));
+}
+
 void CListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (colour_ == 0) {
         QHeaderView::paintSection(painter, rect, logicalIndex);

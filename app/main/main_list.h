@@ -99,6 +99,7 @@ public:
     int titleWidth(int section) const { return sectionSizeFromContents(section).width() + 16; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:

@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
         list.ClickColumn(kColSignal);
         list.selectRow(1);
         save(list, "list_sorted_by_signal");
+        list.header().SetColour(CListHeader::kSkinColour);
+        save(list, "list_skinned_header");
     }
     {
         listtest::MapSettings key;
