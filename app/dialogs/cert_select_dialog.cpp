@@ -95,13 +95,10 @@ CCertSelectDlg::CCertSelectDlg(const vdkit::ResourcePackage& resources, const Se
         setWindowTitle(strings.text(631));
         if (label) label->setText(strings.text(633));
         list_->setHeaderLabels({strings.text(621), strings.text(622), strings.text(623), strings.text(624)});
-        const int widths[] = {170, 110, 110, 80};
-        for (int i = 0; i < 4; ++i) list_->setColumnWidth(i, widths[i]);
     } else {
         setWindowTitle(strings.text(632));
         if (label) label->setText(strings.text(634));
         list_->setHeaderLabels({strings.text(622)});
-        list_->setColumnWidth(0, 400);
     }
     rows_ = buildCertList(mode, current, strings);
     if (!rows_.storeOpened) showMessage(context, kMsgStoreNotOpened);
@@ -110,6 +107,8 @@ CCertSelectDlg::CCertSelectDlg(const vdkit::ResourcePackage& resources, const Se
         if (mode == 0) addRow({row.subject, row.issuer, row.friendly, row.expiry}, int(i));
         else addRow({row.friendly}, int(i));
     }
+    if (mode == 0) fitColumns({170, 110, 110, 80});
+    else fitColumns({400});
     selectRow(rows_.selected);
 }
 

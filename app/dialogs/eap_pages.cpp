@@ -98,6 +98,7 @@ const EapPageSpec kSpecs[9] = {
 
 constexpr int kNameLimit = 63, kDomainLimit = 19, kServerLimit = 256;
 constexpr uint32_t kStrSheetCaption = 360;
+constexpr int kSheetMinimumWidth = 360;
 
 std::string bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
@@ -468,6 +469,7 @@ bool CEapPage::OnApply() { return CheckTexts() && Save(); }
 CEapSheet::CEapSheet(const QString& caption, std::unique_ptr<CEapPage> page, QWidget* parent)
     : QDialog(parent), page_(page.get()) {
     setWindowTitle(caption);
+    setMinimumWidth(kSheetMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     const QString title = page->windowTitle();

@@ -1,8 +1,12 @@
 // The list dialog's rows and buttons.
 #include "app/dialogs/list_dialog.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "app/kit/resource_package.h"
 
@@ -24,6 +28,19 @@ void CListDialog::addRow(const QStringList& texts, int number) {
     if (!list_) return;
     auto* item = new QTreeWidgetItem(list_, texts);
     item->setData(0, Qt::UserRole, number);
+}
+
+void CListDialog::fitColumns(std::initializer_list<int> widths) {
+    if (!list_) return;
+    int total = 0, column = 0;
+    for (int width : widths) {
+        int needed = list_->header()->fontMetrics().horizontalAdvance(list_->headerItem()->text(column));
+        for (int row = 0; row < list_->topLevelItemCount(); ++row)
+            needed = std::max(needed, list_->fontMetrics().horizontalAdvance(list_->topLevelItem(row)->text(column)));
+        list_->setColumnWidth(column, std::max(width, needed + 16));
+        total += list_->columnWidth(column++);
+    }
+    list_->setMinimumWidth(total + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width());
 }
 
 void CListDialog::selectRow(int number) {

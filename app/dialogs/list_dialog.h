@@ -3,6 +3,8 @@
 // number, so a choice never depends on a row's text.
 #include <QDialog>
 
+#include <initializer_list>
+
 class QTreeWidget;
 
 namespace vdkit {
@@ -18,6 +20,8 @@ public:
 protected:
     CListDialog(const vdkit::ResourcePackage& resources, unsigned dialog, unsigned listId, QWidget* parent);
     void addRow(const QStringList& texts, int number);
+    // Each column at least its width, wider where its texts need it; the list as wide as its columns.
+    void fitColumns(std::initializer_list<int> widths);
     // Selects the row and scrolls it into view; nothing for -1.
     void selectRow(int number);
     // The number of the selected row, -1 when none is selected.

@@ -59,9 +59,8 @@ CPacListDlg::CPacListDlg(const vdkit::ResourcePackage& resources, const Security
     rows_ = buildPacList(context.api, current, context.strings.text(kStrNoPac));
     if (!list_) return;
     list_->setHeaderLabels({context.strings.text(627), context.strings.text(628)});
-    list_->setColumnWidth(0, 200);
-    list_->setColumnWidth(1, 150);
     for (size_t i = 0; i < rows_.rows.size(); ++i) addRow({rows_.rows[i].first, rows_.rows[i].second}, int(i));
+    fitColumns({200, 150});
     selectRow(rows_.selected);
 }
 

@@ -46,4 +46,8 @@ int eventCommand(const std::string& name, const std::vector<std::string>& args);
 bool isPacCommand(const std::string& name);
 int pacCommand(const std::vector<std::string>& args);
 
+// add-cert (cert.cpp): a certificate into one of this user's certificate stores.
+bool isCertCommand(const std::string& name);
+int certCommand(const std::vector<std::string>& args);
+
 }  // namespace vdsim

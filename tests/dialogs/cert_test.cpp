@@ -201,3 +201,24 @@ TEST_F(CertTest, DialogRefusesOkWithoutSelectionAndReportsAStoreItCannotOpen) {
     EXPECT_TRUE(certIdEquals(chosen, CERT_ID{}));
     EXPECT_EQ(roots.GetSelectedName(), "#625");
 }
+
+TEST_F(CertTest, VdsimPutsCertificatesIntoTheUsersStores) {
+    const std::filesystem::path pem = machine() / "root.pem";
+    std::ofstream(pem) << root.pem();
+    auto vdsim = [&](const std::string& arguments) {
+        return std::system((std::string(VDTEST_VDSIM) + " add-cert " + arguments + " 2>/dev/null").c_str());
+    };
+    ASSERT_EQ(vdsim("ROOT " + pem.string() + " 'Corp Root'"), 0);
+    ASSERT_EQ(vdsim("ROOT " + pem.string() + " ''"), 0);
+    ASSERT_EQ(vdsim("MY " + pem.string()), 0);
+    EXPECT_NE(vdsim("OTHER " + pem.string()), 0);
+    EXPECT_NE(vdsim("MY " + (machine() / "missing.pem").string()), 0);
+
+    const CCertStore roots("ROOT");
+    ASSERT_EQ(roots.certificates().size(), 2u);
+    EXPECT_EQ(roots.certificates()[0].friendlyName(), std::optional<std::string>("Corp Root"));
+    EXPECT_EQ(roots.certificates()[1].friendlyName(), std::optional<std::string>(""));
+    const CCertStore personal("MY");
+    ASSERT_EQ(personal.certificates().size(), 1u);
+    EXPECT_FALSE(personal.certificates()[0].friendlyName().has_value());
+}
