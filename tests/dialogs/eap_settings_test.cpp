@@ -337,3 +337,28 @@ TEST(CertificateIdentity, LengthsAreBoundedForComparisonAndLookup) {
     EXPECT_EQ(certLookupLength(cert(1, 20)), 20u);
     EXPECT_EQ(certLookupLength(zero), 0u) << "an empty identity is never found";
 }
+
+TEST(EapConversion, SourcesSurviveOnlyWhereTheNewTypeCanUseThem) {
+    struct Case {
+        uint32_t from, source, to, expected;
+    };
+    const Case cases[] = {
+        {kEapTls, 1, kEapPeapTls, 1},          {kEapPeapTls, 2, kEapTls, 2},       {kEapTls, 2, kEapTtls, 0},
+        {kEapPeapMschapv2, 3, kEapTls, 0},     {kEapPeapMschapv2, 4, kEapLeap, 4}, {kEapFast, 5, kEapPeapGtc, 5},
+        {kEapPeapGtc, 2, kEapPeapMschapv2, 0}, {kEapSim, 0, kEapTtls, 0},          {kEapLeap, 7, kEapFast, 0},
+    };
+    for (const Case& c : cases) {
+        CEapSettings model = makeModel({.type = c.from});
+        if (const auto source = eapFields(c.from).source) writeU32(model.block(), *source, c.source);
+        EXPECT_EQ(readU32(model.ConvertToType(c.to), 20), c.expected) << c.from << " -> " << c.to;
+    }
+    // EAP-SIM has no source: the word at +20 stays 0 and its flag at +24 starts at 0.
+    CEapSettings gtc = makeModel({.type = kEapPeapGtc});
+    writeU32(gtc.block(), 20, 5);
+    writeU32(gtc.block(), 24, 2);
+    writeText(gtc.block(), 28, 64, "dave");
+    const EapBlockBytes sim = gtc.ConvertToType(kEapSim);
+    EXPECT_EQ(readU32(sim, 20), 0u);
+    EXPECT_EQ(readU32(sim, 24), 0u);
+    EXPECT_EQ(readText(sim, 28, 64), "dave");
+}
