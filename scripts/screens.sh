@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target kit_tour list_tour vdres
+cmake --build build -j "$(nproc)" --target kit_tour list_tour dialogs_tour vdres
 mkdir -p build/screens
 QT_QPA_PLATFORM=offscreen build/tests/kit_tour build/screens build/bin
 QT_QPA_PLATFORM=offscreen build/tests/list_tour build/screens build/bin
+QT_QPA_PLATFORM=offscreen build/tests/dialogs_tour build/screens build/bin

@@ -46,6 +46,8 @@ constexpr const char* kUsage =
     "  add-pac AID TEXT1 TEXT2             provision an EAP-FAST PAC (AID in hex) into the Intel store\n"
     "  atheros-logon TEXT                  the logon credentials that the Atheros logon extension answers\n"
     "  atheros-add-pac NAME                an EAP-FAST PAC \"TEXT1 TEXT2 AID\" into the Atheros store\n"
+    "  add-cert STORE PEM-FILE [NAME]      put a certificate into this user's store MY, ROOT or CA,\n"
+    "                                      with its friendly name\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -278,6 +280,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     if (vdsim::isEventCommand(name)) return vdsim::eventCommand(name, args);
     if (vdsim::isPacCommand(name)) return vdsim::pacCommand(args);
     if (vdsim::isAtherosCommand(name)) return vdsim::atherosCommand(name, args);
+    if (vdsim::isCertCommand(name)) return vdsim::certCommand(args);
     return usage();
 }
 

@@ -49,5 +49,8 @@ int pacCommand(const std::vector<std::string>& args);
 // atheros-logon, atheros-add-pac (atheros.cpp): the machine's Atheros store.
 bool isAtherosCommand(const std::string& name);
 int atherosCommand(const std::string& name, const std::vector<std::string>& args);
+// add-cert (cert.cpp): a certificate into one of this user's certificate stores.
+bool isCertCommand(const std::string& name);
+int certCommand(const std::vector<std::string>& args);
 
 }  // namespace vdsim

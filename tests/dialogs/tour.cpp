@@ -1,0 +1,121 @@
+// Writes pictures of the EAP sheet with each page, the certificate selection and the PAC list to
+// the folder given (scripts/screens.sh), on a machine folder of its own with a few certificates.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/dialogs/cert_select_dialog.h"
+#include "app/dialogs/cert_store.h"
+#include "app/dialogs/eap_pages.h"
+#include "app/dialogs/pac_list_dialog.h"
+#include "app/kit/resource_package.h"
+#include "tests/dialogs/cert_fixtures.h"
+#include "tests/dialogs/dialog_fakes.h"
+
+using namespace vddialogs;
+
+namespace {
+
+struct PackageStrings final : IStrings {
+    explicit PackageStrings(const vdkit::ResourcePackage& package) : package_(package) {}
+    QString text(uint32_t id) const override { return package_.string(id); }
+    const vdkit::ResourcePackage& package_;
+};
+
+struct SilentBox final : IMessageBox {
+    int show(const QString& text, unsigned) override {
+        std::fprintf(stderr, "dialogs_tour: message: %s\n", qPrintable(text));
+        return vdmain::mb::kIdOk;
+    }
+};
+
+struct TourApi final : ISecurityApi {
+    uint32_t IsInvalidProfile(uint32_t) override { return 0; }
+    uint32_t IsSimInstall() override { return 1; }
+    uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries) override {
+        const PAC_ENTRY pacs[] = {vdtest::makePac({1, 2, 3}, "Corporate RADIUS", "issued 2026-03-01"),
+                                  vdtest::makePac({4, 5}, "Guest network", "issued 2026-06-12")};
+        if (entries) std::copy(std::begin(pacs), std::begin(pacs) + std::min<uint32_t>(*count, 2), entries);
+        *count = 2;
+        return 0;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: dialogs_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    const vdkit::ResourcePackage package(
+        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName));
+    if (!package.isOpen()) {
+        std::fprintf(stderr, "dialogs_tour: no package in %s\n", argv[2]);
+        return 1;
+    }
+    QTemporaryDir machine;
+    setenv("VERADYN_MACHINE", machine.path().toLocal8Bit().constData(), 1);
+
+    const auto root = vdtest::makeCertificate({{NID_commonName, "Veradyn Test Root CA"}});
+    const auto alice = vdtest::makeCertificate({{NID_commonName, "Alice Example"}}, &root, 2);
+    const auto laptop = vdtest::makeCertificate({{NID_commonName, "laptop-17.corp.example"}}, &root, 3);
+    addCertificate("MY", alice.pem(), std::string("Work login"));
+    addCertificate("MY", laptop.pem(), std::nullopt);
+    addCertificate("ROOT", root.pem(), std::nullopt);
+
+    PackageStrings strings(package);
+    SilentBox box;
+    TourApi api;
+    SecurityContext context{api, strings, box, true, 1};
+    const EapPageEnv env{package, context, {}, {}, {}};
+
+    int failures = 0;
+    auto save = [&](QWidget& widget, const char* name) {
+        widget.show();
+        widget.adjustSize();
+        QCoreApplication::processEvents();
+        if (!widget.grab().save(QDir(out).filePath(QString::fromLatin1(name) + ".png"))) ++failures;
+    };
+
+    const char* names[] = {"",         "eap_tls",  "eap_peap_mschapv2", "eap_peap_tls", "eap_ttls",
+                           "eap_leap", "eap_fast", "eap_peap_gtc",      "eap_sim"};
+    for (uint32_t type = kEapTls; type <= kEapSim; ++type) {
+        EapBlockBytes block{};
+        writeU32(block, 0, 1);
+        writeU32(block, 12, type);
+        writeU32(block, 16, 596);
+        const EapFieldMap& fields = eapFields(type);
+        if (fields.source) writeU32(block, *fields.source, type == kEapTls || type == kEapPeapTls ? 2 : 5);
+        if (fields.userName) writeText(block, *fields.userName, kUserNameSize, "alice");
+        if (fields.password) writeText(block, *fields.password, kPasswordSize, "not shown");
+        if (fields.domain) writeText(block, *fields.domain, kDomainSize, "CORP");
+        if (fields.client) writeCert(block, *fields.client, alice.id());
+        if (fields.root) writeCert(block, *fields.root, root.id());
+        if (fields.server) writeText(block, *fields.server, kServerSize, "radius.corp.example");
+        BASICPROFILE_INFO basic{};
+        basic.kind = kKindPersonal;
+        basic.authentication = kAuthWpa2;
+        CEapSettings model;
+        model.Init(block, 1, 1, 1, basic, api);
+        const auto sheet = makeEapSheet(model, type, env);
+        save(*sheet, names[type]);
+    }
+
+    CCertSelectDlg personal(package, context, 0, alice.id());
+    save(personal, "cert_select_personal");
+    CCertSelectDlg roots(package, context, 1, CERT_ID{});
+    save(roots, "cert_select_root");
+    PAC_ENTRY none{};
+    CPacListDlg pacs(package, context, none);
+    save(pacs, "pac_list");
+
+    std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
+    return failures == 0 ? 0 : 1;
+}
