@@ -11,7 +11,8 @@ std::string_view field(std::string_view name) { return name.substr(0, 39); }
 void CAdapterList::Add(std::string_view name) { entries_.push_back({std::string(field(name)), kAdapterRunning}); }
 
 void CAdapterList::Remove(std::string_view name) {
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == field(name); });
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.name == field(name); });
     if (found != entries_.end()) entries_.erase(found);
 }
 

@@ -29,9 +29,9 @@ struct ProfileMenuItem {
     bool greyed = false;   // the back-end cannot carry the profile
 };
 struct MenuPlan {
-    bool radioOn = false, radioOff = false;    // 1301, 1302
-    bool bandAOff = false, bandAOn = false;    // 1303, 1304
-    bool profiles = false;                     // the profile submenu stays
+    bool radioOn = false, radioOff = false;     // 1301, 1302
+    bool bandAOff = false, bandAOn = false;     // 1303, 1304
+    bool profiles = false;                      // the profile submenu stays
     std::vector<ProfileMenuItem> profileItems;  // in menu order
 };
 

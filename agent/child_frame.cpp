@@ -37,7 +37,8 @@ QString cut(const QString& text, int length) { return text.left(length); }
 
 }  // namespace
 
-CChildFrame::CChildFrame(ChildContext context, CAdapterCalls* selection) : c_(std::move(context)), selection_(selection) {
+CChildFrame::CChildFrame(ChildContext context, CAdapterCalls* selection)
+    : c_(std::move(context)), selection_(selection) {
     c_.tray.setListener([this](TrayEvent event) { OnTrayNotify(event); });
 }
 
@@ -82,8 +83,8 @@ void CChildFrame::Close() {
     closed_ = true;
     command_ = true;
     joinConnection();
-    for (uint32_t id : {timer::kPoll, timer::kMainRunning, timer::kLinkLog, timer::kIconRetry, timer::kLogonWait,
-                        timer::kLogonPause})
+    for (uint32_t id :
+         {timer::kPoll, timer::kMainRunning, timer::kLinkLog, timer::kIconRetry, timer::kLogonWait, timer::kLogonPause})
         c_.timers.killTimer(id);
     if (!adapter_.empty()) c_.libraries.ReleaseAdapter(adapter_.c_str(), vendor_);
     DeleteTrayIcon();
@@ -110,8 +111,8 @@ void CChildFrame::OnEndSession() {
             c_.log.Warn("fail to GetAppliedProfile[0x%x]", status);
         } else if (applied.manual != 0) {
             const uint32_t r = c_.libraries.InactiveProfile();
-            c_.log.Info("last active %s is non-automatic: InactiveProfile[0x%x]", std::string(profileName(applied)).c_str(),
-                        r);
+            c_.log.Info("last active %s is non-automatic: InactiveProfile[0x%x]",
+                        std::string(profileName(applied)).c_str(), r);
         } else {
             c_.log.Info("last active %s is automatic", std::string(profileName(applied)).c_str());
         }
@@ -136,10 +137,8 @@ uint32_t CChildFrame::AddTrayIcon() {
         IconRegistered();
         return 1;
     }
-    if (status == ITray::kTrayTimeout)
-        c_.log.Warn("trayicon registration timeout %d/%d", 1, int(timer::kIconTries));
-    else
-        c_.log.Warn("trayicon registration error %d/%d [0x%x]", 1, int(timer::kIconTries), status);
+    if (status == ITray::kTrayTimeout) c_.log.Warn("trayicon registration timeout %d/%d", 1, int(timer::kIconTries));
+    else c_.log.Warn("trayicon registration error %d/%d [0x%x]", 1, int(timer::kIconTries), status);
     c_.timers.setTimer(timer::kIconRetry, timer::kIconRetryMs);
     return 0;
 }
@@ -167,8 +166,7 @@ void CChildFrame::RetryTrayIcon() {
     }
     if (status == ITray::kTrayTimeout)
         c_.log.Warn("trayicon registration timeout %d/%d", int(iconTries_), int(timer::kIconTries));
-    else
-        c_.log.Warn("trayicon registration error %d/%d [0x%x]", int(iconTries_), int(timer::kIconTries), status);
+    else c_.log.Warn("trayicon registration error %d/%d [0x%x]", int(iconTries_), int(timer::kIconTries), status);
 }
 
 // What followed the first registration: the balloon of networks in range, the poll.
@@ -277,7 +275,8 @@ void CChildFrame::NotifyTip() {
                 const uint32_t state = status_.addressState;
                 third = text(state == 1 ? 4300 : state == 2 ? 4301 : 4302);
             } else {
-                third = QString::asprintf("%d.%d.%d.%d", ip_.address[0], ip_.address[1], ip_.address[2], ip_.address[3]);
+                third = QString::asprintf("%d.%d.%d.%d", ip_.address[0], ip_.address[1], ip_.address[2],
+                                          ip_.address[3]);
             }
             if (!third.isEmpty()) lines << third;
         } else {
@@ -343,8 +342,7 @@ void CChildFrame::CheckStatus() {
         status_ = {};
         if (lib.StatusCheck(adapter_.c_str(), &status_, &ip_) != 0)
             trayState_ = linkedTrayState(SignalRule::Poll, std::nullopt);
-        else
-            trayState_ = linkedTrayState(SignalRule::Poll, LinkedStatus{status_.rssi, status_.addressState});
+        else trayState_ = linkedTrayState(SignalRule::Poll, LinkedStatus{status_.rssi, status_.addressState});
     } else if (lib.RadioCheck(adapter_.c_str()) != 0) {
         trayState_ = kTrayNotLinked;
         if (!connecting_ && !busy_ && !command_ && (controlMode_ == 1 || controlMode_ == 2)) {
@@ -454,10 +452,8 @@ void CChildFrame::ScanForNetworksBalloon() {
 }
 
 void CChildFrame::OnSuspendResume(bool resume) {
-    if (!resume)
-        StopPoll();
-    else if (!connecting_)
-        StartPoll();
+    if (!resume) StopPoll();
+    else if (!connecting_) StartPoll();
 }
 
 // ---- notices of the main program ----
@@ -510,10 +506,8 @@ void CChildFrame::AgentSync(const SyncRecord& record) {
         return;
     case SYNCMSG_SHOW_CHANGE:
         c_.log.Info("AgentSync:SYNCMSG_SHOW_CHANGE(%d)", value);
-        if (r.value == 0)
-            DeleteTrayIcon();
-        else if (!iconShown_)
-            AddTrayIcon();
+        if (r.value == 0) DeleteTrayIcon();
+        else if (!iconShown_) AddTrayIcon();
         return;
     case STATUSMSG_VERADYN_FINISH:
         c_.log.Info("AgentSync:STATUSMSG_VERADYN_FINISH(%d)", value);
@@ -705,7 +699,8 @@ void CChildFrame::OnHideAgent() {
     QString question = text(kHideQuestion);
     ADAPTER_DETAIL detail{};
     if (trayState_ == kTrayRadioOff && c_.libraries.GetAdapterInfo(adapter_.c_str(), &detail) == 0)
-        question = text(kHideOffQuestion).arg(QString::fromUtf8(nameOf(detail.deviceDescription, sizeof detail.deviceDescription)));
+        question = text(kHideOffQuestion)
+                       .arg(QString::fromUtf8(nameOf(detail.deviceDescription, sizeof detail.deviceDescription)));
     MessageRequest request{question, text(kCaptionHide), mb::kYesNo, CMessageDlg::Form::Agent};
     const MessageAnswer answer = MessageBoxes::show(nullptr, request);
     if (answer.result != mb::kIdYes) return;
@@ -745,12 +740,9 @@ void CChildFrame::LogLinkRate() {
     if (!linkLog_) return;
     uint32_t rate = 0;
     const uint32_t status = c_.libraries.GetCurrentRate(&rate);
-    if (status == 0)
-        linkLog_->Write("%d Mbps", int(rate / 1000));
-    else if (status == vdlan::kErrNotLinked)
-        linkLog_->Write("Link down.");
-    else
-        linkLog_->Write("failure [%d]", int(status));
+    if (status == 0) linkLog_->Write("%d Mbps", int(rate / 1000));
+    else if (status == vdlan::kErrNotLinked) linkLog_->Write("Link down.");
+    else linkLog_->Write("failure [%d]", int(status));
 }
 
 void CChildFrame::StartLogonWait() { c_.timers.setTimer(timer::kLogonWait, timer::kLogonWaitMs); }

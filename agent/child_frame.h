@@ -89,14 +89,14 @@ public:
     CChildFrame& operator=(const CChildFrame&) = delete;
 
     // The frame's messages.
-    bool OnIsAdapter(std::string_view name);                       // WM_USER+150
-    void OnDeviceRemoved(bool withBalloon);                        // WM_USER+151
-    void OnInitAdapter(std::string_view name, bool mainRunning);   // WM_USER+152
-    void AgentSync(const SyncRecord& record);                      // WM_USER+153
-    void OnTrayNotify(TrayEvent event);                            // WM_USER+154
-    void OnEndSession();                                           // WM_USER+155
-    void OnSuspendResume(bool resume);                             // WM_USER+158
-    void OnClearBalloon() { ClearBalloon(); }                      // WM_USER+160
+    bool OnIsAdapter(std::string_view name);                      // WM_USER+150
+    void OnDeviceRemoved(bool withBalloon);                       // WM_USER+151
+    void OnInitAdapter(std::string_view name, bool mainRunning);  // WM_USER+152
+    void AgentSync(const SyncRecord& record);                     // WM_USER+153
+    void OnTrayNotify(TrayEvent event);                           // WM_USER+154
+    void OnEndSession();                                          // WM_USER+155
+    void OnSuspendResume(bool resume);                            // WM_USER+158
+    void OnClearBalloon() { ClearBalloon(); }                     // WM_USER+160
     void OnTaskbarCreated() { AddTrayIcon(); }
     void OnTimer(uint32_t id);
     void OnCommand(uint32_t command);
@@ -216,8 +216,8 @@ private:
 
     // The activation handed to the UI thread.
     std::mutex activationLock_;
-    uint64_t attempts_ = 0;         // the last attempt's number
-    uint64_t pendingAttempt_ = 0;   // the attempt whose request may still run; 0 none
+    uint64_t attempts_ = 0;          // the last attempt's number
+    uint64_t pendingAttempt_ = 0;    // the attempt whose request may still run; 0 none
     int32_t activationResult_ = -1;  // -1 waiting, 1 activated, 0 refused or failed
 
     vdmain::CInterrupt interrupt_;

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
         o->timers = std::make_unique<CQtTimers>([o](uint32_t id) {
             if (o->child) o->child->OnTimer(id);
         });
-        ChildContext context{o->calls,    o->tray, *o->timers, frame, parts, strings, log, vdmain::postTo(&o->context),
+        ChildContext context{o->calls,     o->tray,     *o->timers,  frame,
+                             parts,        strings,     log,         vdmain::postTo(&o->context),
                              startProgram, mainProgram, openUserHive};
         ChildSlot slot{owned, std::make_unique<CChildFrame>(context, &o->calls)};
         o->child = slot.child.get();
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
         frame.OnHelp([&] {
             if (!help)
                 help = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
-                                                           QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+                                                           QStandardPaths::writableLocation(
+                                                               QStandardPaths::CacheLocation));
             help->showTopic(QStringLiteral("Basic/Radio.htm"));
         });
     };

@@ -110,7 +110,8 @@ void CMainFrame::AddAdapter(std::string_view name) {
 bool CMainFrame::NotifierEnabled() {
     reg::Key key;
     uint32_t disabled = 0;
-    if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::Read, key) == 0) key.readDword("DisableNotifier", disabled);
+    if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::Read, key) == 0)
+        key.readDword("DisableNotifier", disabled);
     return disabled == 0;
 }
 

@@ -6,9 +6,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "agent/child_frame.h"
 #include "app/kit/agent_messages.h"
 #include "app/kit/single_instance.h"
-#include "agent/child_frame.h"
 
 namespace vdagent {
 

@@ -188,10 +188,8 @@ struct ScriptedAgentApi final : vdagent::IAgentApi {
         note(std::string(kind) + " " + std::string(platform::fieldText(basic->name)));
         if (activateResult) return activateResult;
         std::lock_guard held(lock);
-        if (!linkOnActivate.empty())
-            linkedSsid = linkOnActivate;
-        else if (reachable.count(ssid))
-            linkedSsid = ssid;
+        if (!linkOnActivate.empty()) linkedSsid = linkOnActivate;
+        else if (reachable.count(ssid)) linkedSsid = ssid;
         return 0;
     }
     uint32_t ActiveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO*) override {
@@ -315,10 +313,8 @@ struct FakeFrame final : vdagent::IFrameServices {
     bool open = false;
     uint32_t failures = 0;
     void RemoveAdapter(std::string_view name, bool quit) override {
-        if (quit)
-            list.MarkQuit(name);
-        else
-            list.Remove(name);
+        if (quit) list.MarkQuit(name);
+        else list.Remove(name);
     }
     uint32_t GetAdapterState(std::string_view name) const override { return list.GetState(name); }
     bool IsMainRunning() override { return mainRunning; }
@@ -375,12 +371,20 @@ protected:
         platform::setClock(nullptr);
     }
     vdagent::CChildFrame& start(bool mainRunning = false) {
-        vdagent::ChildContext context{api_,   tray_,   timers_,  frame_,    parts_,        strings_, log_,
-                                      poster_.post(), [this](const std::vector<std::string>& argv) {
+        vdagent::ChildContext context{api_,
+                                      tray_,
+                                      timers_,
+                                      frame_,
+                                      parts_,
+                                      strings_,
+                                      log_,
+                                      poster_.post(),
+                                      [this](const std::vector<std::string>& argv) {
                                           started_.push_back(argv);
                                           return startResult_;
                                       },
-                                      "/opt/veradyn/Veradyn", [this] { return hiveResult_; }};
+                                      "/opt/veradyn/Veradyn",
+                                      [this] { return hiveResult_; }};
         child_ = std::make_unique<vdagent::CChildFrame>(context);
         child_->OnInitAdapter(kAdapter, mainRunning);
         return *child_;

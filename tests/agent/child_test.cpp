@@ -25,24 +25,23 @@ class TrayStateRule : public testing::TestWithParam<SignalCase> {};
 TEST_P(TrayStateRule, FollowsTheLimitsOfEachRule) {
     EXPECT_EQ(vdagent::linkedTrayState(GetParam().rule, GetParam().status), GetParam().state);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Limits, TrayStateRule,
-    testing::Values(SignalCase{SignalRule::Poll, LinkedStatus{-67, 0}, 500},
-                    SignalCase{SignalRule::Poll, LinkedStatus{-68, 0}, 500},
-                    SignalCase{SignalRule::Poll, LinkedStatus{-69, 0}, 501},
-                    SignalCase{SignalRule::Poll, LinkedStatus{-80, 0}, 501},
-                    SignalCase{SignalRule::Poll, LinkedStatus{-81, 0}, 501},
-                    SignalCase{SignalRule::Poll, LinkedStatus{-82, 0}, 502},
-                    SignalCase{SignalRule::Poll, std::nullopt, 501},
-                    SignalCase{SignalRule::Poll, LinkedStatus{-40, 2}, 505},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-67, 0}, 500},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-68, 0}, 501},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-69, 0}, 501},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-80, 0}, 501},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-81, 0}, 502},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-82, 0}, 502},
-                    SignalCase{SignalRule::Refresh, std::nullopt, 502},
-                    SignalCase{SignalRule::Refresh, LinkedStatus{-40, 1}, 505}));
+INSTANTIATE_TEST_SUITE_P(Limits, TrayStateRule,
+                         testing::Values(SignalCase{SignalRule::Poll, LinkedStatus{-67, 0}, 500},
+                                         SignalCase{SignalRule::Poll, LinkedStatus{-68, 0}, 500},
+                                         SignalCase{SignalRule::Poll, LinkedStatus{-69, 0}, 501},
+                                         SignalCase{SignalRule::Poll, LinkedStatus{-80, 0}, 501},
+                                         SignalCase{SignalRule::Poll, LinkedStatus{-81, 0}, 501},
+                                         SignalCase{SignalRule::Poll, LinkedStatus{-82, 0}, 502},
+                                         SignalCase{SignalRule::Poll, std::nullopt, 501},
+                                         SignalCase{SignalRule::Poll, LinkedStatus{-40, 2}, 505},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-67, 0}, 500},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-68, 0}, 501},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-69, 0}, 501},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-80, 0}, 501},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-81, 0}, 502},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-82, 0}, 502},
+                                         SignalCase{SignalRule::Refresh, std::nullopt, 502},
+                                         SignalCase{SignalRule::Refresh, LinkedStatus{-40, 1}, 505}));
 
 TEST(TrayStateName, NamesEveryStateAndMarksOthers) {
     EXPECT_STREQ(vdagent::trayStateName(500), "con3");
