@@ -387,6 +387,7 @@ protected:
                                       [this] { return hiveResult_; }};
         child_ = std::make_unique<vdagent::CChildFrame>(context);
         child_->OnInitAdapter(kAdapter, mainRunning);
+        child_->joinConnection(false);  // the attempt of the first poll, if any
         return *child_;
     }
     vdagent::SyncRecord record(uint32_t code, uint32_t value, const char* adapter = kAdapter) {

@@ -16,6 +16,17 @@ protected:
         api_.shared = {profile("Office", "Beacon-Corp", 0x1001), profile("Lobby", "Lobby", 0x1002, 1)};
         api_.own = {profile("Home", "Harbour", 0x2001), profile("Pier", "Quayside", 0x2002)};
     }
+    // The child, started while the store was empty so that its first poll tried nothing.
+    vdagent::CChildFrame& begin() {
+        std::vector<BASICPROFILE_INFO> shared, own;
+        shared.swap(api_.shared);
+        own.swap(api_.own);
+        vdagent::CChildFrame& child = start();
+        api_.shared.swap(shared);
+        api_.own.swap(own);
+        api_.calls.clear();
+        return child;
+    }
     std::vector<std::string> activations() const {
         std::vector<std::string> out;
         for (const std::string& c : api_.calls)
@@ -26,8 +37,7 @@ protected:
 
 TEST_F(AutoConnect, TriesSharedThenOwnProfilesInOrderSkippingManualOnes) {
     api_.reachable = {"Quayside"};
-    vdagent::CChildFrame& child = start();
-    api_.calls.clear();
+    vdagent::CChildFrame& child = begin();
     EXPECT_TRUE(child.SearchNetwork());
     EXPECT_EQ(activations(),
               (std::vector<std::string>{"ActiveProfile Office", "ActiveProfile Home", "ActiveProfile Pier"}));
@@ -37,7 +47,7 @@ TEST_F(AutoConnect, TriesSharedThenOwnProfilesInOrderSkippingManualOnes) {
 
 TEST_F(AutoConnect, AnotherSsidEndsTheAttemptAtOnceAndTheNextProfileIsTried) {
     api_.linkOnActivate = "Driftwood";
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     const uint64_t before = clock_.slept();
     EXPECT_FALSE(child.SearchNetwork());
     EXPECT_EQ(activations().size(), 3u);
@@ -48,14 +58,14 @@ TEST_F(AutoConnect, AnotherSsidEndsTheAttemptAtOnceAndTheNextProfileIsTried) {
 TEST_F(AutoConnect, AProfileThatNeverLinksIsWatchedTenSeconds) {
     api_.shared.clear();
     api_.own = {profile("Home", "Harbour", 0x2001), profile("Pier", "Quayside", 0x2002)};
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     const uint64_t before = clock_.slept();
     EXPECT_FALSE(child.SearchNetwork());
     EXPECT_EQ(clock_.slept() - before, 2 * 10000u);
 }
 
 TEST_F(AutoConnect, TheBusyMarkEndsTheWatchWithinASecondAndRefusesLaterActivations) {
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     const uint32_t from = api_.linkChecks;
     api_.onLinkCheck = [&](uint32_t n) {
         if (n == from + 3) child.AgentSync(record(vdkit::SYNCMSG_SPEC_CONNECTION, 1));
@@ -69,7 +79,7 @@ TEST_F(AutoConnect, TheBusyMarkEndsTheWatchWithinASecondAndRefusesLaterActivatio
 TEST_F(AutoConnect, OneAutomaticProfileIsRecordedAsAppliedEvenWhenItFails) {
     api_.shared.clear();
     api_.own = {profile("Home", "Harbour", 0x2001)};
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     EXPECT_FALSE(child.SearchNetwork());
     EXPECT_EQ(api_.count("SetAppliedProfile Home 0"), 1u);
 }
@@ -80,7 +90,7 @@ TEST_F(AutoConnect, TheAppliedProfileAloneIsNotTriedAgainWhileTheBackEndHasIt) {
     api_.applied = api_.own[0];
     api_.appliedResult = 0;
     api_.activeName = "Home";
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     EXPECT_FALSE(child.SearchNetwork());
     EXPECT_TRUE(activations().empty());
     api_.activeName.clear();  // no active name at all counts the same
@@ -95,7 +105,7 @@ TEST_F(AutoConnect, AManualProfileAloneIsNeverTried) {
     api_.shared.clear();
     api_.own = {profile("By hand", "Harbour", 0x2001, 1)};
     api_.reachable = {"Harbour"};
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     EXPECT_FALSE(child.SearchNetwork());
     EXPECT_TRUE(activations().empty());
 }
@@ -103,7 +113,7 @@ TEST_F(AutoConnect, AManualProfileAloneIsNeverTried) {
 TEST_F(AutoConnect, NothingIsTriedWhileHeldOff) {
     api_.reachable = {"Harbour"};
     api_.protect.noAutoConnect = 1;
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     EXPECT_FALSE(child.SearchNetwork());
     api_.protect = {};
     api_.checkFunction = 1;
@@ -116,7 +126,7 @@ TEST_F(AutoConnect, ALateActivationIsDroppedAndNeverActivatesAnything) {
     poster_.hold = true;
     api_.shared.clear();
     api_.own = {profile("Home", "Harbour", 0x2001), profile("Pier", "Quayside", 0x2002)};
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     EXPECT_FALSE(child.SearchNetwork());  // both requests wait past their time
     EXPECT_EQ(poster_.held.size(), 2u);
     poster_.runHeld();
@@ -127,8 +137,8 @@ TEST_F(AutoConnect, ThePollStartsOneThreadInVendorModesOnly) {
     api_.reachable = {"Harbour"};
     api_.shared.clear();
     api_.own = {profile("Home", "Harbour", 0x2001), profile("Pier", "Quayside", 0x2002)};
-    vdagent::CChildFrame& child = start();  // its first poll starts the thread
-    EXPECT_TRUE(child.connecting() || !activations().empty());
+    vdagent::CChildFrame& child = begin();
+    child.OnTimer(vdagent::timer::kPoll);  // the poll starts the thread
     child.joinConnection(false);
     EXPECT_EQ(api_.linkedSsid, "Harbour");
     EXPECT_EQ(activations(), (std::vector<std::string>{"ActiveProfile Home"}));
@@ -138,7 +148,7 @@ TEST_F(AutoConnect, ThePollStartsOneThreadInVendorModesOnly) {
 TEST_F(AutoConnect, ControlModeZeroNeverStartsIt) {
     api_.controlMode = 0;
     api_.reachable = {"Harbour"};
-    vdagent::CChildFrame& child = start();
+    vdagent::CChildFrame& child = begin();
     for (int i = 0; i < 3; ++i) child.OnTimer(vdagent::timer::kPoll);
     child.joinConnection(false);
     EXPECT_TRUE(activations().empty());

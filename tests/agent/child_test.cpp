@@ -268,7 +268,7 @@ using ChildCommands = ChildTest;
 TEST_F(ChildCommands, ConnectFromTheMenuIsFramedForTheMainProgramAndRecordsTheProfile) {
     api_.own = {profile("Home", "Harbour", 0x2001)};
     api_.reachable = {"Harbour"};
-    frame_.mainRunning = false;
+    api_.controlMode = 0;  // no automatic connection of its own
     vdagent::CChildFrame& child = start();
     tray_.chosen = 1320;
     child.OnTrayNotify(TrayEvent::ContextMenu);

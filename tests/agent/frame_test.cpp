@@ -50,9 +50,17 @@ protected:
         auto makeChild = [this](vdagent::IFrameServices& frame) {
             auto made = std::make_shared<Made>(api_, gate_);
             made_.push_back(made);
-            vdagent::ChildContext context{made->calls, made->tray, made->timers, frame, parts_, strings_, log_,
+            vdagent::ChildContext context{made->calls,
+                                          made->tray,
+                                          made->timers,
+                                          frame,
+                                          parts_,
+                                          strings_,
+                                          log_,
                                           [](std::function<void()> call) { call(); },
-                                          {},          "/opt/veradyn/Veradyn", [] { return 0u; }};
+                                          {},
+                                          "/opt/veradyn/Veradyn",
+                                          [] { return 0u; }};
             return vdagent::ChildSlot{made, std::make_unique<vdagent::CChildFrame>(context, &made->calls)};
         };
         frame_ = std::make_unique<vdagent::CMainFrame>(
@@ -75,14 +83,6 @@ protected:
         for (vdagent::CChildFrame* child : frame_->children()) out.push_back(child->adapter());
         return out;
     }
-    vdagent::SyncRecord notice(uint32_t code, uint32_t value, const char* adapter) {
-        vdagent::SyncRecord r{};
-        r.head.code = code;
-        r.head.value = value;
-        platform::copyToField(r.head.adapter, adapter);
-        return r;
-    }
-
     vdtest::ManualClock clock_;
     ScriptedAgentApi api_;
     vdagent::CLibraryGate gate_;
@@ -171,9 +171,10 @@ TEST_P(FrameRelay, ReachesTheChildrenItNames) {
     frame.Relay(*vdkit::parseAgentNotify(vdkit::buildAgentNotify(100, kAdapter, 1)));
     frame.Relay(*vdkit::parseAgentNotify(vdkit::buildAgentNotify(100, kOtherAdapter, 1)));
     const uint32_t tray = 501;
-    const std::vector<uint8_t> bytes = vdkit::buildAgentNotify(
-        c.code, c.adapter, c.value,
-        c.withTray ? std::span(reinterpret_cast<const uint8_t*>(&tray), 4) : std::span<const uint8_t>());
+    const std::vector<uint8_t> bytes =
+        vdkit::buildAgentNotify(c.code, c.adapter, c.value,
+                                c.withTray ? std::span(reinterpret_cast<const uint8_t*>(&tray), 4)
+                                           : std::span<const uint8_t>());
     const std::optional<vdkit::AgentNotice> parsed = vdkit::parseAgentNotify(bytes);
     ASSERT_TRUE(parsed);
     frame.Relay(*parsed);
@@ -182,14 +183,13 @@ TEST_P(FrameRelay, ReachesTheChildrenItNames) {
     EXPECT_EQ(children[1]->busy(), c.secondBusy);
     EXPECT_EQ(children[0]->trayState(), c.firstState);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, FrameRelay,
-    testing::Values(RelayCase{"ownEndWithState", 3, 0, kAdapter, true, false, true, 501},
-                    RelayCase{"ownEndWithoutState", 3, 0, kAdapter, false, false, true, 504},
-                    RelayCase{"otherEnd", 100, 0, kOtherAdapter, true, true, false, 504},
-                    RelayCase{"emptyFinish", 102, 0, "", false, true, true, 504},
-                    RelayCase{"unknownCode", 6, 0, kAdapter, false, true, true, 504}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FrameRelay,
+                         testing::Values(RelayCase{"ownEndWithState", 3, 0, kAdapter, true, false, true, 501},
+                                         RelayCase{"ownEndWithoutState", 3, 0, kAdapter, false, false, true, 504},
+                                         RelayCase{"otherEnd", 100, 0, kOtherAdapter, true, true, false, 504},
+                                         RelayCase{"emptyFinish", 102, 0, "", false, true, true, 504},
+                                         RelayCase{"unknownCode", 6, 0, kAdapter, false, true, true, 504}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameNotice, TheEveryAdapterMarkNeverComesFromAnotherProcess) {
     std::vector<uint8_t> bytes = vdkit::buildAgentNotify(3, "", 0);

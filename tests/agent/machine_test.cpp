@@ -2,12 +2,16 @@
 // network goes from the air, and the poll connects to the next stored profile in the order
 // of the store, shared ones first, passing over the manual ones; in WZC control mode the
 // agent never connects by itself.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "agent/agent_api.h"
 #include "agent/main_frame.h"
+#include "platform/ipc/window.h"
+#include "platform/process/process.h"
 #include "tests/agent/agent_fakes.h"
 #include "tests/chips/library_machine.h"
 #include "tests/support/profiles.h"
@@ -51,9 +55,17 @@ protected:
 
     vdagent::CChildFrame& startAgent() {
         auto makeChild = [this](vdagent::IFrameServices& frame) {
-            vdagent::ChildContext context{calls_, tray_, timers_, frame, parts_, strings_, log_,
+            vdagent::ChildContext context{calls_,
+                                          tray_,
+                                          timers_,
+                                          frame,
+                                          parts_,
+                                          strings_,
+                                          log_,
                                           [](std::function<void()> call) { call(); },
-                                          {},     "", [] { return 0u; }};
+                                          {},
+                                          "",
+                                          [] { return 0u; }};
             return vdagent::ChildSlot{nullptr, std::make_unique<vdagent::CChildFrame>(context, &calls_)};
         };
         frame_ = std::make_unique<vdagent::CMainFrame>(
@@ -105,8 +117,8 @@ TEST_F(AgentOnMachine, ADroppedLinkIsReconnectedToTheNextAutomaticProfile) {
     // Shared first, then own: Meridian (linked now), Harbour by hand only, Quayside, Lantern.
     ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindShared, "Meridian", "Meridian", vdlan::kAuthWpa2Psk, vdlan::kEncAes,
                                   "meridian-2-secret", false, meridian));
-    ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindPersonal, "Harbour", "Harbour", vdlan::kAuthOpen, vdlan::kEncNone, "",
-                                  true, harbour));
+    ASSERT_NO_FATAL_FAILURE(
+        store(vdlan::kKindPersonal, "Harbour", "Harbour", vdlan::kAuthOpen, vdlan::kEncNone, "", true, harbour));
     ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindPersonal, "Quayside", "Quayside", vdlan::kAuthWpaPsk, vdlan::kEncTkip,
                                   "quayside-passphrase", false, quayside));
     ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindPersonal, "Lantern", "Lantern", vdlan::kAuthWpaPsk, vdlan::kEncTkip,
@@ -137,8 +149,8 @@ TEST_F(AgentOnMachine, AnAdapterMovedOutOfReachIsNotReconnectedToAManualProfile)
     BASICPROFILE_INFO meridian, harbour;
     ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindPersonal, "Meridian", "Meridian", vdlan::kAuthWpa2Psk, vdlan::kEncAes,
                                   "meridian-2-secret", false, meridian));
-    ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindPersonal, "Harbour", "Harbour", vdlan::kAuthOpen, vdlan::kEncNone, "",
-                                  true, harbour));
+    ASSERT_NO_FATAL_FAILURE(
+        store(vdlan::kKindPersonal, "Harbour", "Harbour", vdlan::kAuthOpen, vdlan::kEncNone, "", true, harbour));
     ASSERT_EQ(SetAppliedProfile(0, &meridian, 1), 0u);
     ASSERT_EQ(linkCheck(), 1u);
     ASSERT_EQ(vdtest::vdsim({"move-network", kMeridianBssid, "--signal", "-120"}), 0);
@@ -151,14 +163,56 @@ TEST_F(AgentOnMachine, InWzcControlModeTheAgentNeverConnects) {
     ASSERT_EQ(SetControlMode(0), 0u);
     vdagent::CChildFrame& child = startAgent();
     BASICPROFILE_INFO harbour;
-    ASSERT_NO_FATAL_FAILURE(store(vdlan::kKindPersonal, "Harbour", "Harbour", vdlan::kAuthOpen, vdlan::kEncNone, "",
-                                  false, harbour));
+    ASSERT_NO_FATAL_FAILURE(
+        store(vdlan::kKindPersonal, "Harbour", "Harbour", vdlan::kAuthOpen, vdlan::kEncNone, "", false, harbour));
     EXPECT_EQ(child.controlMode(), 0u);
     for (int i = 0; i < 3; ++i) poll(child);
     EXPECT_FALSE(child.connecting());
     EXPECT_EQ(linkCheck(), 0u);
     BASICPROFILE_INFO applied{};
     EXPECT_NE(GetAppliedProfile(&applied), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself: one per session, found by its window class and closed by the common
+// library's KillWlanAgent.
+class AgentProgram : public vdtest::LibraryMachineTest {
+protected:
+    AgentProgram() : LibraryMachineTest("libvdchip01.so") {}
+    void SetUp() override {
+        LibraryMachineTest::SetUp();
+        platform::setClock(nullptr);  // a program of its own runs on the host's clock
+    }
+    static bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            if (done()) return true;
+            ::usleep(50 * 1000);
+        }
+        return done();
+    }
+};
+
+TEST_F(AgentProgram, RunsOncePerSessionAndEndsOnKillWlanAgent) {
+    ASSERT_EQ(SetControlMode(1), 0u);  // the Intel back-end: no service is started
+    platform::Process agent;
+    ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, agent), 0u);
+    ASSERT_TRUE(waitFor([] { return platform::ipc::findWindow(vdkit::kAgentWindowClass) != 0; }));
+    // A second start ends at once, leaving the first.
+    platform::Process second;
+    ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, second), 0u);
+    uint32_t code = 99;
+    EXPECT_EQ(second.wait(20000, &code), 0u);
+    EXPECT_EQ(code, 0u);
+    EXPECT_NE(platform::ipc::findWindow(vdkit::kAgentWindowClass), 0u);
+
+    EXPECT_EQ(KillWlanAgent(), 1u);
+    EXPECT_EQ(agent.wait(20000, &code), 0u);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(platform::ipc::findWindow(vdkit::kAgentWindowClass), 0u);
+    EXPECT_EQ(KillWlanAgent(), 0u);
 }
 
 }  // namespace
