@@ -140,6 +140,9 @@ uint32_t CChildFrame::AddTrayIcon() {
     if (status == ITray::kTrayTimeout) c_.log.Warn("trayicon registration timeout %d/%d", 1, int(timer::kIconTries));
     else c_.log.Warn("trayicon registration error %d/%d [0x%x]", 1, int(timer::kIconTries), status);
     c_.timers.setTimer(timer::kIconRetry, timer::kIconRetryMs);
+    // A desktop without a notification area may never have one: the adapter is watched
+    // meanwhile, and the icon shows the state once it is registered.
+    StartWatching();
     return 0;
 }
 
@@ -169,15 +172,21 @@ void CChildFrame::RetryTrayIcon() {
     else c_.log.Warn("trayicon registration error %d/%d [0x%x]", int(iconTries_), int(timer::kIconTries), status);
 }
 
-// What followed the first registration: the balloon of networks in range, the poll.
 void CChildFrame::IconRegistered() {
-    if (iconFollowUpDone_) {
+    if (watching_) {
         UpdateTrayIcon();
         return;
     }
-    iconFollowUpDone_ = true;
     mainRunning_ = c_.frame.IsMainRunning();
     ScanForNetworksBalloon();
+    StartWatching();
+}
+
+// The first status check and the poll, once per child.
+void CChildFrame::StartWatching() {
+    if (watching_) return;
+    watching_ = true;
+    mainRunning_ = c_.frame.IsMainRunning();
     CheckStatus();
     StartPoll();
 }

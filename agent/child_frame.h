@@ -147,6 +147,7 @@ private:
     uint32_t AddTrayIcon();
     void RetryTrayIcon();
     void IconRegistered();
+    void StartWatching();
     bool UpdateTrayIcon(const QString* tip = nullptr);
     bool DeleteTrayIcon();
     void ShowBalloon(uint32_t stringId, BalloonIcon icon);
@@ -197,7 +198,7 @@ private:
     uint64_t tipTime_ = 0;
     bool tipEver_ = false;
     uint32_t iconTries_ = 0;
-    bool iconFollowUpDone_ = false;
+    bool watching_ = false;
     uint32_t supportedModes_ = 0, currentModes_ = 0;
     char currentSsid_[33] = {};
     uint32_t currentAdhoc_ = 0;

@@ -66,13 +66,12 @@ TEST_F(ChildIcon, StartRegistersTheIconPollsAndShowsTheLinkedState) {
 }
 
 TEST_F(ChildIcon, ATaskbarThatIsNotReadyIsRetriedFromATimerUntilTheIconIsThere) {
-    api_.controlMode = 0;  // no connection attempt arms the poll
     tray_.addResults = {vdagent::ITray::kTrayTimeout, 5};
     tray_.modifyResults = {1168};
     vdagent::CChildFrame& child = start();
-    // Nothing waited on the UI thread: the retry is a timer, and the poll waits for the icon.
+    // Nothing waited on the UI thread: the retry is a timer, and the adapter is polled meanwhile.
     EXPECT_TRUE(timers_.isArmed(timer::kIconRetry));
-    EXPECT_FALSE(timers_.isArmed(timer::kPoll));
+    EXPECT_TRUE(timers_.isArmed(timer::kPoll));
     child.OnTimer(timer::kIconRetry);  // modify fails, the second add fails
     EXPECT_TRUE(timers_.isArmed(timer::kIconRetry));
     child.OnTimer(timer::kIconRetry);  // modify fails (not shown), the third add works
