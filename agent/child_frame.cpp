@@ -19,15 +19,12 @@ namespace {
 
 constexpr uint32_t kKindShared = 1, kKindOwn = 2;
 constexpr uint32_t kModeA = 0x001, kModeB = 0x010, kModeG = 0x100;
-constexpr uint32_t kEncryptionNone = 1;
-constexpr uint32_t kEndOfList = 259;
 constexpr uint32_t kBalloonMs = 8000;
 
 // Strings of the resource package.
-constexpr uint32_t kCaptionHide = 128, kRadioSwitchOff = 2571, kHidden = 2579, kUnencrypted = 2603,
-                   kHideOffQuestion = 4200, kLinkLabel = 4201, kLinkedLine = 4203, kNotLinkedLine = 4204,
-                   kRadioOffLine = 4205, kHideQuestion = 4207, kNetworksFound = 4202, kHideNotStored = 4208,
-                   kAppTitle = 57344;
+constexpr uint32_t kCaptionHide = 128, kRadioSwitchOff = 2571, kHidden = 2579, kHideOffQuestion = 4200,
+                   kLinkLabel = 4201, kLinkedLine = 4203, kNotLinkedLine = 4204, kRadioOffLine = 4205,
+                   kHideQuestion = 4207, kNetworksFound = 4202, kHideNotStored = 4208, kAppTitle = 57344;
 
 std::string_view nameOf(const char* field, size_t size) { return platform::fieldText(std::span(field, size)); }
 std::string_view profileName(const BASICPROFILE_INFO& p) { return nameOf(p.name, sizeof p.name); }

@@ -172,6 +172,14 @@ void CMainFrame::OnTaskbarCreated() {
     Broadcast([](CChildFrame& child) { child.OnTaskbarCreated(); });
 }
 
+void CMainFrame::OnWzcList(std::span<const uint8_t> body) {
+    Broadcast([&](CChildFrame& child) { c_.parts.synchronise(child, body); });
+}
+
+void CMainFrame::OnLogonRenewal() {
+    Broadcast([](CChildFrame& child) { child.StartLogonWait(); });
+}
+
 void CMainFrame::OnHelp(const std::function<void()>& showHelp) {
     if (showHelp) showHelp();
     c_.parts.hideNotifier();

@@ -72,6 +72,10 @@ public:
     void Relay(const vdkit::AgentNotice& notice);
     void OnSystemEvent(vdkit::SystemEvent event);
     void OnTaskbarCreated();
+    // From the service pipe client, on the UI thread: a changed WZC list for every child
+    // (WM_USER+156), and a renewal after logon, which each child starts waiting for.
+    void OnWzcList(std::span<const uint8_t> body);
+    void OnLogonRenewal();
     // WM_USER+123: help at the radio topic; the notifier starts hiding.
     void OnHelp(const std::function<void()>& showHelp);
     // WM_CLOSE: the pipe client stops, then every child gives up its adapter and icon.

@@ -331,6 +331,9 @@ struct RecordingParts final : vdagent::IAgentParts {
     void startPipeClient() override { calls.push_back("startPipeClient"); }
     void stopPipeClient() override { calls.push_back("stopPipeClient"); }
     void logonUpdate(vdagent::CChildFrame& child) override { calls.push_back("logonUpdate " + child.adapter()); }
+    void synchronise(vdagent::CChildFrame& child, std::span<const uint8_t> body) override {
+        calls.push_back("synchronise " + child.adapter() + " " + std::to_string(body.size()));
+    }
     void showNotifier(const QString& text) override { calls.push_back("notifier " + text.toStdString()); }
     void hideNotifier() override { calls.push_back("hideNotifier"); }
 };

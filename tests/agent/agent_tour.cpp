@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     }
     save(icons, "agent_tray_icons");
 
-    for (const auto& [name, text] : {std::pair{"agent_hide", package.string(4207)},
-                                     std::pair{"agent_hide_radio_off", package.string(4200).arg(
-                                                                           "Intel Wireless LAN 4222AG Adapter")}}) {
+    for (const auto& [name, text] :
+         {std::pair{"agent_hide", package.string(4207)},
+          std::pair{"agent_hide_radio_off", package.string(4200).arg("Intel Wireless LAN 4222AG Adapter")}}) {
         vdkit::CMessageDlg box(package, vdkit::CMessageDlg::Form::Agent);
         box.prepare(text, package.string(128), vdkit::mb::kYesNo);
         box.show();

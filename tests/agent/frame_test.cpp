@@ -235,6 +235,21 @@ TEST_F(Frame, ARemovedAdapterClosesItsChildAndTheCloseStopsThePipeFirst) {
     EXPECT_EQ(parts_.calls.back(), "stopPipeClient");
 }
 
+TEST_F(Frame, TheServicesNoticesReachEveryChild) {
+    api_.controlMode = 0;
+    api_.adapters = {entry(kAdapter), entry(kOtherAdapter)};
+    vdagent::CMainFrame& frame = start();
+    const uint8_t body[12] = {};
+    frame.OnWzcList(body);
+    EXPECT_EQ(std::count_if(parts_.calls.begin(), parts_.calls.end(),
+                            [](const std::string& c) {
+                                return c.rfind("synchronise {", 0) == 0 && c.ends_with(" 12");
+                            }),
+              2);
+    frame.OnLogonRenewal();
+    for (const auto& made : made_) EXPECT_TRUE(made->timers.isArmed(vdagent::timer::kLogonWait));
+}
+
 TEST_F(Frame, SessionEndClosesEveryChild) {
     api_.controlMode = 0;
     api_.adapters = {entry(kAdapter), entry(kOtherAdapter)};

@@ -10,6 +10,7 @@
 
 #include "agent/agent_api.h"
 #include "agent/main_frame.h"
+#include "platform/core/error.h"
 #include "platform/ipc/window.h"
 #include "platform/process/process.h"
 #include "tests/agent/agent_fakes.h"
@@ -207,6 +208,21 @@ TEST_F(AgentProgram, RunsOncePerSessionAndEndsOnKillWlanAgent) {
     EXPECT_EQ(second.wait(20000, &code), 0u);
     EXPECT_EQ(code, 0u);
     EXPECT_NE(platform::ipc::findWindow(vdkit::kAgentWindowClass), 0u);
+
+    // Another user's process can neither close it nor send it a notice.
+    const uid_t nobody = vdtest::nobodyUid();
+    if (nobody != uid_t(-1) && ::geteuid() == 0) {
+        EXPECT_EQ(vdtest::runChild(
+                      [] {
+                          const uint32_t window = platform::ipc::findWindow(vdkit::kAgentWindowClass);
+                          if (window == 0) return KillWlanAgent() == 0 ? 0 : 1;
+                          const std::vector<uint8_t> record = vdkit::buildAgentNotify(102, "", 0);
+                          return platform::ipc::sendCopyData(window, 0, 123, record, nullptr) == 0 ? 2 : 0;
+                      },
+                      nobody),
+                  0);
+        EXPECT_EQ(agent.wait(0, &code), platform::kErrorWaitTimeout);
+    }
 
     EXPECT_EQ(KillWlanAgent(), 1u);
     EXPECT_EQ(agent.wait(20000, &code), 0u);
