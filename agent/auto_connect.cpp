@@ -1,6 +1,7 @@
 // The automatic connection of an adapter child: the connection thread chooses the stored
 // profiles and watches the link; each activation runs on the UI thread.
 #include <cstring>
+#include <functional>
 
 #include "agent/child_frame.h"
 #include "platform/text/text.h"
@@ -30,7 +31,7 @@ void CChildFrame::StartConnection() {
         c_.log.Info("TryConnectThread Finish[0x%x]", connected ? 1u : 0u);
         connecting_ = false;
     });
-    c_.log.Info("Create Thread 0x%x", 0u);
+    c_.log.Info("Create Thread 0x%x", unsigned(std::hash<std::thread::id>{}(connection_.get_id())));
 }
 
 bool CChildFrame::SearchNetwork() {

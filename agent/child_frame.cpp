@@ -57,6 +57,9 @@ void CChildFrame::OnInitAdapter(std::string_view name, bool mainRunning) {
     lib.GetControlMode(&controlMode_);
     if (selection_) selection_->bind(adapter_, vendor_, controlMode_);
     initialised_ = lib.InitializeAdapter(adapter_.c_str(), vendor_, controlMode_) == 0;
+    // Read before the first poll, whose connection attempt uses them.
+    administrator_ = lib.IsAdministrator() != 0;
+    LoadProtectInfo();
     // The icon is registered from the UI thread; a taskbar that is not ready yet is retried
     // from a timer.
     AddTrayIcon();
@@ -64,8 +67,6 @@ void CChildFrame::OnInitAdapter(std::string_view name, bool mainRunning) {
         ReadRadioModes();
         CheckStatus();
     }
-    administrator_ = lib.IsAdministrator() != 0;
-    LoadProtectInfo();
     auto linkLog = std::make_unique<CLogNetwork>();
     CLogFile::_tagCONFIG config{};
     if (linkLog->Configure("Link", &config) == 0 && config.LogLevel != 0 && config.Interval != 0) {

@@ -122,6 +122,14 @@ TEST_F(AutoConnect, NothingIsTriedWhileHeldOff) {
     EXPECT_TRUE(activations().empty());
 }
 
+TEST_F(AutoConnect, TheFirstPollAlreadyKnowsTheProtection) {
+    api_.reachable = {"Harbour"};
+    api_.protect.noAutoConnect = 1;
+    start();
+    EXPECT_TRUE(activations().empty());
+    EXPECT_TRUE(api_.linkedSsid.empty());
+}
+
 TEST_F(AutoConnect, ALateActivationIsDroppedAndNeverActivatesAnything) {
     poster_.hold = true;
     api_.shared.clear();
