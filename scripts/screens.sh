@@ -3,9 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One tour a line; each takes the output folder and the program folder.
+tours=(
+  kit_tour
+  list_tour
+  dialogs_tour
+  agent_tour
+)
+
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target kit_tour list_tour dialogs_tour vdres
+cmake --build build -j "$(nproc)" --target "${tours[@]}" vdres
 mkdir -p build/screens
-QT_QPA_PLATFORM=offscreen build/tests/kit_tour build/screens build/bin
-QT_QPA_PLATFORM=offscreen build/tests/list_tour build/screens build/bin
-QT_QPA_PLATFORM=offscreen build/tests/dialogs_tour build/screens build/bin
+for tour in "${tours[@]}"; do
+  QT_QPA_PLATFORM=offscreen "build/tests/$tour" build/screens build/bin
+done
