@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target kit_tour vdres
+cmake --build build -j "$(nproc)" --target kit_tour agentsync_tour vdres
 mkdir -p build/screens
 QT_QPA_PLATFORM=offscreen build/tests/kit_tour build/screens build/bin
+QT_QPA_PLATFORM=offscreen build/tests/agentsync_tour build/screens build/bin
