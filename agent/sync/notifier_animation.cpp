@@ -91,11 +91,8 @@ bool CNotifierAnimation::Popup(const ScreenRect& taskbar, int screenWidth, uint3
         timers_.setTimer(INotifierTimers::kAppear, appear_.delay);
         state_ = NotifierState::Appearing;
         break;
-    case NotifierState::Appearing:
-        break;  // the new text shows as it grows
-    case NotifierState::Staying:
-        timers_.setTimer(INotifierTimers::kStay, stayMs_);
-        break;
+    case NotifierState::Appearing: break;  // the new text shows as it grows
+    case NotifierState::Staying: timers_.setTimer(INotifierTimers::kStay, stayMs_); break;
     case NotifierState::Hiding:
         timers_.killTimer(INotifierTimers::kHide);
         timers_.setTimer(INotifierTimers::kStay, stayMs_);
@@ -130,8 +127,7 @@ void CNotifierAnimation::OnTimer(uint32_t id) {
         if (animated() <= 0) timers_.killTimer(INotifierTimers::kHide);
         place_(current_);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

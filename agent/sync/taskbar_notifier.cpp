@@ -21,17 +21,10 @@ constexpr int kTextTop = 38;
 QPixmap systemIcon(int id) {
     QStyle::StandardPixmap which;
     switch (id) {
-    case CTaskbarNotifier::kIconInformation:
-        which = QStyle::SP_MessageBoxInformation;
-        break;
-    case CTaskbarNotifier::kIconWarning:
-        which = QStyle::SP_MessageBoxWarning;
-        break;
-    case CTaskbarNotifier::kIconError:
-        which = QStyle::SP_MessageBoxCritical;
-        break;
-    default:
-        return {};
+    case CTaskbarNotifier::kIconInformation: which = QStyle::SP_MessageBoxInformation; break;
+    case CTaskbarNotifier::kIconWarning: which = QStyle::SP_MessageBoxWarning; break;
+    case CTaskbarNotifier::kIconError: which = QStyle::SP_MessageBoxCritical; break;
+    default: return {};
     }
     return QApplication::style()->standardIcon(which).pixmap(16, 16);
 }
@@ -84,7 +77,8 @@ CTaskbarNotifier::CTaskbarNotifier(const vdkit::ResourcePackage& resources, QWid
       resources_(resources),
       font_(QApplication::font()),
       timers_(std::make_unique<Timers>(*this)),
-      animation_(*timers_, [this](const PopupPlace& place) { Place(place); }, stepTime) {
+      animation_(
+          *timers_, [this](const PopupPlace& place) { Place(place); }, stepTime) {
     setObjectName(QStringLiteral("TaskbarNotifierClass"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     check_ = new QCheckBox(resources.string(kCheckText), this);
@@ -97,8 +91,8 @@ CTaskbarNotifier::CTaskbarNotifier(const vdkit::ResourcePackage& resources, QWid
                                               vdkit::CBitmapButtonEx::Caption::Plain, this);
     closeButton_->setObjectName(QString::number(kCloseId));
     closeButton_->setText(resources.string(kCloseText));
-    for (QWidget* control : {static_cast<QWidget*>(check_), static_cast<QWidget*>(helpButton_),
-                             static_cast<QWidget*>(closeButton_)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(check_), static_cast<QWidget*>(helpButton_), static_cast<QWidget*>(closeButton_)})
         control->setFocusPolicy(Qt::NoFocus);
 
     connect(check_, &QCheckBox::toggled, this, [](bool ticked) { SetNotifierEnabled(!ticked); });
@@ -160,8 +154,8 @@ void CTaskbarNotifier::PlaceControls() {
     closeButton_->setGeometry(QRect(QPoint(left + w / 2, h - 30), kButtonSize));
     helpButton_->setTextStyle(true, font_);
     closeButton_->setTextStyle(true, font_);
-    for (QWidget* control : {static_cast<QWidget*>(check_), static_cast<QWidget*>(helpButton_),
-                             static_cast<QWidget*>(closeButton_)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(check_), static_cast<QWidget*>(helpButton_), static_cast<QWidget*>(closeButton_)})
         control->show();
 }
 

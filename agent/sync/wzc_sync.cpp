@@ -43,8 +43,8 @@ private:
 
 }  // namespace
 
-bool DiffProfile(BASICPROFILE_INFO& entry, EAP_INFO& entrySecurity, BASICPROFILE_INFO& stored,
-                 EAP_INFO& storedSecurity, CLogFile& log) {
+bool DiffProfile(BASICPROFILE_INFO& entry, EAP_INFO& entrySecurity, BASICPROFILE_INFO& stored, EAP_INFO& storedSecurity,
+                 CLogFile& log) {
     const std::string name = nameOf(stored);
     bool changed = false;
     // Stored value first, then the WZC value.
@@ -58,8 +58,8 @@ bool DiffProfile(BASICPROFILE_INFO& entry, EAP_INFO& entrySecurity, BASICPROFILE
     field("changed: [%s] autoapply [%d]>>[%d]", stored.manual, entry.manual);
     field("changed: [%s] authentication [%d]>>[%d]", stored.authentication, entry.authentication);
     field("changed: [%s] wep [%d]>>[%d]", stored.encryption, entry.encryption);
-    const bool indexChanged =
-        field("changed: [%s] keyIndex [%d]>>[%d]", storedSecurity.defaultKey, entrySecurity.defaultKey);
+    const bool indexChanged = field("changed: [%s] keyIndex [%d]>>[%d]", storedSecurity.defaultKey,
+                                    entrySecurity.defaultKey);
 
     // The entry's key index was bounded when the list was read; the stored one is equal now.
     const uint32_t index = std::min<uint32_t>(storedSecurity.defaultKey, 3);
@@ -118,8 +118,8 @@ bool DiffProfile(BASICPROFILE_INFO& entry, EAP_INFO& entrySecurity, BASICPROFILE
 }
 
 StoredProfile* FindStored(const BASICPROFILE_INFO& entry, StoredProfiles& stored) {
-    const auto it =
-        std::find_if(stored.begin(), stored.end(), [&](const StoredProfile& p) { return p.takesPart && sameNetwork(p.basic, entry); });
+    const auto it = std::find_if(stored.begin(), stored.end(),
+                                 [&](const StoredProfile& p) { return p.takesPart && sameNetwork(p.basic, entry); });
     return it == stored.end() ? nullptr : &*it;
 }
 
@@ -200,7 +200,8 @@ void CWzcSync::OnWzcEvent(std::span<const uint8_t> body) {
         StoredProfiles stored;
         uint32_t ownCount = 0;
         if (!ReadStore(stored, ownCount)) return;
-        const auto taking = std::count_if(stored.begin(), stored.end(), [](const StoredProfile& p) { return p.takesPart; });
+        const auto taking = std::count_if(stored.begin(), stored.end(),
+                                          [](const StoredProfile& p) { return p.takesPart; });
         log_.Warn("profile: Veradynite=[%d]  WZC=[%d]", int(taking), int(list.size()));
 
         const bool administrator = store_.IsAdministrator() != 0;
@@ -228,8 +229,7 @@ void CWzcSync::OnWzcEvent(std::span<const uint8_t> body) {
                     log_.Error("WZC sync: Cannot change shared profile. [%s]", nameOf(entry).c_str());
                 }
                 break;
-            case WzcMatch::Equal:
-                break;
+            case WzcMatch::Equal: break;
             }
         }
 

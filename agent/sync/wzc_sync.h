@@ -26,8 +26,8 @@ using StoredProfiles = std::vector<StoredProfile, vdlan::WipingAllocator<StoredP
 
 // Walks the compared fields; copies each WZC value that differs into the stored records and,
 // when anything changed, the merged records over the WZC entry. True when anything changed.
-bool DiffProfile(BASICPROFILE_INFO& entry, EAP_INFO& entrySecurity, BASICPROFILE_INFO& stored,
-                 EAP_INFO& storedSecurity, CLogFile& log);
+bool DiffProfile(BASICPROFILE_INFO& entry, EAP_INFO& entrySecurity, BASICPROFILE_INFO& stored, EAP_INFO& storedSecurity,
+                 CLogFile& log);
 
 // The stored profile taking part with the entry's SSID and ad hoc field, or null.
 StoredProfile* FindStored(const BASICPROFILE_INFO& entry, StoredProfiles& stored);

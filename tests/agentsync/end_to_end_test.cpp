@@ -1,6 +1,8 @@
 // The agent's synchronisation on a simulated machine: the maker's service tells of WZC list
 // changes and logons on the agent pipe, a small host stands in for the agent's frame and child,
 // and the store follows through the real libraries.
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -113,6 +115,27 @@ TEST_F(AgentOnMachine, ProfilesFollowTheWzcListAndRenewAfterLogon) {
     EXPECT_TRUE(storedOwn("Lighthouse"));
     if (HasFailure())
         for (const std::string& line : log_.lines()) std::printf("%s\n", line.c_str());
+}
+
+class ServiceStart : public vdtest::MachineTest {};
+
+TEST_F(ServiceStart, StartsTheStoppedService) {
+    ASSERT_EQ(vdtest::vdsim({"init", machine().string()}), 0);
+    vdagent::CServiceControl service;
+    uid_t uid = 0;
+    EXPECT_NE(service.account(uid), 0u);  // not running
+    EXPECT_EQ(service.startService(), 0u);
+    for (int i = 0; i < 10000 && service.account(uid) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(service.account(uid), 0u);
+    EXPECT_EQ(uid, ::getuid());
+    EXPECT_EQ(service.startService(), 0u);  // running already: nothing to do
+    EXPECT_EQ(vdagent::CServiceControl("NOSUCHSERVICE").startService(), 0xD0010007u);
+    platform::service::Manager manager;
+    platform::service::Service running;
+    ASSERT_EQ(platform::service::Manager::open(platform::service::Access::All, manager), 0u);
+    ASSERT_EQ(manager.openService("XVERADYN", platform::service::Access::All, running), 0u);
+    running.stop(10000);
 }
 
 }  // namespace

@@ -78,12 +78,12 @@ TEST(SlideSteps, Arithmetic) {
         int dimension;
         SlideSteps expected;
     };
-    for (const Case& c : {Case{500, 10, 100, {10, 2}}, Case{1000, 10, 100, {10, 1}},
-                          Case{5, 10, 100, {10, 100}},   // one step
-                          Case{10, 10, 100, {10, 100}},  // not above the step time: one step
-                          Case{5000, 10, 100, {50, 1}},  // no more steps than pixels
-                          Case{500, 50, 100, {50, 10}},  // the slower step time
-                          Case{500, 10, 0, {500, 1}}}) {  // nothing to animate: still one step, no division by 0
+    for (const Case& c :
+         {Case{500, 10, 100, {10, 2}}, Case{1000, 10, 100, {10, 1}}, Case{5, 10, 100, {10, 100}},  // one step
+          Case{10, 10, 100, {10, 100}},   // not above the step time: one step
+          Case{5000, 10, 100, {50, 1}},   // no more steps than pixels
+          Case{500, 50, 100, {50, 10}},   // the slower step time
+          Case{500, 10, 0, {500, 1}}}) {  // nothing to animate: still one step, no division by 0
         const SlideSteps s = slideSteps(c.ms, c.step, c.dimension);
         EXPECT_EQ(s.delay, c.expected.delay) << c.ms << "/" << c.dimension;
         EXPECT_EQ(s.increment, c.expected.increment) << c.ms << "/" << c.dimension;

@@ -122,17 +122,14 @@ const std::vector<uint8_t> kOne = listOf(1, 1084);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IgnoredMessages,
-    testing::Values(BadMessage{"Version2", message(2, 200, 0), "receipt unknown data. [2]"},
-                    BadMessage{"UnknownCommand", message(1, 202, 0), "unknown command. [202]"},
-                    BadMessage{"ShortHeader", std::vector<uint8_t>(10, 1), "failed to read pipe. [109]"},
-                    BadMessage{"ShortBody", message(1, 200, 1084, std::span(kOne).first(100)),
-                               "failed to read pipe. [109]"},
-                    BadMessage{"BodyOfNoList", message(1, 200, 3, std::span(kOne).first(3)),
-                               "receipt unknown data. [3]"},
-                    BadMessage{"CountAndSizeDisagree", message(1, 200, 1084, listOf(2, 1084)),
-                               "receipt unknown data. [1084]"},
-                    BadMessage{"Oversized", message(1, 200, 4 + 257 * 1080, listOf(257, 16)),
-                               "receipt unknown data. [277564]"}),
+    testing::Values(
+        BadMessage{"Version2", message(2, 200, 0), "receipt unknown data. [2]"},
+        BadMessage{"UnknownCommand", message(1, 202, 0), "unknown command. [202]"},
+        BadMessage{"ShortHeader", std::vector<uint8_t>(10, 1), "failed to read pipe. [109]"},
+        BadMessage{"ShortBody", message(1, 200, 1084, std::span(kOne).first(100)), "failed to read pipe. [109]"},
+        BadMessage{"BodyOfNoList", message(1, 200, 3, std::span(kOne).first(3)), "receipt unknown data. [3]"},
+        BadMessage{"CountAndSizeDisagree", message(1, 200, 1084, listOf(2, 1084)), "receipt unknown data. [1084]"},
+        BadMessage{"Oversized", message(1, 200, 4 + 257 * 1080, listOf(257, 16)), "receipt unknown data. [277564]"}),
     [](const testing::TestParamInfo<BadMessage>& info) { return std::string(info.param.name); });
 
 TEST_F(PipeClientTest, ListsAndRenewalsReachTheFrame) {

@@ -34,12 +34,12 @@ int main(int argc, char** argv) {
         const char* text;
         int icon;
     };
-    for (const Shot& shot : {Shot{"notifier_radio_off", "The radio of \"Wireless LAN Card\" is off.",
-                                  CTaskbarNotifier::kIconInformation},
-                             Shot{"notifier_long",
-                                  "The radio of the adapter \"Wireless LAN Card (Mini PCI Express)\" is off. Switch it "
-                                  "on to connect to the networks of your profiles.",
-                                  CTaskbarNotifier::kIconWarning}}) {
+    for (const Shot& shot :
+         {Shot{"notifier_radio_off", "The radio of \"Wireless LAN Card\" is off.", CTaskbarNotifier::kIconInformation},
+          Shot{"notifier_long",
+               "The radio of the adapter \"Wireless LAN Card (Mini PCI Express)\" is off. Switch it "
+               "on to connect to the networks of your profiles.",
+               CTaskbarNotifier::kIconWarning}}) {
         CTaskbarNotifier notifier(package);
         notifier.setTaskbar([] { return ScreenRect{0, 738, 1024, 768}; });
         if (!notifier.LoadSkinBitmap(CTaskbarNotifier::kSkinBitmap, 255, 0, 255)) return 1;
