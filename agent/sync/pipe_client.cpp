@@ -41,12 +41,14 @@ void CServicePipeClient::start() {
     thread_ = std::thread([this] { ConnectService(); });
 }
 
+void CServicePipeClient::requestStop() {
+    std::lock_guard guard(lock_);
+    quit_.signal();
+    if (current_) current_->close();
+}
+
 void CServicePipeClient::stop() {
-    {
-        std::lock_guard guard(lock_);
-        quit_.signal();
-        if (current_) current_->close();
-    }
+    requestStop();
     if (thread_.joinable()) thread_.join();
 }
 

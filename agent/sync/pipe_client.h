@@ -47,7 +47,11 @@ public:
 
     // Starts the thread (ConnectServiceThread).
     void start();
-    // Sets the quit flag, closes the open connection and waits for the thread.
+    // Sets the quit flag and closes the open connection; the thread ends soon after.
+    void requestStop();
+    // requestStop, then waits for the thread. A target that hands its calls to the UI thread
+    // and waits for them must not be waited on from that thread: call requestStop there, let
+    // the pending call run, then stop().
     void stop();
     bool running() const { return thread_.joinable(); }
 
