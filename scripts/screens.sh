@@ -9,6 +9,7 @@ tours=(
   list_tour
   dialogs_tour
   agent_tour
+  agentsync_tour
 )
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "common/profile_records.h"
+#include "netmgmt/agent_pipe.h"
 #include "netmgmt/ven_contract.h"
 
 namespace vdlan::ctl {
 
 inline constexpr const char* kServiceName = "XVERADYN";
 inline constexpr const char* kControlPipe = "\\\\.\\pipe\\VeradynCtl";
-inline constexpr const char* kAgentPipe = "\\\\.\\pipe\\RunVeradyn";
 
 inline constexpr uint32_t kVersion = 1;
 
@@ -75,17 +75,6 @@ constexpr uint32_t dataBodyLength(uint32_t length) { return length + kDataBodyHe
 
 // kAdapterParam carries an SVC_ADAPTER_PARAM, kAdapterEnable an SVC_ADAPTER_ENABLE (ven_contract.h).
 
-// The agent pipe: one message per connection, header then body.
-enum AgentCommand : uint32_t {
-    kListChanged = 200,  // body: u32 n, n basic records, n security records
-    kRenew = 201,        // after a logon; no body
-};
-struct PIPE_MESSAGE {
-    uint32_t version;
-    uint32_t command;
-    uint32_t bodySize;
-    uint32_t reserved;
-};
-static_assert(sizeof(PIPE_MESSAGE) == 16);
+// The agent pipe: netmgmt/agent_pipe.h.
 
 }  // namespace vdlan::ctl

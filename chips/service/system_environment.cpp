@@ -1,6 +1,4 @@
 // The environment of the loaded library.
-#include <sys/stat.h>
-
 #include <string>
 
 #include "chips/service/backend.h"
@@ -34,20 +32,7 @@ public:
         service_ = {};
         manager_ = {};
     }
-    uint32_t account(std::string_view name, uid_t& uid) override {
-        svc::Manager manager;
-        svc::Service service;
-        svc::ServiceStatus status;
-        if (uint32_t err = svc::Manager::open(svc::Access::Query, manager)) return err;
-        if (uint32_t err = manager.openService(name, svc::Access::Query, service)) return err;
-        if (uint32_t err = service.query(status)) return err;
-        if (status.state == svc::SERVICE_STOPPED || status.processId <= 0) return platform::kErrorFileNotFound;
-        struct stat st {};
-        if (::stat(("/proc/" + std::to_string(status.processId)).c_str(), &st) != 0)
-            return platform::kErrorFileNotFound;
-        uid = st.st_uid;
-        return platform::kErrorSuccess;
-    }
+    uint32_t account(std::string_view name, uid_t& uid) override { return svc::serviceAccount(name, uid); }
 
 private:
     svc::Manager manager_;

@@ -241,6 +241,20 @@ bool isServiceRunning(std::string_view name) {
            service.query(status) == kErrorSuccess && status.state == SERVICE_RUNNING;
 }
 
+uint32_t serviceAccount(std::string_view name, uid_t& uid) {
+    Manager manager;
+    Service service;
+    ServiceStatus status;
+    if (const uint32_t err = Manager::open(Access::Query, manager)) return err;
+    if (const uint32_t err = manager.openService(name, Access::Query, service)) return err;
+    if (const uint32_t err = service.query(status)) return err;
+    if (status.state == SERVICE_STOPPED || status.processId <= 0) return kErrorFileNotFound;
+    struct stat st {};
+    if (::stat(("/proc/" + std::to_string(status.processId)).c_str(), &st) != 0) return kErrorFileNotFound;
+    uid = st.st_uid;
+    return kErrorSuccess;
+}
+
 uint32_t reportServiceStatus(std::string_view name, uint32_t state) {
     if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
     if (state < SERVICE_STOPPED || state > SERVICE_RUNNING) return kErrorInvalidParameter;

@@ -79,6 +79,10 @@ private:
 // ask); a service that is unknown, starting or stopping is not running.
 VDPLATFORM_API bool isServiceRunning(std::string_view name);
 
+// The uid that the named service's process runs as, asked with query access; an error when
+// the service is unknown or does not run.
+VDPLATFORM_API uint32_t serviceAccount(std::string_view name, uid_t& uid);
+
 // Called by the service's own process to report its state (the four states above).
 VDPLATFORM_API uint32_t reportServiceStatus(std::string_view name, uint32_t state);
 

@@ -18,17 +18,8 @@ constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 // The exports of the loaded network library, bound by name.
 using InitializeAdapterFn = decltype(&InitializeAdapter);
 
-class EndToEnd : public vdtest::LibraryMachineTest {
+class EndToEnd : public vdtest::ServiceMachineTest {
 protected:
-    EndToEnd() : LibraryMachineTest("libvdchip00.so") {}
-    void startServices() override {
-        ASSERT_NO_FATAL_FAILURE(wzc_.start());
-        ASSERT_NO_FATAL_FAILURE(maker_.start());
-    }
-    void stopServices() override {
-        maker_.stop();
-        wzc_.stop();
-    }
 
     // Stores a WPA2-PSK profile of the user and answers it as the store hands it back.
     void storeProfile(const char* ssid, const char* passphrase, BASICPROFILE_INFO& basic, EAP_INFO& ext) {
@@ -46,9 +37,6 @@ protected:
 
     // Records the applied profile and activates it through the network library.
     uint32_t activate(BASICPROFILE_INFO& basic) { return SetAppliedProfile(0, &basic, 1); }
-
-    vdtest::WzcService wzc_;
-    vdtest::MachineService maker_{"XVERADYN"};
 };
 
 TEST_F(EndToEnd, StoredProfileLinksThroughTheService) {

@@ -83,4 +83,21 @@ private:
     bool started_ = false;
 };
 
+// The same on the service back-end, with WZC's and the maker's services running.
+class ServiceMachineTest : public LibraryMachineTest {
+protected:
+    ServiceMachineTest() : LibraryMachineTest("libvdchip00.so") {}
+    void startServices() override {
+        ASSERT_NO_FATAL_FAILURE(wzc_.start());
+        ASSERT_NO_FATAL_FAILURE(maker_.start());
+    }
+    void stopServices() override {
+        maker_.stop();
+        wzc_.stop();
+    }
+
+    WzcService wzc_;
+    MachineService maker_{"XVERADYN"};
+};
+
 }  // namespace vdtest
