@@ -20,8 +20,7 @@ void removeCommands(QList<vdkit::MenuEntry>& entries, std::initializer_list<uint
         if (e.kind == vdkit::MenuEntry::Kind::Item &&
             std::find(commands.begin(), commands.end(), e.command) != commands.end())
             entries.removeAt(i);
-        else if (e.kind == vdkit::MenuEntry::Kind::Popup)
-            removeCommands(e.children, commands);
+        else if (e.kind == vdkit::MenuEntry::Kind::Popup) removeCommands(e.children, commands);
     }
 }
 
@@ -71,8 +70,8 @@ std::vector<AdapterMenuItem> adapterMenu(const std::vector<AdapterName>& adapter
         QString description = QString::fromStdString(adapters[i].description);
         description.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const uint32_t id = cmd::kAdapterFirst + uint32_t(i);
-        out.push_back({id, QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(description),
-                       id <= cmd::kAdapterLast, adapters[i].name == selected});
+        out.push_back({id, QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(description), id <= cmd::kAdapterLast,
+                       adapters[i].name == selected});
     }
     return out;
 }
@@ -225,8 +224,7 @@ void CMainFrameLogic::SetRadio(bool on) {
     const uint32_t status = model_.SetRadio(on);
     if (model_.IsRadioUsable() != on)
         view_.setStatusText(presenter_.FormatErrorMessage(status, on ? 3007 : 3005, true));
-    else
-        view_.setStatusText(text(on ? 3004 : 3003));
+    else view_.setStatusText(text(on ? 3004 : 3003));
     view_.refreshViews();
 }
 
@@ -306,8 +304,7 @@ void CMainFrameLogic::onTimer(uint32_t id) {
 
 void CMainFrameLogic::onSuspend(uint32_t event) {
     if (event != 4 && event != 6) return;
-    if (monitor_.status() == CMonitorState::Status::Idle)
-        log_.Info("OnPowerBroadcast::m_nTimerStatus = 0.");
+    if (monitor_.status() == CMonitorState::Status::Idle) log_.Info("OnPowerBroadcast::m_nTimerStatus = 0.");
     else if (monitor_.status() == CMonitorState::Status::Checking)
         log_.Info("OnPowerBroadcast::m_nTimerStatus = 1. change m_nTimerStatus = 2");
     monitor_.on(CMonitorState::Event::Suspend);

@@ -11,8 +11,8 @@
 #include <QString>
 
 #include "app/kit/menu_description.h"
-#include "app/main/frame_commands.h"
 #include "app/main/busy_section.h"
+#include "app/main/frame_commands.h"
 #include "app/main/monitor_state.h"
 #include "app/main/network_model.h"
 
@@ -26,11 +26,11 @@ class IMessageBox;
 
 namespace cmd {
 inline constexpr uint32_t kAddProfile = 32804, kEditProfiles = 32805, kSearch = 32807, kSimpleMode = 32814,
-                          kLockToolbars = 32815, kCustomizeToolbar = 32816, kDeleteProfiles = 32820,
-                          kConnect = 32825, kRadioOff = 32832, kRadioOn = 32833, kConnectionStatus = 32835,
-                          kOptions = 32836, kInfoReport = 32837, kBandOn = 32838, kBandOff = 32839,
-                          kTargetNetwork = 32842, kAdapterFirst = 40000, kAdapterLast = 40002,
-                          kAbout = 57664, kHelp = 57670, kViewToolbar = 59392, kViewStatusBar = 59393;
+                          kLockToolbars = 32815, kCustomizeToolbar = 32816, kDeleteProfiles = 32820, kConnect = 32825,
+                          kRadioOff = 32832, kRadioOn = 32833, kConnectionStatus = 32835, kOptions = 32836,
+                          kInfoReport = 32837, kBandOn = 32838, kBandOff = 32839, kTargetNetwork = 32842,
+                          kAdapterFirst = 40000, kAdapterLast = 40002, kAbout = 57664, kHelp = 57670,
+                          kViewToolbar = 59392, kViewStatusBar = 59393;
 }  // namespace cmd
 
 // Band bits of the list's band mode.

@@ -2,24 +2,25 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QLabel>
-#include <QMovie>
 #include <QMenuBar>
+#include <QMovie>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/kit/agent_messages.h"
-#include "app/kit/text_format.h"
 #include "app/kit/resource_package.h"
+#include "app/kit/text_format.h"
 #include "app/kit/timer_bridge.h"
 #include "app/main/animation_dialog.h"
 #include "app/main/animation_widget.h"
 #include "app/main/html_log_dialog.h"
 #include "app/main/interrupt.h"
+#include "app/main/toolbar_customize.h"
 #include "app/main/ui_post.h"
 #include "app/main/worker_threads.h"
 #include "common/log_file.h"
@@ -75,8 +76,8 @@ CMainFrame::CMainFrame(FrameParts parts, QWidget* parent) : QMainWindow(parent),
 
     clips_ = std::make_unique<PackageClips>(parts_.package);
     owner_ = std::make_unique<CWidgetOwner>(this);
-    runner_ = std::make_unique<CAnimationRunner>(*owner_, widgetViews(clips_.get(), this), parts_.interrupt,
-                                                 parts_.log, postTo(this), [this] { refreshViews(); });
+    runner_ = std::make_unique<CAnimationRunner>(*owner_, widgetViews(clips_.get(), this), parts_.interrupt, parts_.log,
+                                                 postTo(this), [this] { refreshViews(); });
 
     buildMenus();
     buildToolbar();
@@ -148,7 +149,13 @@ QMenu* CMainFrame::buildMenu(const QList<vdkit::MenuEntry>& entries, QMenu* into
     for (const vdkit::MenuEntry& e : entries) {
         switch (e.kind) {
         case vdkit::MenuEntry::Kind::Separator: into->addSeparator(); break;
-        case vdkit::MenuEntry::Kind::Item: into->addAction(commandAction(e.command, e.text)); break;
+        case vdkit::MenuEntry::Kind::Item:
+            if (e.command == cmd::kAdapterFirst) {
+                adapterMenu_ = into;
+                connect(into, &QMenu::aboutToShow, this, &CMainFrame::rebuildAdapterMenu);
+            }
+            into->addAction(commandAction(e.command, e.text));
+            break;
         case vdkit::MenuEntry::Kind::Popup: buildMenu(e.children, into->addMenu(e.text)); break;
         }
     }
@@ -162,10 +169,8 @@ void CMainFrame::buildMenus() {
     fixFrameMenu(*menus, parts_.disable5G);
     menuBar()->setObjectName(QString::number(kMenuBarId));
     for (const vdkit::MenuEntry& top : *menus) {
-        if (top.kind == vdkit::MenuEntry::Kind::Popup)
-            buildMenu(top.children, menuBar()->addMenu(top.text));
-        else if (top.kind == vdkit::MenuEntry::Kind::Item)
-            menuBar()->addAction(commandAction(top.command, top.text));
+        if (top.kind == vdkit::MenuEntry::Kind::Popup) buildMenu(top.children, menuBar()->addMenu(top.text));
+        else if (top.kind == vdkit::MenuEntry::Kind::Item) menuBar()->addAction(commandAction(top.command, top.text));
     }
 }
 
@@ -178,6 +183,7 @@ void CMainFrame::buildToolbar() {
     const QImage strip = parts_.package.image(kFrameResource);
     int image = 0;
     for (const unsigned command : bar->commands) {
+        defaultLayout_.push_back(command);
         if (command == 0) {
             toolbar_->addSeparator();
             continue;
@@ -207,7 +213,8 @@ void CMainFrame::setTextOption(int32_t option) {
         Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
         if (textOption_ == 0) style = Qt::ToolButtonTextUnderIcon;
         if (textOption_ == 3) style = Qt::ToolButtonIconOnly;
-        if (textOption_ == 2 && std::find(std::begin(kImageOnly), std::end(kImageOnly), command) != std::end(kImageOnly))
+        if (textOption_ == 2 &&
+            std::find(std::begin(kImageOnly), std::end(kImageOnly), command) != std::end(kImageOnly))
             style = Qt::ToolButtonIconOnly;
         button->setToolButtonStyle(style);
     }
@@ -217,11 +224,33 @@ void CMainFrame::updateCommands() {
     const FrameState state = logic_->state();
     for (QAction* a : actions_) {
         const uint32_t command = a->data().toUInt();
+        if (command >= cmd::kAdapterFirst && command <= cmd::kAdapterFirst + 9) continue;  // its own menu
         a->setEnabled(commandEnabled(command, state));
         if (const std::optional<bool> checked = commandChecked(command, state)) {
             a->setCheckable(true);
             a->setChecked(*checked);
         }
+    }
+}
+
+void CMainFrame::rebuildAdapterMenu() {
+    if (!adapterMenu_) return;
+    const QList<QAction*> old = adapterMenu_->actions();
+    if (old.isEmpty() || old.front()->data().toUInt() != cmd::kAdapterFirst) return;
+    for (QAction* a : old) {
+        const uint32_t command = a->data().toUInt();
+        if (command < cmd::kAdapterFirst || command > cmd::kAdapterFirst + 9) continue;
+        adapterMenu_->removeAction(a);
+        actions_.removeOne(a);
+        a->deleteLater();
+    }
+    const std::string selected(platform::fieldText(parts_.model.GetAdapterId().name));
+    for (const AdapterMenuItem& item : adapterMenu(parts_.commands.GetAdapterNames(), selected)) {
+        QAction* a = commandAction(item.command, item.text);
+        a->setCheckable(true);
+        a->setChecked(item.checked);
+        a->setEnabled(item.enabled);
+        adapterMenu_->addAction(a);
     }
 }
 
@@ -259,10 +288,53 @@ void CMainFrame::startConnect(int index, bool reconnect) {
 }
 
 void CMainFrame::setTimer(uint32_t id, int32_t ms) {
-    if (ms > 0)
-        timers_->setTimer(id, ms);
-    else
-        timers_->killTimer(id);
+    if (ms > 0) timers_->setTimer(id, ms);
+    else timers_->killTimer(id);
+}
+
+void CMainFrame::applyToolbar(const ToolbarState& state) {
+    for (QAction* a : toolbar_->actions()) {
+        toolbar_->removeAction(a);
+        if (a->isSeparator()) a->deleteLater();
+    }
+    for (const uint32_t command : state.commands) {
+        if (command == 0) toolbar_->addSeparator();
+        else if (QAction* a = action(command)) toolbar_->addAction(a);
+    }
+    setTextOption(state.textOption);
+}
+
+ToolbarState CMainFrame::toolbarState() const {
+    ToolbarState state;
+    state.textOption = textOption_;
+    for (QAction* a : toolbar_->actions()) state.commands.push_back(a->isSeparator() ? 0 : a->data().toUInt());
+    return state;
+}
+
+void CMainFrame::customizeToolbar() {
+    QList<CToolbarCustomizeDlg::Button> buttons;
+    for (const uint32_t command : defaultButtons_)
+        if (QAction* a = action(command)) buttons.append({command, a->iconText(), a->icon()});
+    CToolbarCustomizeDlg dialog(parts_.package, buttons, toolbarState(), this);
+    if (dialog.exec() == QDialog::Accepted) applyCustomized(dialog.chosen());
+}
+
+void CMainFrame::applyCustomized(const ToolbarState& chosen) {
+    // The chosen buttons in the default layout, a separator between groups that both show one.
+    ToolbarState state;
+    state.textOption = chosen.textOption;
+    bool pendingSeparator = false;
+    for (const uint32_t command : defaultLayout_) {
+        if (command == 0) {
+            pendingSeparator = !state.commands.empty();
+            continue;
+        }
+        if (std::find(chosen.commands.begin(), chosen.commands.end(), command) == chosen.commands.end()) continue;
+        if (pendingSeparator) state.commands.push_back(0);
+        pendingSeparator = false;
+        state.commands.push_back(command);
+    }
+    applyToolbar(state);
 }
 
 void CMainFrame::setBandsLocked(bool locked) { toolbar_->setMovable(!locked); }
@@ -314,23 +386,20 @@ void CMainFrame::LoadWindowSettings() {
         // The saved order of the buttons that are there.
         for (QAction* a : toolbar_->actions()) toolbar_->removeAction(a);
         for (const uint32_t command : saved->commands) {
-            if (command == 0)
-                toolbar_->addSeparator();
-            else if (QAction* a = action(command))
-                toolbar_->addAction(a);
+            if (command == 0) toolbar_->addSeparator();
+            else if (QAction* a = action(command)) toolbar_->addAction(a);
         }
         setTextOption(saved->textOption);
     }
     const uint32_t show = vdkit::CAppSettings::ReadSettingsDword("Window", "Show", vdkit::kDefaultShow);
-    const vdkit::WindowPoint size = vdkit::unpackWindowPoint(vdkit::CAppSettings::ReadSettingsDword("Window", "Size", 0));
+    const vdkit::WindowPoint size = vdkit::unpackWindowPoint(
+        vdkit::CAppSettings::ReadSettingsDword("Window", "Size", 0));
     const uint32_t detail = vdkit::CAppSettings::ReadSettingsDword("Window", "Detail", vdkit::kDefaultDetailWidth);
     if (detail > 0 && detail < 4096) detail_ = int(detail);
-    if (size.low > 0 && size.high > 0)
-        resize(size.low, size.high);
-        else
-        resize(kDefaultSize);
-    const vdkit::WindowPoint at =
-        vdkit::unpackWindowPoint(vdkit::CAppSettings::ReadSettingsDword("Window", "Position", 0));
+    if (size.low > 0 && size.high > 0) resize(size.low, size.high);
+    else resize(kDefaultSize);
+    const vdkit::WindowPoint at = vdkit::unpackWindowPoint(
+        vdkit::CAppSettings::ReadSettingsDword("Window", "Position", 0));
     if (at.low > 0 && at.high > 0) move(at.low, at.high);
     const bool toolbar = (show & vdkit::kShowNoToolbar) == 0, statusBarShown = (show & vdkit::kShowNoStatusBar) == 0;
     logic_->setBarsShown(toolbar, statusBarShown);
@@ -341,13 +410,10 @@ void CMainFrame::LoadWindowSettings() {
 }
 
 void CMainFrame::SaveWindowSettings() {
-    ToolbarState toolbar;
-    toolbar.textOption = textOption_;
-    for (QAction* a : toolbar_->actions()) toolbar.commands.push_back(a->isSeparator() ? 0 : a->data().toUInt());
-    saveToolbarState(parts_.bars, toolbar);
+    saveToolbarState(parts_.bars, toolbarState());
     if (!isMaximized() && !isMinimized()) {
-        vdkit::CAppSettings::WriteSettingsDword(
-            "Window", "Size", vdkit::packWindowPoint({int16_t(width()), int16_t(height())}));
+        vdkit::CAppSettings::WriteSettingsDword("Window", "Size",
+                                                vdkit::packWindowPoint({int16_t(width()), int16_t(height())}));
     }
     vdkit::CAppSettings::WriteSettingsDword("Window", "Detail", uint32_t(detail_));
     uint32_t show = vdkit::CAppSettings::ReadSettingsDword("Window", "Show", vdkit::kDefaultShow);

@@ -60,6 +60,10 @@ public:
     void updateCommands();
     int32_t textOption() const { return textOption_; }
     void setTextOption(int32_t option);
+    ToolbarState toolbarState() const;
+    void applyToolbar(const ToolbarState& state);
+    // The buttons chosen in the customisation dialog, laid out in their default groups.
+    void applyCustomized(const ToolbarState& chosen);
 
     void LoadWindowSettings();
     void SaveWindowSettings();
@@ -82,7 +86,7 @@ public:
     void rereadBands() override {}
     void emptyList() override { selected_ = -1; }
     void setBandsLocked(bool locked) override;
-    void customizeToolbar() override {}
+    void customizeToolbar() override;
     void showAbout() override;
     void runSimpleMode() override {}
     void writeInfoReport() override;
@@ -101,6 +105,7 @@ protected:
 private:
     void buildMenus();
     void buildToolbar();
+    void rebuildAdapterMenu();
     QMenu* buildMenu(const QList<vdkit::MenuEntry>& entries, QMenu* into);
     QAction* commandAction(uint32_t command, const QString& text);
     void applyRebar(const RebarState& state);
@@ -113,11 +118,13 @@ private:
     std::unique_ptr<CWidgetOwner> owner_;
     std::unique_ptr<CAnimationRunner> runner_;
     QToolBar* toolbar_ = nullptr;
+    QMenu* adapterMenu_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* indicator_ = nullptr;
     QList<QAction*> actions_;
     QList<uint32_t> defaultButtons_;
+    QList<uint32_t> defaultLayout_;  // 0: separator
     int32_t textOption_ = kDefaultTextOption;
     int detail_ = int(vdkit::kDefaultDetailWidth);
     int selected_ = -1;

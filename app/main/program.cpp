@@ -141,8 +141,14 @@ void CVeradynProgram::loadSettings() { vdkit::appSettings().Load(); }
 void CVeradynProgram::createFrame() {
     Parts& p = *parts_;
     const vdkit::CAppSettings& settings = vdkit::appSettings();
-    p.frame = std::make_unique<CMainFrame>(FrameParts{p.package, p.model, p.commands, p.busy, p.presenter, p.log,
-                                                      p.interrupt, p.bars,
+    p.frame = std::make_unique<CMainFrame>(FrameParts{p.package,
+                                                      p.model,
+                                                      p.commands,
+                                                      p.busy,
+                                                      p.presenter,
+                                                      p.log,
+                                                      p.interrupt,
+                                                      p.bars,
                                                       {settings.refreshMs(), settings.allRefreshMs()},
                                                       settings.disable5G()});
     p.frame->LoadWindowSettings();
@@ -151,8 +157,8 @@ void CVeradynProgram::createFrame() {
     p.bridge = std::make_unique<vdkit::WindowBridge>(this);
     if (p.bridge->create(vdkit::kMainWindowClass, "Veradynite") == 0) {
         vdkit::acceptAgentNotices(*p.bridge, [this](const vdkit::AgentNotice& notice) {
-            const vdkit::MainNoticeDecision decision = vdkit::decideMainNotice(
-                notice.head, platform::fieldText(parts_->model.GetAdapterId().name));
+            const vdkit::MainNoticeDecision decision =
+                vdkit::decideMainNotice(notice.head, platform::fieldText(parts_->model.GetAdapterId().name));
             if (!decision.logLine.empty()) parts_->log.Debug("%s", decision.logLine.c_str());
             if (decision.action == vdkit::MainNoticeAction::Refresh) {
                 parts_->frame->refreshViews();
@@ -192,10 +198,8 @@ void CVeradynProgram::onSystemEvent(uint32_t event) {
 
 void CVeradynProgram::showFrame(bool maximized) {
     Parts& p = *parts_;
-    if (maximized)
-        p.frame->showMaximized();
-    else
-        p.frame->show();
+    if (maximized) p.frame->showMaximized();
+    else p.frame->show();
     p.frame->update();
     if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
 }

@@ -31,10 +31,8 @@ CProgramModelHost::CProgramModelHost(QObject* context, CBusyLock& busy, const CI
     : context_(context), busy_(busy), interrupt_(interrupt), adapterName_(std::move(adapterName)) {}
 
 void CProgramModelHost::SetPending(bool on) {
-    if (on)
-        busy_.SetPending();
-    else
-        busy_.ClearPending();
+    if (on) busy_.SetPending();
+    else busy_.ClearPending();
 }
 
 void CProgramModelHost::NotifyAgent(uint32_t code, uint32_t value, std::span<const uint8_t> extra) {
@@ -55,18 +53,15 @@ bool CProgramModelHost::WaitInterruptible(uint32_t milliseconds) { return interr
 
 uint32_t CProgramModelHost::ConnectTimeout() const { return vdkit::appSettings().connectTimeout(); }
 
-void CProgramModelHost::OfferedControlModes(uint32_t currentMode, uint32_t& vendorOffered,
-                                            uint32_t& wzcOffered) const {
+void CProgramModelHost::OfferedControlModes(uint32_t currentMode, uint32_t& vendorOffered, uint32_t& wzcOffered) const {
     const vdkit::ControlModeOffer offer = vdkit::appSettings().offeredControlModes(currentMode);
     vendorOffered = offer.vendorOffered;
     wzcOffered = offer.wzcOffered;
 }
 
 void CProgramModelHost::SetWaitCursor(bool on) {
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
 }
 
 }  // namespace vdmain

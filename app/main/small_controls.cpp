@@ -154,9 +154,7 @@ void CBitmapGroupList::LoadGroups(const vdkit::ResourcePackage& package, unsigne
     perGroup_ = perGroup;
 }
 
-QPixmap CBitmapGroupList::pixmap(int index) const {
-    return index >= 0 && index < count() ? images_[index] : QPixmap();
-}
+QPixmap CBitmapGroupList::pixmap(int index) const { return index >= 0 && index < count() ? images_[index] : QPixmap(); }
 
 void CSettingPage::SetBackground(const QImage& picture) {
     QPalette p = palette();

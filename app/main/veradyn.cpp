@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         if (program.start(std::move(args))) {
             if (const char* pictures = std::getenv("VERADYN_PICTURES"); pictures && *pictures) {
                 const QString folder = QString::fromLocal8Bit(pictures);
-                QTimer::singleShot(300, &program, [&program, folder] { program.picturesAndClose(folder); });
+                QTimer::singleShot(0, &program, [&program, folder] { program.picturesAndClose(folder); });
             }
             code = QApplication::exec();
         }

@@ -1,12 +1,12 @@
 // The saved state of the command bars: what a good value gives back, and the defaults for every
 // kind of damage.
-#include <cstring>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/main/bar_state.h"
+#include "tests/main/bar_store_fake.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ struct DamagedRebar {
 
 class RebarDamage : public testing::TestWithParam<DamagedRebar> {};
 
-TEST_P(RebarDamage, FallsBackToTheDefaults) {
-    EXPECT_EQ(decode(GetParam().state, GetParam().values), RebarState{});
-}
+TEST_P(RebarDamage, FallsBackToTheDefaults) { EXPECT_EQ(decode(GetParam().state, GetParam().values), RebarState{}); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RebarDamage,
@@ -82,34 +80,16 @@ std::vector<uint8_t> cut(std::vector<uint8_t> data, size_t size) {
     return data;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToolbarDamage,
-    testing::Values(DamagedToolbar{"Empty", {}}, DamagedToolbar{"NotWholeRecords", cut(raw(1, {32807}), 7)},
-                    DamagedToolbar{"UnknownCommand", raw(1, {99999})},
-                    DamagedToolbar{"ButtonTwice", raw(1, {32807, 32807})},
-                    DamagedToolbar{"MoreButtonsThanDefaults", raw(1, {0, 0, 0, 0, 0})},
-                    DamagedToolbar{"NegativeOption", raw(-5, {32807})}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ToolbarDamage,
+                         testing::Values(DamagedToolbar{"Empty", {}},
+                                         DamagedToolbar{"NotWholeRecords", cut(raw(1, {32807}), 7)},
+                                         DamagedToolbar{"UnknownCommand", raw(1, {99999})},
+                                         DamagedToolbar{"ButtonTwice", raw(1, {32807, 32807})},
+                                         DamagedToolbar{"MoreButtonsThanDefaults", raw(1, {0, 0, 0, 0, 0})},
+                                         DamagedToolbar{"NegativeOption", raw(-5, {32807})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-class MemoryStore final : public vdmain::BarStateStore {
-public:
-    std::map<std::string, uint32_t> dwords;
-    std::map<std::string, std::vector<uint8_t>> binaries;
-    static std::string key(const char* subkey, const char* name) { return std::string(subkey) + "/" + name; }
-    std::optional<uint32_t> readDword(const char* s, const char* n) override {
-        const auto it = dwords.find(key(s, n));
-        return it == dwords.end() ? std::nullopt : std::optional<uint32_t>(it->second);
-    }
-    std::optional<std::vector<uint8_t>> readBinary(const char* s, const char* n) override {
-        const auto it = binaries.find(key(s, n));
-        return it == binaries.end() ? std::nullopt : std::optional<std::vector<uint8_t>>(it->second);
-    }
-    void writeDword(const char* s, const char* n, uint32_t v) override { dwords[key(s, n)] = v; }
-    void writeBinary(const char* s, const char* n, std::span<const uint8_t> d) override {
-        binaries[key(s, n)] = {d.begin(), d.end()};
-    }
-    void remove(const char* s, const char* n) override { binaries.erase(key(s, n)); }
-};
+using MemoryStore = maintest::MemoryBarStore;
 
 TEST(ToolbarState, AStateOfTheOlderLayoutIsDiscardedOnce) {
     MemoryStore store;

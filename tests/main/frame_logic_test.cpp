@@ -49,26 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EnableCase{"ConnectNeedsAProfile", cmd::kConnect, with([](FrameState&) {}), false},
         EnableCase{"ConnectWithProfile", cmd::kConnect, with([](FrameState& s) { s.selectedHasProfile = true; }), true},
-        EnableCase{"ConnectRestrictedToAnother", cmd::kConnect, with([](FrameState& s) {
-                       s.selectedHasProfile = s.switchRestricted = true;
-                   }),
-                   false},
-        EnableCase{"ConnectRestrictedToTheLinked", cmd::kConnect, with([](FrameState& s) {
-                       s.selectedHasProfile = s.switchRestricted = s.selectedIsLinked = true;
-                   }),
+        EnableCase{"ConnectRestrictedToAnother", cmd::kConnect,
+                   with([](FrameState& s) { s.selectedHasProfile = s.switchRestricted = true; }), false},
+        EnableCase{"ConnectRestrictedToTheLinked", cmd::kConnect,
+                   with([](FrameState& s) { s.selectedHasProfile = s.switchRestricted = s.selectedIsLinked = true; }),
                    true},
         EnableCase{"DeleteNeedsAProfile", cmd::kDeleteProfiles, with([](FrameState&) {}), false},
-        EnableCase{"DeleteRestricted", cmd::kDeleteProfiles, with([](FrameState& s) {
-                       s.selectedHasProfile = s.editRestricted = true;
-                   }),
-                   false},
+        EnableCase{"DeleteRestricted", cmd::kDeleteProfiles,
+                   with([](FrameState& s) { s.selectedHasProfile = s.editRestricted = true; }), false},
         EnableCase{"AddRestricted", cmd::kAddProfile, with([](FrameState& s) { s.editRestricted = true; }), false},
         EnableCase{"RadioOffWhenUsable", cmd::kRadioOff, with([](FrameState&) {}), true},
         EnableCase{"RadioOnOnlyWaveOff", cmd::kRadioOn, with([](FrameState&) {}), false},
         EnableCase{"RadioOnWaveOff", cmd::kRadioOn, with([](FrameState& s) { s.status = AdaptorStatus::WaveOff; }),
                    true},
-        EnableCase{"StatusLinked", cmd::kConnectionStatus, with([](FrameState& s) { s.status = AdaptorStatus::LinkOn; }),
-                   true},
+        EnableCase{"StatusLinked", cmd::kConnectionStatus,
+                   with([](FrameState& s) { s.status = AdaptorStatus::LinkOn; }), true},
         EnableCase{"StatusLinkWarn", cmd::kConnectionStatus,
                    with([](FrameState& s) { s.status = AdaptorStatus::LinkWarn; }), true},
         EnableCase{"StatusAdhoc", cmd::kConnectionStatus, with([](FrameState& s) {
@@ -145,8 +140,10 @@ TEST(FrameMenu, Disable5GZeroRemovesTheBandItemsAndTheirSeparator) {
 }
 
 TEST(AdapterMenu, ListsEveryAdapterButOnlyThreeCanBeChosen) {
-    const std::vector<vdmain::AdapterName> four{
-        {"{1}", "Card & Co"}, {"{2}", "Two"}, {"{3}", "Three"}, {"{4}", "Four"}};
+    const std::vector<vdmain::AdapterName> four{{"{1}", "Card & Co"},
+                                                {"{2}", "Two"},
+                                                {"{3}", "Three"},
+                                                {"{4}", "Four"}};
     const auto items = vdmain::adapterMenu(four, "{2}");
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, QStringLiteral("&1 Card && Co"));
@@ -184,10 +181,8 @@ public:
     void startSearch(uint32_t ms, bool) override { searches.push_back(ms); }
     void startConnect(int, bool) override {}
     void setTimer(uint32_t id, int32_t ms) override {
-        if (ms > 0)
-            timers[id] = ms;
-        else
-            timers.erase(id);
+        if (ms > 0) timers[id] = ms;
+        else timers.erase(id);
     }
     void setDeviceNotification(bool on) override { notification = on; }
     void refreshConnectionRows() override {
@@ -220,8 +215,11 @@ class FrameLogic : public vdtest::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        rig_.strings.table = {{3200, "%1 deleted"}, {3002, "\"%1\" deleted"}, {3215, "no adapter"},
-                              {3003, "radio off"}, {59144, "Networks: %1"}};
+        rig_.strings.table = {{3200, "%1 deleted"},
+                              {3002, "\"%1\" deleted"},
+                              {3215, "no adapter"},
+                              {3003, "radio off"},
+                              {59144, "Networks: %1"}};
     }
     std::unique_ptr<CMainFrameLogic> make(CMainFrameLogic::Intervals intervals = {2000, 30000}) {
         return std::make_unique<CMainFrameLogic>(rig_.model, commands_, view_, busy_, rig_.presenter, rig_.log,

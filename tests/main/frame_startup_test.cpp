@@ -28,17 +28,16 @@ TEST_P(CommandLine, NamesTheAdapterAndItsRadio) {
     EXPECT_EQ(info.disabled(), GetParam().disabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    testing::Values(CommandLineCase{{"{A}", "disabled"}, "{A}", true},
-                    CommandLineCase{{"{A}", "Disabled"}, "{A}", true},
-                    CommandLineCase{{"{A}", "-DISABLED"}, "{A}", true},
-                    CommandLineCase{{"{A}", "/disabled"}, "{A}", true},
-                    CommandLineCase{{"{A}", "off"}, "{A}", false},
-                    // The first parameter wins, flag or not.
-                    CommandLineCase{{"/x", "{A}"}, "x", false},
-                    CommandLineCase{{"Disabled"}, "Disabled", false},
-                    CommandLineCase{{}, "", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
+                         testing::Values(CommandLineCase{{"{A}", "disabled"}, "{A}", true},
+                                         CommandLineCase{{"{A}", "Disabled"}, "{A}", true},
+                                         CommandLineCase{{"{A}", "-DISABLED"}, "{A}", true},
+                                         CommandLineCase{{"{A}", "/disabled"}, "{A}", true},
+                                         CommandLineCase{{"{A}", "off"}, "{A}", false},
+                                         // The first parameter wins, flag or not.
+                                         CommandLineCase{{"/x", "{A}"}, "x", false},
+                                         CommandLineCase{{"Disabled"}, "Disabled", false},
+                                         CommandLineCase{{}, "", false}));
 
 // Records the steps, one word each.
 class Steps final : public vdmain::AppEnvironment {
@@ -101,8 +100,7 @@ TEST(Startup, ListModeRunsEveryStepInOrderAndExitUndoesThem) {
                                 "finish:{A}", "save", "release"}));
     EXPECT_EQ(env.selected, "{A}");
     EXPECT_TRUE(env.selectedDisabled);
-    EXPECT_EQ(env.logLines,
-              (Words{"Veradyn.Main Start...", "ListMode Window Initialize...", "Veradyn.Main Exit..."}));
+    EXPECT_EQ(env.logLines, (Words{"Veradyn.Main Start...", "ListMode Window Initialize...", "Veradyn.Main Exit..."}));
 }
 
 TEST(Startup, MissingResourcesShowTheMessageAndEndWithoutLog) {
@@ -147,14 +145,13 @@ TEST_P(ShowBits, ChooseTheModeTheSizeAndTheFirstProfileOffer) {
     EXPECT_EQ(after, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShowBits,
-    testing::Values(ShowCase{0x80000003, false, false, "show password refresh monitor"},
-                    ShowCase{0x80000013, false, true, "show(max) password refresh offer monitor"},
-                    ShowCase{0x80000023, false, true, "show password refresh monitor"},
-                    // Bit 31 clear: the simple mode, or list mode while there is none.
-                    ShowCase{0x00000003, true, true, "simple(first)"},
-                    ShowCase{0x00000003, false, false, "show password refresh monitor"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ShowBits,
+                         testing::Values(ShowCase{0x80000003, false, false, "show password refresh monitor"},
+                                         ShowCase{0x80000013, false, true, "show(max) password refresh offer monitor"},
+                                         ShowCase{0x80000023, false, true, "show password refresh monitor"},
+                                         // Bit 31 clear: the simple mode, or list mode while there is none.
+                                         ShowCase{0x00000003, true, true, "simple(first)"},
+                                         ShowCase{0x00000003, false, false, "show password refresh monitor"}));
 
 TEST(Startup, MessageCaptionEndsWithOneBlank) { EXPECT_EQ(CVeradynApp::messageCaption(), "Veradynite "); }
 

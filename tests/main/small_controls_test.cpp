@@ -165,8 +165,7 @@ TEST_F(Report, IsNotRemovedWhenTheNameNamesAnotherFileByThen) {
 TEST(ReportBrowser, LoadsNothingFromOutside) {
     const std::string secret = "/etc/hostname";
     vdmain::CClosedBrowser browser;
-    browser.setHtml(QStringLiteral("<p>report</p><img src=\"file://%1\">")
-                        .arg(QString::fromStdString(secret)));
+    browser.setHtml(QStringLiteral("<p>report</p><img src=\"file://%1\">").arg(QString::fromStdString(secret)));
     EXPECT_TRUE(browser.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(QString::fromStdString(secret)))
                     .isNull());
     EXPECT_FALSE(browser.openLinks());
