@@ -17,8 +17,8 @@ bool CVeradynApp::InitInstance(std::vector<std::string> args) {
     logConfigured_ = true;
     env_.logInfo("Veradyn.Main Start...");
     env_.initHelp();
-    position_ = env_.readPosition();
-    show_ = env_.readShow();
+    placement_.position = env_.readPosition();
+    placement_.show = env_.readShow();
     placementLoaded_ = true;
     commandLine_.Parse(args);
     env_.createImageLists();
@@ -26,23 +26,23 @@ bool CVeradynApp::InitInstance(std::vector<std::string> args) {
     env_.selectAdapter(commandLine_.adapterName(), commandLine_.disabled());
     env_.loadSettings();
     env_.createFrame();
-    if ((show_ & vdkit::kShowListMode) == 0 && env_.hasSimpleMode()) {
+    if ((placement_.show & vdkit::kShowListMode) == 0 && env_.hasSimpleMode()) {
         env_.runSimpleMode(true);
         return true;
     }
     listMode_ = true;
-    env_.showFrame((show_ & vdkit::kShowMaximized) != 0);
+    env_.showFrame((placement_.show & vdkit::kShowMaximized) != 0);
     env_.passwordPrompt();
     env_.logDebug("ListMode Window Initialize...");
     env_.refreshViews();
-    if (env_.hasNoProfile() && (show_ & vdkit::kShowNoFirstProfile) == 0) env_.offerFirstProfile();
+    if (env_.hasNoProfile() && (placement_.show & vdkit::kShowNoFirstProfile) == 0) env_.offerFirstProfile();
     env_.startMonitoring();
     return true;
 }
 
 void CVeradynApp::ExitInstance() {
     env_.sendFinish();
-    if (placementLoaded_) env_.savePlacement(position_, show_);
+    if (placementLoaded_) env_.savePlacement(placement_.position, placement_.show);
     env_.releaseInstance();
     if (logConfigured_) env_.logInfo("Veradyn.Main Exit...");
 }

@@ -13,6 +13,12 @@
 
 namespace vdmain {
 
+// The application's Window values Position and Show while it runs; saved at exit.
+struct WindowPlacement {
+    uint32_t position = 0;  // left and top, packed as vdkit::WindowPoint
+    uint32_t show = 0x80000003;
+};
+
 class AppEnvironment {
 public:
     virtual ~AppEnvironment() = default;
@@ -64,17 +70,16 @@ public:
     static std::string messageCaption() { return std::string(kName) + " "; }
 
     const CVeradynCommandLineInfo& commandLine() const { return commandLine_; }
-    uint32_t show() const { return show_; }
-    void setShow(uint32_t show) { show_ = show; }
-    uint32_t position() const { return position_; }
-    void setPosition(uint32_t position) { position_ = position; }
+    uint32_t show() const { return placement_.show; }
+    uint32_t position() const { return placement_.position; }
+    // The frame keeps its part of Show and its position here.
+    WindowPlacement& placement() { return placement_; }
     bool listMode() const { return listMode_; }
 
 private:
     AppEnvironment& env_;
     CVeradynCommandLineInfo commandLine_;
-    uint32_t show_ = 0;
-    uint32_t position_ = 0;
+    WindowPlacement placement_;
     bool placementLoaded_ = false;
     bool logConfigured_ = false;
     bool listMode_ = false;

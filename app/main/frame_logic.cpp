@@ -190,6 +190,7 @@ void CMainFrameLogic::onCommand(uint32_t id) {
         statusBarShown_ = !statusBarShown_;
         view_.setStatusBarShown(statusBarShown_);
         return;
+    case cmd::kHelp: view_.showHelp(); return;
     case cmd::kAbout: {
         CBusySection section(busy_);
         view_.showAbout();

@@ -87,6 +87,7 @@ public:
     virtual void setBandsLocked(bool locked) = 0;
     virtual void customizeToolbar() = 0;
     virtual void showAbout() = 0;
+    virtual void showHelp() = 0;
     virtual void runSimpleMode() = 0;
     virtual void writeInfoReport() = 0;
     virtual void setVendorBand(uint32_t bandMode, bool radioOff) = 0;

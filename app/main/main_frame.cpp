@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/kit/agent_messages.h"
+#include "app/kit/help.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/text_format.h"
 #include "app/kit/timer_bridge.h"
@@ -25,6 +26,7 @@
 #include "app/main/worker_threads.h"
 #include "common/log_file.h"
 #include "netmgmt/vdlannet.h"
+#include "platform/process/process.h"
 #include "platform/text/text.h"
 
 namespace vdmain {
@@ -344,6 +346,15 @@ void CMainFrame::showAbout() {
     dialog.exec();
 }
 
+void CMainFrame::showHelp() {
+    std::filesystem::path temporary;
+    if (!help_ && platform::temporaryFolder(temporary) == 0)
+        help_ = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
+                                                    QString::fromStdString((temporary / "help").string()));
+    if (!help_ || !help_->isReady() || !help_->showContents())
+        parts_.presenter.ShowText(parts_.presenter.strings().text(kHelpFailed), mb::kOk | mb::kIconExclamation);
+}
+
 void CMainFrame::writeInfoReport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     OutputInfoLog();
@@ -391,15 +402,14 @@ void CMainFrame::LoadWindowSettings() {
         }
         setTextOption(saved->textOption);
     }
-    const uint32_t show = vdkit::CAppSettings::ReadSettingsDword("Window", "Show", vdkit::kDefaultShow);
+    const uint32_t show = parts_.placement.show;
     const vdkit::WindowPoint size = vdkit::unpackWindowPoint(
         vdkit::CAppSettings::ReadSettingsDword("Window", "Size", 0));
     const uint32_t detail = vdkit::CAppSettings::ReadSettingsDword("Window", "Detail", vdkit::kDefaultDetailWidth);
     if (detail > 0 && detail < 4096) detail_ = int(detail);
     if (size.low > 0 && size.high > 0) resize(size.low, size.high);
     else resize(kDefaultSize);
-    const vdkit::WindowPoint at = vdkit::unpackWindowPoint(
-        vdkit::CAppSettings::ReadSettingsDword("Window", "Position", 0));
+    const vdkit::WindowPoint at = vdkit::unpackWindowPoint(parts_.placement.position);
     if (at.low > 0 && at.high > 0) move(at.low, at.high);
     const bool toolbar = (show & vdkit::kShowNoToolbar) == 0, statusBarShown = (show & vdkit::kShowNoStatusBar) == 0;
     logic_->setBarsShown(toolbar, statusBarShown);
@@ -414,14 +424,15 @@ void CMainFrame::SaveWindowSettings() {
     if (!isMaximized() && !isMinimized()) {
         vdkit::CAppSettings::WriteSettingsDword("Window", "Size",
                                                 vdkit::packWindowPoint({int16_t(width()), int16_t(height())}));
+        parts_.placement.position = vdkit::packWindowPoint({int16_t(x()), int16_t(y())});
     }
     vdkit::CAppSettings::WriteSettingsDword("Window", "Detail", uint32_t(detail_));
-    uint32_t show = vdkit::CAppSettings::ReadSettingsDword("Window", "Show", vdkit::kDefaultShow);
+    uint32_t show = parts_.placement.show;
     show &= ~(vdkit::kShowNoToolbar | vdkit::kShowNoStatusBar | vdkit::kShowMaximized);
     if (toolbar_->isHidden()) show |= vdkit::kShowNoToolbar;
     if (statusBar()->isHidden()) show |= vdkit::kShowNoStatusBar;
     if (isMaximized()) show |= vdkit::kShowMaximized;
-    vdkit::CAppSettings::WriteSettingsDword("Window", "Show", show);
+    parts_.placement.show = show;
     saveRebarState(parts_.bars, collectRebar());
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/main/application.h"
 #include "app/main/bar_state.h"
 #include "app/main/frame_logic.h"
 
@@ -15,6 +16,7 @@ class QToolBar;
 class QMenu;
 
 namespace vdkit {
+class HelpSystem;
 class ResourcePackage;
 class TimerBridge;
 }  // namespace vdkit
@@ -35,6 +37,7 @@ struct FrameParts {
     CLogFile& log;
     CInterrupt& interrupt;
     BarStateStore& bars;
+    WindowPlacement& placement;
     CMainFrameLogic::Intervals intervals;
     uint32_t disable5G;
 };
@@ -44,6 +47,7 @@ public:
     static constexpr uint16_t kToolbarId = 0xE800, kMenuBarId = 0xE810;
     static constexpr unsigned kFrameResource = 128;
     static constexpr uint32_t kAppExit = 57665;
+    static constexpr uint32_t kHelpFailed = 0xF107;  // "failed to launch help"
     static constexpr QSize kDefaultSize{760, 480};
 
     explicit CMainFrame(FrameParts parts, QWidget* parent = nullptr);
@@ -88,6 +92,7 @@ public:
     void setBandsLocked(bool locked) override;
     void customizeToolbar() override;
     void showAbout() override;
+    void showHelp() override;
     void runSimpleMode() override {}
     void writeInfoReport() override;
     void setVendorBand(uint32_t bandMode, bool radioOff) override;
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<PackageClips> clips_;
     std::unique_ptr<CWidgetOwner> owner_;
     std::unique_ptr<CAnimationRunner> runner_;
+    std::unique_ptr<vdkit::HelpSystem> help_;  // made when help is first asked for
     QToolBar* toolbar_ = nullptr;
     QMenu* adapterMenu_ = nullptr;
     QSplitter* splitter_ = nullptr;

@@ -149,6 +149,7 @@ void CVeradynProgram::createFrame() {
                                                       p.log,
                                                       p.interrupt,
                                                       p.bars,
+                                                      app_.placement(),
                                                       {settings.refreshMs(), settings.allRefreshMs()},
                                                       settings.disable5G()});
     p.frame->LoadWindowSettings();

@@ -193,6 +193,7 @@ public:
     void setBandsLocked(bool) override {}
     void customizeToolbar() override {}
     void showAbout() override {}
+    void showHelp() override {}
     void runSimpleMode() override {}
     void writeInfoReport() override {}
     void setVendorBand(uint32_t, bool) override {}

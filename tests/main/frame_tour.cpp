@@ -23,7 +23,6 @@
 
 using namespace vdmain;
 
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3) {
@@ -58,8 +57,9 @@ int main(int argc, char** argv) {
     CInterrupt interrupt;
     CBusyLock busy([] { return nullptr; }, [](std::function<void()>) {});
     maintest::MemoryBarStore bars;
+    WindowPlacement placement;
 
-    CMainFrame frame(FrameParts{package, model, commands, busy, presenter, log, interrupt, bars, {0, 0}, 1});
+    CMainFrame frame(FrameParts{package, model, commands, busy, presenter, log, interrupt, bars, placement, {0, 0}, 1});
     frame.LoadWindowSettings();
     frame.show();
     frame.refreshViews();

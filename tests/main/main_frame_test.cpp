@@ -32,8 +32,8 @@ protected:
         model_.SelectAdapter(maintest::kAdapter, false);
     }
     std::unique_ptr<CMainFrame> frame(uint32_t disable5G = 1) {
-        auto f = std::make_unique<CMainFrame>(vdmain::FrameParts{package_, model_, commands_, busy_, presenter_, log_,
-                                                                 interrupt_, bars_, {0, 0}, disable5G});
+        auto f = std::make_unique<CMainFrame>(vdmain::FrameParts{
+            package_, model_, commands_, busy_, presenter_, log_, interrupt_, bars_, placement_, {0, 0}, disable5G});
         f->LoadWindowSettings();
         return f;
     }
@@ -51,6 +51,7 @@ protected:
     vdmain::CInterrupt interrupt_;
     vdmain::CBusyLock busy_{[] { return nullptr; }, [](std::function<void()>) {}};
     maintest::MemoryBarStore bars_;
+    vdmain::WindowPlacement placement_;
 };
 
 TEST_F(MainFrame, HasItsBarsPanesAndTheIndicatorAfterTheFirstRefresh) {
@@ -93,6 +94,25 @@ TEST_F(MainFrame, TheToolbarsLayoutIsSavedAndRestored) {
     auto damaged = frame();
     EXPECT_EQ(toolbarLayout(*damaged), defaults);
     EXPECT_EQ(damaged->textOption(), 2);
+}
+
+TEST_F(MainFrame, WithoutTheHelpFileHelpSaysSo) {
+    auto f = frame();
+    f->logic().onCommand(vdmain::cmd::kHelp);  // no help file beside the test binary
+    ASSERT_EQ(box_.shown.size(), 1u);
+    EXPECT_EQ(box_.shown[0].first, strings_.text(CMainFrame::kHelpFailed));
+    EXPECT_FALSE(box_.shown[0].first.isEmpty());
+}
+
+TEST_F(MainFrame, HiddenBarsAndThePositionGoIntoTheApplicationsPlacement) {
+    placement_.show = 0x80000003 | 0x04;
+    auto f = frame();
+    EXPECT_TRUE(f->toolbar()->isHidden());
+    f->move(40, 30);
+    f->logic().onCommand(vdmain::cmd::kViewStatusBar);  // hides it
+    f->SaveWindowSettings();
+    EXPECT_EQ(placement_.show, 0x80000003u | 0x04 | 0x08);
+    EXPECT_EQ(vdkit::unpackWindowPoint(placement_.position), (vdkit::WindowPoint{40, 30}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/resource_package.h"
 #include "app/main/conversion_report.h"
 #include "app/main/html_log_dialog.h"
 #include "app/main/small_controls.h"
@@ -160,6 +161,32 @@ TEST_F(Report, IsNotRemovedWhenTheNameNamesAnotherFileByThen) {
     std::filesystem::rename(folder_ / "other.htm", folder_ / "VdLanCmd.htm");
     EXPECT_FALSE(report->remove());
     EXPECT_TRUE(std::filesystem::exists(folder_ / "VdLanCmd.htm"));
+}
+
+TEST(IconGroups, AGroupWhoseFirstIconIsMissingStartsWhereTheNextBegins) {
+    const vdkit::ResourcePackage package(QStringLiteral(VDTEST_PROGRAM_DIR "/VdlanRes.rcc"));
+    ASSERT_TRUE(package.isOpen());
+    vdmain::CIconGroupList list;
+    list.LoadGroups(package, 9990, 128);  // no icon 9990; icon 128 is the frame's, alone in its run
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.GetIndex(0, 0), 0);
+    EXPECT_EQ(list.GetIndex(1, 0), 0);
+    vdmain::CIconHolder holder(list);
+    holder.SetImage(list.GetIndex(1, 0));
+    EXPECT_FALSE(holder.icon().isNull());
+}
+
+TEST(BitmapGroups, CountWholeGroupsAndIndexByGroup) {
+    vdmain::CBitmapGroupList list({8, 8});
+    vdkit::ResourcePackage none(QStringLiteral("/nonexistent/VdlanRes.rcc"));
+    list.LoadGroups(none, 5001, 4);
+    QImage magenta(8, 8, QImage::Format_RGB32);
+    magenta.fill(QColor(0xFF, 0x00, 0xFF));
+    for (int i = 0; i < 9; ++i) list.append(magenta);
+    EXPECT_EQ(list.GetGroupCount(), 2);
+    EXPECT_EQ(list.GetIndex(1, 2), 9);
+    // Magenta is what the picture leaves transparent.
+    EXPECT_EQ(list.pixmap(0).toImage().pixelColor(3, 3).alpha(), 0);
 }
 
 TEST(ReportBrowser, LoadsNothingFromOutside) {

@@ -140,8 +140,8 @@ TEST_F(VeradynRun, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
     first.start(QString::fromStdString((program_ / "Veradyn").string()), {kAdapter});
     ASSERT_TRUE(first.waitForStarted(10000));
     const fs::path log = program_ / "Log" / "Veradyn.log";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return readAll(log).find("ListMode Window Initialize...") != std::string::npos; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).find("ListMode Window Initialize...") != std::string::npos; },
+                                20000));
 
     EXPECT_EQ(veradyn({kAdapter}), 0);
     EXPECT_EQ(finishes_, std::vector<std::string>{""});
