@@ -128,6 +128,7 @@ QAction* CMainFrame::commandAction(uint32_t command, const QString& text) {
         if (a->data().toUInt() == command) return a;
     auto* a = new QAction(text, this);
     a->setData(command);
+    if (command == cmd::kHelp) a->setShortcut(QKeySequence::HelpContents);
     if (commandChecked(command, logic_->state())) a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, command] {
         if (command == kAppExit) {
