@@ -163,6 +163,32 @@ TEST_F(Report, IsNotRemovedWhenTheNameNamesAnotherFileByThen) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "VdLanCmd.htm"));
 }
 
+// The box of the pixels in the label's text colour.
+QRect textBox(const QImage& image, QColor colour) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(SmoothLabel, RightAlignedAndVerticallyCentredTextSitsThere) {
+    vdmain::CSmoothLabel label(nullptr, 0x0000FF, vdmain::CSmoothLabel::kNoLine);
+    label.setText("Key");
+    label.resize(200, 60);
+    label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QRect right = textBox(label.grab().toImage(), QColor(0xFF, 0, 0));
+    ASSERT_TRUE(right.isValid());
+    EXPECT_GT(right.left(), 100);
+    EXPECT_NEAR(right.center().y(), 30, 6);
+
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QRect topLeft = textBox(label.grab().toImage(), QColor(0xFF, 0, 0));
+    EXPECT_LT(topLeft.left(), 20);
+    EXPECT_LT(topLeft.bottom(), 30);
+    EXPECT_TRUE(label.drawingFont().bold());
+}
+
 TEST(IconGroups, AGroupWhoseFirstIconIsMissingStartsWhereTheNextBegins) {
     const vdkit::ResourcePackage package(QStringLiteral(VDTEST_PROGRAM_DIR "/VdlanRes.rcc"));
     ASSERT_TRUE(package.isOpen());
