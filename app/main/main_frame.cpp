@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMovie>
 #include <QSplitter>
@@ -435,6 +436,14 @@ void CMainFrame::SaveWindowSettings() {
     if (isMaximized()) show |= vdkit::kShowMaximized;
     parts_.placement.show = show;
     saveRebarState(parts_.bars, collectRebar());
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    updateCommands();
+    auto* menu = new QMenu(this);
+    for (const uint32_t command : {cmd::kLockToolbars, cmd::kViewToolbar})
+        if (QAction* a = action(command)) menu->addAction(a);
+    return menu;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

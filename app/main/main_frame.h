@@ -103,6 +103,9 @@ public:
     bool deviceNotification() const { return notification_; }
     void setSelectedIndex(int index) { selected_ = index; }
 
+    // The bars' context menu: lock the toolbars, show the toolbar.
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 // toolbar's layout saved and restored (and the defaults after damage), the customised layout.
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -94,6 +95,24 @@ TEST_F(MainFrame, TheToolbarsLayoutIsSavedAndRestored) {
     auto damaged = frame();
     EXPECT_EQ(toolbarLayout(*damaged), defaults);
     EXPECT_EQ(damaged->textOption(), 2);
+}
+
+TEST_F(MainFrame, TheBarsContextMenuLocksAndHidesTheToolbar) {
+    auto f = frame();
+    std::unique_ptr<QMenu> menu(f->createPopupMenu());
+    ASSERT_EQ(menu->actions().size(), 2);
+    QAction* lock = menu->actions()[0];
+    QAction* shown = menu->actions()[1];
+    EXPECT_FALSE(lock->isChecked());
+    EXPECT_TRUE(shown->isChecked());
+    lock->trigger();
+    EXPECT_TRUE(f->logic().bandsLocked());
+    EXPECT_FALSE(f->toolbar()->isMovable());
+    shown->trigger();
+    EXPECT_TRUE(f->toolbar()->isHidden());
+    menu.reset(f->createPopupMenu());
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    EXPECT_FALSE(menu->actions()[1]->isChecked());
 }
 
 TEST_F(MainFrame, WithoutTheHelpFileHelpSaysSo) {
