@@ -10,6 +10,7 @@ tours=(
   dialogs_tour
   agent_tour
   agentsync_tour
+  frame_tour
 )
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja

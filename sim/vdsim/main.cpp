@@ -1,5 +1,7 @@
 // vdsim: makes a simulated machine and changes its world while programs run on it.
 #include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "default_hardware.h"
 #include "platform/core/error.h"
 #include "platform/device/guid.h"
+#include "platform/registry/registry.h"
+#include "platform/service/service.h"
 #include "platform/text/text.h"
 #include "sim/machine/air.h"
 #include "sim/machine/json.h"
@@ -48,6 +52,11 @@ constexpr const char* kUsage =
     "  atheros-add-pac NAME                an EAP-FAST PAC \"TEXT1 TEXT2 AID\" into the Atheros store\n"
     "  add-cert STORE PEM-FILE [NAME]      put a certificate into this user's store MY, ROOT or CA,\n"
     "                                      with its friendly name\n"
+    "  control-mode N                      the machine's control mode, as the installer sets it\n"
+    "                                      (0 WZC, 1 Intel, 2 Atheros)\n"
+    "  start-service NAME | stop-service NAME\n"
+    "                                      start or stop a registered service, as the machine's\n"
+    "                                      service manager does (start waits until it runs)\n"
     "FOLDER defaults to $VERADYN_MACHINE; ADAPTER is the adapter's braced GUID.\n"
     "init copies the stand-ins of third-party software (--stand-ins, by default the build's\n"
     "sim-system/ beside this program's folder) into the machine's system folder.\n";
@@ -55,6 +64,32 @@ constexpr const char* kUsage =
 int fail(const std::string& message) {
     std::fprintf(stderr, "vdsim: %s\n", message.c_str());
     return 1;
+}
+
+// Starts a service and waits up to 10 s for it to run, or stops it (10 s, then it is ended).
+int serviceCommand(const std::string& command, const std::string& serviceName) {
+    using namespace platform::service;
+    Manager manager;
+    Service service;
+    if (const uint32_t err = Manager::open(Access::All, manager))
+        return fail("the service manager cannot be opened: error " + std::to_string(err));
+    if (const uint32_t err = manager.openService(serviceName, Access::All, service))
+        return fail("no service " + serviceName + ": error " + std::to_string(err));
+    ServiceStatus status;
+    if (command == "stop-service") {
+        const uint32_t err = service.stop(10000, &status);
+        if (err == platform::kErrorServiceRequestTimeout && status.processId) ::kill(status.processId, SIGKILL);
+        return 0;
+    }
+    const uint32_t err = service.start();
+    if (err == platform::kErrorServiceAlreadyRunning) return 0;
+    if (err) return fail("start-service " + serviceName + ": error " + std::to_string(err));
+    for (int i = 0; i < 10000; ++i) {
+        if (service.query(status) != platform::kErrorSuccess || status.state != SERVICE_START_PENDING) break;
+        ::usleep(1000);
+    }
+    if (status.state != SERVICE_RUNNING) return fail(serviceName + " did not start");
+    return 0;
 }
 
 int usage() {
@@ -277,6 +312,16 @@ int command(const std::string& name, const std::vector<std::string>& args) {
             return 0u;
         });
     }
+    if (name == "control-mode" && args.size() == 1) {
+        long mode = 0;
+        if (!parseInt(args[0], mode) || mode < 0 || mode > 0xFFFF) return fail("control-mode: N is a number");
+        platform::registry::Key key;
+        uint32_t err = platform::registry::Key::create(platform::registry::Hive::LocalMachine,
+                                                       "SOFTWARE\\KORVINE\\Veradynite\\V2.0", key);
+        if (!err) err = key.setDword("CtrlCode", uint32_t(mode));
+        return err ? fail("control-mode: error " + std::to_string(err)) : 0;
+    }
+    if ((name == "start-service" || name == "stop-service") && args.size() == 1) return serviceCommand(name, args[0]);
     if (vdsim::isEventCommand(name)) return vdsim::eventCommand(name, args);
     if (vdsim::isPacCommand(name)) return vdsim::pacCommand(args);
     if (vdsim::isAtherosCommand(name)) return vdsim::atherosCommand(name, args);

@@ -1,0 +1,30 @@
+#include "app/main/frame_commands.h"
+
+#include "app/main/network_model.h"
+#include "platform/text/text.h"
+
+namespace vdmain {
+
+bool CModelFrameCommands::ConfirmConnect(int index) { return model_.CanConnect(index); }
+
+bool CModelFrameCommands::RequestConnect(int index, bool reconnect) {
+    const NETWORK_ITEM item = model_.GetItem(index);
+    if (!item.profile) return false;
+    const BASICPROFILE_INFO profile = *item.profile;
+    return reconnect ? model_.ReConnect(profile) : model_.Connect(profile);
+}
+
+uint32_t CModelFrameCommands::AddProfileForItem(int /*index*/) { return 0; }
+
+bool CModelFrameCommands::EditProfiles(uint32_t /*profileId*/) { return false; }
+
+bool CModelFrameCommands::DeleteProfile(int /*index*/) { return false; }
+
+std::vector<AdapterName> CModelFrameCommands::GetAdapterNames() {
+    const ADAPTER_ID id = model_.GetAdapterId();
+    if (id.name[0] == '\0') return {};
+    const std::string name(platform::fieldText(id.name));
+    return {{name, name}};
+}
+
+}  // namespace vdmain

@@ -1,0 +1,237 @@
+#include "app/main/program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <optional>
+
+#include "app/kit/agent_endpoint.h"
+#include "app/kit/app_settings.h"
+#include "app/kit/message_dialog.h"
+#include "app/kit/resource_package.h"
+#include "app/kit/single_instance.h"
+#include "app/kit/system_events.h"
+#include "app/kit/window_bridge.h"
+#include "app/main/bar_state.h"
+#include "app/main/busy_section.h"
+#include "app/main/html_log_dialog.h"
+#include "app/main/interrupt.h"
+#include "app/main/main_frame.h"
+#include "app/main/network_api.h"
+#include "app/main/program_host.h"
+#include "app/main/small_controls.h"
+#include "app/main/ui_post.h"
+#include "common/library.h"
+#include "common/log_file.h"
+#include "platform/text/text.h"
+
+namespace vdmain {
+
+// The process-wide objects, in the order they are built.
+struct CVeradynProgram::Parts {
+    explicit Parts(CVeradynProgram& owner)
+        : busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, postTo(&owner)),
+          host(&owner, busy, interrupt, [this] { return std::string(platform::fieldText(model.GetAdapterId().name)); }),
+          package(vdkit::ResourcePackage::programFolderPath()),
+          strings(package),
+          box([this]() -> QWidget* { return frame.get(); }),
+          modal(busy),
+          presenter(strings, box, log),
+          model(api, host, presenter, log),
+          commands(model) {}
+
+    platform::ipc::SharedMapping mapping;
+    CLogFile log;
+    CInterrupt interrupt;
+    CBusyLock busy;
+    CProgramModelHost host;
+    CLibraryNetworkApi api;
+    vdkit::ResourcePackage package;
+    CResourceStrings strings;
+    CProgramMessageBox box;
+    CBusyModalSection modal;
+    CErrorPresenter presenter;
+    CNetworkModel model;
+    CModelFrameCommands commands;
+    CRegistryBarStore bars;
+    std::optional<vdkit::SingleInstance> instance;
+    std::optional<vdkit::MessageBoxes::Scope> boxes;
+    std::unique_ptr<vdkit::WindowBridge> bridge;
+    std::unique_ptr<vdkit::SystemEvents> events;
+    CBitmapGroupList symbols{{80, 80}};
+    CBitmapGroupList overlaid{{80, 80}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+CVeradynProgram::CVeradynProgram() : parts_(std::make_unique<Parts>(*this)) {
+    vdkit::openMainWindowMapping(parts_->mapping);
+}
+
+CVeradynProgram::~CVeradynProgram() {
+    if (parts_->frame) parts_->frame->stopWorkers();
+    parts_->frame.reset();
+}
+
+CMainFrame* CVeradynProgram::frame() const { return parts_->frame.get(); }
+
+bool CVeradynProgram::start(std::vector<std::string> args) { return app_.InitInstance(std::move(args)); }
+
+int CVeradynProgram::exit() {
+    if (parts_->frame) parts_->frame->stopWorkers();
+    app_.ExitInstance();
+    return 0;
+}
+
+bool CVeradynProgram::loadResources() {
+    if (!parts_->package.isOpen()) return false;
+    parts_->boxes.emplace(vdkit::dialogPresenter(parts_->package, &parts_->modal));
+    return true;
+}
+
+void CVeradynProgram::showPlainError(std::string_view text, std::string_view caption) {
+    std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QMessageBox::critical(nullptr, QString::fromUtf8(caption.data(), qsizetype(caption.size())),
+                          QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+bool CVeradynProgram::acquireInstance() {
+    bool first = false;
+    parts_->instance.emplace();
+    return parts_->instance->acquire(vdkit::kMainInstanceMutex, first) == 0 && first;
+}
+
+void CVeradynProgram::raiseRunningInstance() { vdkit::raiseRunningMain(parts_->mapping); }
+
+void CVeradynProgram::configureLog() { parts_->log.Configure("Veradyn", nullptr); }
+
+void CVeradynProgram::logInfo(std::string_view line) { parts_->log.Info("%.*s", int(line.size()), line.data()); }
+
+void CVeradynProgram::logDebug(std::string_view line) { parts_->log.Debug("%.*s", int(line.size()), line.data()); }
+
+// The help window is made when help is first asked for.
+void CVeradynProgram::initHelp() {}
+
+uint32_t CVeradynProgram::readPosition() { return vdkit::CAppSettings::ReadSettingsDword("Window", "Position", 0); }
+
+uint32_t CVeradynProgram::readShow() {
+    return vdkit::CAppSettings::ReadSettingsDword("Window", "Show", vdkit::kDefaultShow);
+}
+
+void CVeradynProgram::createImageLists() {
+    parts_->symbols.LoadGroups(parts_->package, 5001, 4);
+    parts_->overlaid.LoadGroups(parts_->package, 5201, 4);
+    const QImage overlay = parts_->package.image(410);
+    if (!overlay.isNull()) {
+        parts_->overlaid.append(overlay);
+        parts_->overlaid.setOverlay(parts_->overlaid.count() - 1);
+    }
+}
+
+void CVeradynProgram::showConversionReport() { CHtmlLogDlg::ShowConversionLog(parts_->package); }
+
+void CVeradynProgram::selectAdapter(const std::string& name, bool disabled) {
+    parts_->model.SelectAdapter(name, disabled);
+}
+
+void CVeradynProgram::loadSettings() { vdkit::appSettings().Load(); }
+
+void CVeradynProgram::createFrame() {
+    Parts& p = *parts_;
+    const vdkit::CAppSettings& settings = vdkit::appSettings();
+    p.frame = std::make_unique<CMainFrame>(FrameParts{p.package,
+                                                      p.model,
+                                                      p.commands,
+                                                      p.busy,
+                                                      p.presenter,
+                                                      p.log,
+                                                      p.interrupt,
+                                                      p.bars,
+                                                      app_.placement(),
+                                                      {settings.refreshMs(), settings.allRefreshMs()},
+                                                      settings.disable5G()});
+    p.frame->LoadWindowSettings();
+    p.host.setStopTimers([this] { parts_->frame->logic().StopTimers(); });
+
+    p.bridge = std::make_unique<vdkit::WindowBridge>(this);
+    if (p.bridge->create(vdkit::kMainWindowClass, "Veradynite") == 0) {
+        vdkit::acceptAgentNotices(*p.bridge, [this](const vdkit::AgentNotice& notice) {
+            const vdkit::MainNoticeDecision decision =
+                vdkit::decideMainNotice(notice.head, platform::fieldText(parts_->model.GetAdapterId().name));
+            if (!decision.logLine.empty()) parts_->log.Debug("%s", decision.logLine.c_str());
+            if (decision.action == vdkit::MainNoticeAction::Refresh) {
+                parts_->frame->refreshViews();
+                parts_->frame->startSearch(0, true);
+            }
+        });
+        vdkit::answerRaiseRequests(*p.bridge, [this]() -> QWidget* { return parts_->frame.get(); });
+    }
+    p.events = std::make_unique<vdkit::SystemEvents>(this);
+    p.events->setListener([this](vdkit::SystemEvent e) { onSystemEvent(uint32_t(e)); });
+}
+
+bool CVeradynProgram::event(QEvent* event) {
+    if (event->type() == vdkit::WindowMessageEvent::typeOf(vdkit::WM_AGENT_RESUME)) {
+        if (parts_->frame) parts_->frame->logic().onAgentResume();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void CVeradynProgram::onSystemEvent(uint32_t event) {
+    Parts& p = *parts_;
+    if (!p.frame) return;
+    switch (vdkit::SystemEvent(event)) {
+    case vdkit::SystemEvent::Suspend: p.frame->logic().onSuspend(4); return;
+    case vdkit::SystemEvent::DeviceRemoval: p.frame->logic().onDeviceRemoved(); return;
+    case vdkit::SystemEvent::SessionEnd:
+        p.log.Info("Session End");
+        p.model.ReleaseAdapter();
+        p.interrupt.signal();
+        p.frame->SaveWindowSettings();
+        p.frame->close();
+        return;
+    default: return;
+    }
+}
+
+void CVeradynProgram::showFrame(bool maximized) {
+    Parts& p = *parts_;
+    if (maximized) p.frame->showMaximized();
+    else p.frame->show();
+    p.frame->update();
+    if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
+}
+
+// The settings password prompt comes with the options dialogs; until then only the
+// protection is read.
+void CVeradynProgram::passwordPrompt() { parts_->model.LoadProtectInfo(); }
+
+void CVeradynProgram::refreshViews() { parts_->frame->refreshViews(); }
+
+bool CVeradynProgram::hasNoProfile() { return parts_->model.GetProfileCount() == 0; }
+
+void CVeradynProgram::startMonitoring() { parts_->frame->logic().UpdateEnable(true); }
+
+void CVeradynProgram::sendFinish() {
+    vdkit::notifyAgent(vdkit::STATUSMSG_VERADYN_FINISH, platform::fieldText(parts_->model.GetAdapterId().name), 0);
+}
+
+void CVeradynProgram::savePlacement(uint32_t position, uint32_t show) {
+    vdkit::CAppSettings::WriteSettingsDword("Window", "Position", position);
+    vdkit::CAppSettings::WriteSettingsDword("Window", "Show", show);
+}
+
+void CVeradynProgram::releaseInstance() { parts_->instance.reset(); }
+
+void CVeradynProgram::picturesAndClose(const QString& folder) {
+    QDir().mkpath(folder);
+    if (CMainFrame* f = parts_->frame.get()) {
+        f->grab().save(QDir(folder).filePath(QStringLiteral("frame.png")));
+        f->close();
+    }
+}
+
+}  // namespace vdmain

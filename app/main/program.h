@@ -1,0 +1,71 @@
+#pragma once
+// The main program's process: its process-wide objects, built before start-up and kept to the
+// end, and the start-up steps on them (AppEnvironment). main() and the start-up benchmark run it.
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main/application.h"
+#include "platform/ipc/mapping.h"
+
+namespace vdmain {
+
+class CMainFrame;
+
+class CVeradynProgram final : public QObject, private AppEnvironment {
+public:
+    CVeradynProgram();
+    ~CVeradynProgram() override;
+
+    // Start-up; false: the program ends (run exit() then).
+    bool start(std::vector<std::string> args);
+    // Shut-down; answers the exit code.
+    int exit();
+
+    CMainFrame* frame() const;
+    CVeradynApp& app() { return app_; }
+    // Writes the shown windows' pictures into folder and closes the frame (no display).
+    void picturesAndClose(const QString& folder);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    struct Parts;
+
+    bool loadResources() override;
+    void showPlainError(std::string_view text, std::string_view caption) override;
+    bool acquireInstance() override;
+    void raiseRunningInstance() override;
+    void configureLog() override;
+    void logInfo(std::string_view line) override;
+    void logDebug(std::string_view line) override;
+    void initHelp() override;
+    uint32_t readPosition() override;
+    uint32_t readShow() override;
+    void createImageLists() override;
+    void showConversionReport() override;
+    void selectAdapter(const std::string& name, bool disabled) override;
+    void loadSettings() override;
+    void createFrame() override;
+    bool hasSimpleMode() const override { return false; }
+    int runSimpleMode(bool) override { return 0; }
+    void showFrame(bool maximized) override;
+    void passwordPrompt() override;
+    void refreshViews() override;
+    bool hasNoProfile() override;
+    void offerFirstProfile() override {}
+    void startMonitoring() override;
+    void sendFinish() override;
+    void savePlacement(uint32_t position, uint32_t show) override;
+    void releaseInstance() override;
+
+    void onSystemEvent(uint32_t event);
+
+    std::unique_ptr<Parts> parts_;
+    CVeradynApp app_{*this};
+};
+
+}  // namespace vdmain
