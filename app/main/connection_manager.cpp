@@ -252,8 +252,8 @@ bool CConnectionManager::ConnectAndReport(const CONNECT_PARAM& param) {
     const AdaptorStatus status = model_.GetStatus();
     const NETWORK_ENTRY* entry = param.entryOrNull();
     if (linked && entry && (status == AdaptorStatus::LinkOn || status == AdaptorStatus::LinkWarn)) {
-        const vdkit::TRAY_STATUS state =
-            addressUsable() ? SignalToTrayStatus(entry->band[0].rssi) : vdkit::TRAY_STATUS(vdkit::kTrayNoAddress);
+        const vdkit::TRAY_STATUS state = addressUsable() ? SignalToTrayStatus(entry->band[0].rssi)
+                                                         : vdkit::TRAY_STATUS(vdkit::kTrayNoAddress);
         setTray(state);
         NotifyAgent(vdkit::SYNCMSG_SPEC_CONNECTION, 0, bytesOf(state));
     } else {

@@ -133,8 +133,8 @@ class CConnectionManager final : public ConnectReporter {
 public:
     static constexpr uint32_t kViewAll = 32782, kViewAllToo = 32783, kViewProfiles = 32784, kViewScanned = 32785;
     static constexpr uint32_t kAdapterCommand = 40000;
-    static constexpr uint32_t kRadioCommand = 32806, kAddCommand = 32804, kEditCommand = 32805,
-                              kDeleteCommand = 32820, kConnectCommand = 32825;
+    static constexpr uint32_t kRadioCommand = 32806, kAddCommand = 32804, kEditCommand = 32805, kDeleteCommand = 32820,
+                              kConnectCommand = 32825;
 
     struct Parts {
         CNetworkModel& model;

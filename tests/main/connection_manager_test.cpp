@@ -39,13 +39,13 @@ protected:
         rig_.api.personal[0].profileId = kHomeId;
         rig_.api.personal[1].profileId = kHomeId + 1;
         rig_.strings.table = {
-            {1100, "Radio on"},           {1101, "Radio off"},        {2542, "Too many"},
-            {2545, "Delete %1?"},         {2546, "Make one for %1?"}, {2558, "No adapters"},
-            {2601, "Reconnect to %1?"},   {2602, "Connect to %1?"},   {2603, "Open network."},
-            {2604, "Manual?"},            {3201, "It is linked."},    {3202, "No init"},
-            {3203, "Delete failed"},      {3204, "Commit failed"},    {3205, "Copy failed"},
-            {3206, "Radio for adding"},   {3207, "Radio for editing"}, {3208, "Radio for deleting"},
-            {3213, "Shared edit"},        {3214, "Shared delete"},    {3215, "No adapter"},
+            {1100, "Radio on"},         {1101, "Radio off"},         {2542, "Too many"},
+            {2545, "Delete %1?"},       {2546, "Make one for %1?"},  {2558, "No adapters"},
+            {2601, "Reconnect to %1?"}, {2602, "Connect to %1?"},    {2603, "Open network."},
+            {2604, "Manual?"},          {3201, "It is linked."},     {3202, "No init"},
+            {3203, "Delete failed"},    {3204, "Commit failed"},     {3205, "Copy failed"},
+            {3206, "Radio for adding"}, {3207, "Radio for editing"}, {3208, "Radio for deleting"},
+            {3213, "Shared edit"},      {3214, "Shared delete"},     {3215, "No adapter"},
         };
     }
     void linked() { rig_.api.air = {{0, "Home"}}; }
@@ -105,19 +105,18 @@ TEST_P(TrayState, ChangesAreToldOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, TrayState,
-    testing::Values(TrayCase{"linked", true, 0, {{100, -50}}, {{100, 0, 52}}, 500},
-                    TrayCase{"weak", true, 0, {{100, -90}}, {{100, 0, 52}}, 502},
-                    TrayCase{"linked without a signal changes nothing", true, 0, {{100, 0}}, {}, 504},
-                    TrayCase{"address not usable", true, 1, {{100, -50}}, {{100, 0, 52}}, 505},
-                    TrayCase{"unchanged is not told again", true, 0, {{100, -50}, {100, -60}}, {{100, 0, 52}}, 500},
-                    TrayCase{"after editing it is told again", true, 0, {{101, -50}, {101, -50}},
-                             {{100, 0, 52}, {100, 0, 52}}, 500},
-                    TrayCase{"not linked is 504 already", false, 0, {{100, -50}}, {}, 504},
-                    TrayCase{"link off after a link", true, 0, {{100, -50}, {1, 0}, {1, 0}},
-                             {{100, 0, 52}, {1, 0, 48}}, 504},
-                    TrayCase{"radio off, then link off", false, 0, {{2, 0}, {2, 0}, {1, 0}},
-                             {{2, 0, 48}, {1, 0, 48}}, 504},
-                    TrayCase{"other events are ignored", true, 0, {{7, -50}, {0, -50}}, {}, 504}));
+    testing::Values(
+        TrayCase{"linked", true, 0, {{100, -50}}, {{100, 0, 52}}, 500},
+        TrayCase{"weak", true, 0, {{100, -90}}, {{100, 0, 52}}, 502},
+        TrayCase{"linked without a signal changes nothing", true, 0, {{100, 0}}, {}, 504},
+        TrayCase{"address not usable", true, 1, {{100, -50}}, {{100, 0, 52}}, 505},
+        TrayCase{"unchanged is not told again", true, 0, {{100, -50}, {100, -60}}, {{100, 0, 52}}, 500},
+        TrayCase{
+            "after editing it is told again", true, 0, {{101, -50}, {101, -50}}, {{100, 0, 52}, {100, 0, 52}}, 500},
+        TrayCase{"not linked is 504 already", false, 0, {{100, -50}}, {}, 504},
+        TrayCase{"link off after a link", true, 0, {{100, -50}, {1, 0}, {1, 0}}, {{100, 0, 52}, {1, 0, 48}}, 504},
+        TrayCase{"radio off, then link off", false, 0, {{2, 0}, {2, 0}, {1, 0}}, {{2, 0, 48}, {1, 0, 48}}, 504},
+        TrayCase{"other events are ignored", true, 0, {{7, -50}, {0, -50}}, {}, 504}));
 
 // Connecting.
 
@@ -191,11 +190,12 @@ TEST_P(ConnectReport, EndsWithTheTrayState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ConnectReport,
-                         testing::Values(ReportCase{"linked", true, true, 0, true, {3, 0, 52}, 501},
-                                         ReportCase{"linked without address", true, true, 2, true, {3, 0, 52}, 505},
-                                         ReportCase{"linked, no scanned network", true, false, 0, true, {3, 0, 48}, 504},
-                                         ReportCase{"timed out", false, true, 0, false, {3, 0, 48}, 504}));
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ConnectReport,
+    testing::Values(ReportCase{"linked", true, true, 0, true, {3, 0, 52}, 501},
+                    ReportCase{"linked without address", true, true, 2, true, {3, 0, 52}, 505},
+                    ReportCase{"linked, no scanned network", true, false, 0, true, {3, 0, 48}, 504},
+                    ReportCase{"timed out", false, true, 0, false, {3, 0, 48}, 504}));
 
 struct ConfirmCase {
     const char* name;
@@ -324,23 +324,40 @@ TEST_P(EditFailure, EndsAsTold) {
 
 using Rig = maintest::ModelRig;
 using Parts = maintest::ManagerParts;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditFailure,
-    testing::Values(EditCase{"cancelled", [](Rig&, Parts& p) { p.editor.accept = false; }, false,
-                             {"SaveAllData +", "DeleteSaveData -"}, nullptr, true},
-                    EditCase{"work copy fails", [](Rig&, Parts& p) { p.conn.saveResult = vdlan::kErrRegWrite; }, false,
-                             {"SaveAllData +"}, "Copy failed(0xd0020002)", false},
-                    EditCase{"lock not had", [](Rig& r, Parts&) { r.api.lockAnswer = false; }, false, {},
-                             "Copy failed(0x0102)", false},
-                    EditCase{"commit fails", [](Rig&, Parts& p) { p.conn.updateResult = vdlan::kErrRegWrite; }, false,
-                             {"SaveAllData +", "UpdateAllData +", "DeleteSaveData -"}, "Commit failed(0xd0020002)",
-                             true},
-                    EditCase{"radio off",
-                             [](Rig& r, Parts&) {
-                                 r.api.radio = 0;
-                                 r.model.Refresh();
-                             },
-                             false, {}, "Radio for editing", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, EditFailure,
+                         testing::Values(EditCase{"cancelled",
+                                                  [](Rig&, Parts& p) { p.editor.accept = false; },
+                                                  false,
+                                                  {"SaveAllData +", "DeleteSaveData -"},
+                                                  nullptr,
+                                                  true},
+                                         EditCase{"work copy fails",
+                                                  [](Rig&, Parts& p) { p.conn.saveResult = vdlan::kErrRegWrite; },
+                                                  false,
+                                                  {"SaveAllData +"},
+                                                  "Copy failed(0xd0020002)",
+                                                  false},
+                                         EditCase{"lock not had",
+                                                  [](Rig& r, Parts&) { r.api.lockAnswer = false; },
+                                                  false,
+                                                  {},
+                                                  "Copy failed(0x0102)",
+                                                  false},
+                                         EditCase{"commit fails",
+                                                  [](Rig&, Parts& p) { p.conn.updateResult = vdlan::kErrRegWrite; },
+                                                  false,
+                                                  {"SaveAllData +", "UpdateAllData +", "DeleteSaveData -"},
+                                                  "Commit failed(0xd0020002)",
+                                                  true},
+                                         EditCase{"radio off",
+                                                  [](Rig& r, Parts&) {
+                                                      r.api.radio = 0;
+                                                      r.model.Refresh();
+                                                  },
+                                                  false,
+                                                  {},
+                                                  "Radio for editing",
+                                                  false}));
 
 TEST_F(Manager, SharedProfilesAreEditedByAdministratorsOnly) {
     rig_.api.shared = {profile("Office", "Office", 6)};
@@ -374,8 +391,8 @@ TEST_F(Manager, AWorkCopyTheBackEndCannotCarryMovesTheAdapterToItsVendorMode) {
 struct ModeCase {
     const char* name;
     uint32_t mode, vendor;
-    std::vector<uint32_t> flags;          // the work copy's personal profiles
-    std::set<uint32_t> unreadable;        // positions
+    std::vector<uint32_t> flags;    // the work copy's personal profiles
+    std::set<uint32_t> unreadable;  // positions
     bool usable;
 };
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
@@ -394,14 +411,13 @@ TEST_P(ModeChange, FindsAProfileTheBackEndCannotCarry) {
     EXPECT_EQ(m().ModeChangeCheck(2), c.usable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ModeChange,
-    testing::Values(ModeCase{"vendor mode", 1, 1, {0x40}, {}, true},
-                    ModeCase{"no vendor back-end", 0, 3, {0x40}, {}, true},
-                    ModeCase{"all usable", 0, 1, {0x10, 0x20}, {}, true},
-                    ModeCase{"one unusable", 0, 1, {0x10, 0x40}, {}, false},
-                    ModeCase{"unreadable one is passed over", 0, 1, {0x40, 0x40}, {0}, false},
-                    ModeCase{"unreadable only", 0, 1, {0x40}, {0}, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, ModeChange,
+                         testing::Values(ModeCase{"vendor mode", 1, 1, {0x40}, {}, true},
+                                         ModeCase{"no vendor back-end", 0, 3, {0x40}, {}, true},
+                                         ModeCase{"all usable", 0, 1, {0x10, 0x20}, {}, true},
+                                         ModeCase{"one unusable", 0, 1, {0x10, 0x40}, {}, false},
+                                         ModeCase{"unreadable one is passed over", 0, 1, {0x40, 0x40}, {0}, false},
+                                         ModeCase{"unreadable only", 0, 1, {0x40}, {0}, true}));
 
 // Deleting.
 
@@ -678,10 +694,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PopupCase{"free", false, false, false, 1, {32825, 32806, 0, 32804, 32805, 32820}, "Radio off"},
                     PopupCase{"editing locked", true, false, false, 1, {32825, 32806, 0}, "Radio off"},
                     PopupCase{"switching locked", false, true, false, 1, {32806, 0, 32804, 32805, 32820}, "Radio off"},
-                    PopupCase{"switching locked, linked item", false, true, false, 0,
-                              {32825, 32806, 0, 32804, 32805, 32820}, "Radio off"},
-                    PopupCase{"radio off", false, false, true, 0, {32825, 32806, 0, 32804, 32805, 32820},
-                              "Radio on"}));
+                    PopupCase{"switching locked, linked item",
+                              false,
+                              true,
+                              false,
+                              0,
+                              {32825, 32806, 0, 32804, 32805, 32820},
+                              "Radio off"},
+                    PopupCase{"radio off", false, false, true, 0, {32825, 32806, 0, 32804, 32805, 32820}, "Radio on"}));
 
 TEST_F(Manager, TheRadioCommandNeedsAnAdapter) {
     rig_.model.Refresh();  // none selected

@@ -168,8 +168,9 @@ struct ManagerParts {
 
     vdmain::CConnectionManager& manager() {
         if (!manager_)
-            manager_ = std::make_unique<vdmain::CConnectionManager>(vdmain::CConnectionManager::Parts{
-                rig.model, rig.api, conn, rig.presenter, agent, busy, window, editor, wizard, rig.log, maxItems});
+            manager_ = std::make_unique<vdmain::CConnectionManager>(
+                vdmain::CConnectionManager::Parts{rig.model, rig.api, conn, rig.presenter, agent, busy, window, editor,
+                                                  wizard, rig.log, maxItems});
         return *manager_;
     }
     void runPosted() {
