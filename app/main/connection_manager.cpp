@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include <QPainterPath>
+#include <QPolygon>
+
 #include "app/main/busy_section.h"
 #include "app/main/log_text.h"
 #include "common/log_file.h"
@@ -123,6 +126,12 @@ WindowRect fitToWorkArea(WindowRect window, WindowRect area) {
         window.top = area.bottom - height;
     }
     return {window.left, window.top, window.left + width, window.top + height};
+}
+
+QRegion roundPageRegion(const QRect& client) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(client), 8, 8);  // radii: half the 16 x 16 corner
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 // The wait cursor for an operation; nested operations keep it until the outermost ends.
@@ -271,10 +280,7 @@ vdkit::TRAY_STATUS CConnectionManager::SignalToTrayStatus(int32_t dbm) {
     return vdkit::kTrayLinkedStrong;
 }
 
-bool CConnectionManager::setTray(vdkit::TRAY_STATUS next) {
-    std::lock_guard guard(trayLock_);
-    return lastTray_.exchange(next) != next;
-}
+bool CConnectionManager::setTray(vdkit::TRAY_STATUS next) { return lastTray_.exchange(next) != next; }
 
 bool CConnectionManager::addressUsable() {
     const std::string adapter = adapterName();
@@ -286,8 +292,8 @@ bool CConnectionManager::addressUsable() {
 }
 
 void CConnectionManager::UpdateTrayStatus(uint32_t event, int32_t signal) {
-    // The agent is told outside the lock: its answer may need the UI thread, which may be
-    // waiting for the lock in a link check.
+    // Never told under a lock: the agent's answer may need the UI thread, which may be waiting
+    // for the model's lock in a link check.
     switch (event) {
     case kTrayLinkOff:
         if (setTray(vdkit::kTrayNotLinked)) NotifyAgent(vdkit::SYNCMSG_ENABLE_ADAPTER, 0);

@@ -18,13 +18,14 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include "app/kit/agent_messages.h"
@@ -128,6 +129,8 @@ struct WindowRect {
     int left, top, right, bottom;
 };
 WindowRect fitToWorkArea(WindowRect window, WindowRect workArea);
+// The region of a page: its client rectangle with corners rounded 16 x 16.
+QRegion roundPageRegion(const QRect& client);
 
 class CConnectionManager final : public ConnectReporter {
 public:
@@ -232,8 +235,7 @@ private:
     const uint32_t maxItems_;
 
     uint32_t viewMode_ = kViewAll;
-    std::mutex trayLock_;  // orders the tray state's changes of the two threads
-    std::atomic<vdkit::TRAY_STATUS> lastTray_{vdkit::kTrayNotLinked};
+    std::atomic<vdkit::TRAY_STATUS> lastTray_{vdkit::kTrayNotLinked};  // written by both threads
     std::vector<ADAPTER_ENTRY> adapters_;
     const bool administrator_;
     int cursorDepth_ = 0;

@@ -14,8 +14,7 @@ CSearchAnimationDlg::CSearchAnimationDlg(const vdkit::ResourcePackage* package, 
                                          QWidget* parent)
     : QWidget(parent), clips_(clips) {
     setObjectName(QString::number(kDialogId));
-    if (package && package->loadDialog(kDialogId, this))
-        label_ = findChild<QLabel*>(QString::number(kClipControl));
+    if (package && package->loadDialog(kDialogId, this)) label_ = findChild<QLabel*>(QString::number(kClipControl));
     if (!label_) {
         label_ = new QLabel(this);
         label_->setObjectName(QString::number(kClipControl));

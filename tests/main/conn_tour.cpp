@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     auto save = [&](QWidget& widget, const QString& name) { tour.save(widget, name); };
     auto joined = [&](std::initializer_list<unsigned> ids) {
         QString text;
-        for (const unsigned id : ids) text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + package.string(id);
+        for (const unsigned id : ids)
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + package.string(id);
         return vdmain::formatText(text, QStringLiteral("Harbour Café & Bar"));
     };
 
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         QString description = descriptions[i] ? QString::fromUtf8(descriptions[i]) : QString();
         description.replace(QLatin1Char('&'), QLatin1String("&&"));
-        QAction* action =
-            menu.addAction(descriptions[i] ? QStringLiteral("%1(&%2)").arg(description).arg(i + 1) : QStringLiteral("---"));
+        QAction* action = menu.addAction(descriptions[i] ? QStringLiteral("%1(&%2)").arg(description).arg(i + 1)
+                                                         : QStringLiteral("---"));
         action->setData(40000 + i);
         action->setCheckable(i < 3);
         action->setChecked(i == 1);

@@ -543,6 +543,9 @@ TEST_F(Manager, ASecuredNetworkGoesToTheWizardWithoutAQuestion) {
     EXPECT_STREQ(basic.name, "From the wizard");
     EXPECT_EQ(parts_.wizard.runs, std::vector<int>{2});
     EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(m().AddProfileForItem(-1, basic, ext));  // a blank profile: the wizard, no question
+    EXPECT_EQ(parts_.wizard.runs, (std::vector<int>{2, -1}));
+    EXPECT_TRUE(boxes().empty());
     parts_.wizard.made.reset();
     EXPECT_FALSE(m().AddProfileForItem(2, basic, ext));  // cancelled
 }
@@ -743,6 +746,16 @@ TEST(WorkArea, WindowsAreMovedInsideKeepingTheirSize) {
                   std::tie(c.out.left, c.out.top, c.out.right, c.out.bottom))
             << c.in.left << "," << c.in.top;
     }
+}
+
+TEST(PageRegion, CutsTheCornersOnly) {
+    const QRegion region = vdmain::roundPageRegion(QRect(0, 0, 200, 100));
+    EXPECT_TRUE(region.contains(QPoint(100, 50)));
+    EXPECT_TRUE(region.contains(QPoint(100, 0)));  // the edges between the corners stay
+    EXPECT_TRUE(region.contains(QPoint(0, 50)));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 99), QPoint(199, 99)})
+        EXPECT_FALSE(region.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(region.boundingRect(), QRect(0, 0, 200, 100));
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ class SimpleWorkers : public vdtest::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        strings_.table = {{3008, "Connecting to %1"}, {3009, "Not connected to %1"}, {3010, "Searching"},
+        strings_.table = {{3008, "Connecting to %1"},
+                          {3009, "Not connected to %1"},
+                          {3010, "Searching"},
                           {3011, "Connected to %1"}};
     }
     // Runs what the workers posted, as the UI thread would.
