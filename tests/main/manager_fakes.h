@@ -102,9 +102,18 @@ struct ScriptedConnectionApi final : vdmain::IConnectionApi {
         return setResult;
     }
     uint32_t SelectModeChkFlg(BASICPROFILE_INFO*, EAP_INFO*) override { return modeFlags; }
-    uint32_t SaveAllData() override { return record("SaveAllData"), saveResult; }
-    uint32_t UpdateAllData() override { return record("UpdateAllData"), updateResult; }
-    uint32_t DeleteSaveData() override { return record("DeleteSaveData"), 0u; }
+    uint32_t SaveAllData() override {
+        record("SaveAllData");
+        return saveResult;
+    }
+    uint32_t UpdateAllData() override {
+        record("UpdateAllData");
+        return updateResult;
+    }
+    uint32_t DeleteSaveData() override {
+        record("DeleteSaveData");
+        return 0;
+    }
     uint32_t DeleteVeradynProfile(uint32_t saved, uint32_t id) override {
         record("DeleteVeradynProfile " + std::to_string(saved) + " " + std::to_string(id));
         return deleteResult;
