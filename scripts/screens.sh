@@ -11,6 +11,7 @@ tours=(
   agent_tour
   agentsync_tour
   frame_tour
+  conn_tour
 )
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja

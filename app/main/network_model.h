@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/main/error_presentation.h"
@@ -106,7 +107,7 @@ public:
 };
 
 // Tray events of the connection manager.
-enum TrayEvent : uint32_t { kTrayLinkOff = 1, kTrayWaveOff = 2, kTrayLinkCheck = 100 };
+enum TrayEvent : uint32_t { kTrayLinkOff = 1, kTrayWaveOff = 2, kTrayLinkCheck = 100, kTrayProfilesEdited = 101 };
 
 class CNetworkModel {
 public:
@@ -180,6 +181,13 @@ public:
     int MakeNetworkOrder(std::vector<int>& order, uint32_t command, const std::function<bool(int)>& shown) const;
 
     static uint32_t SignalToBars(int32_t dbm);
+
+    // A network library call of another part of the program, in turn with the model's own (the
+    // library's state is the process's). Any thread; call must not use the model.
+    template <class Call>
+    auto CallLibrary(Call call) {
+        return net(std::move(call));
+    }
 
 private:
     // What an operation shows or sends once the mutex is let go.

@@ -3,6 +3,7 @@
 #include "app/kit/bitmap_button.h"
 #include "app/kit/message_dialog.h"
 #include "app/kit/resource_package.h"
+#include "tests/kit/tour_frame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,22 +17,10 @@ using namespace vdkit;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kit_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const QString packagePath = QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(ResourcePackage::kFileName);
-    const ResourcePackage package(packagePath);
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "kit_tour: no package at %s\n", qPrintable(packagePath));
-        return 1;
-    }
-    int failures = 0;
-    auto save = [&](QWidget& widget, const QString& name) {
-        if (!widget.grab().save(QDir(out).filePath(name + ".png"))) ++failures;
-    };
+    vdtour::TourFrame tour(argc, argv, "kit_tour");
+    if (tour.status() != 0) return tour.status();
+    const ResourcePackage& package = tour.package();
+    auto save = [&](QWidget& widget, const QString& name) { tour.save(widget, name); };
 
     struct Box {
         const char* name;
@@ -99,11 +88,10 @@ int main(int argc, char** argv) {
         b[4]->setEnabled(false);
     }
     buttons[1]->setFocus();
-    if (!panel.grab().save(QDir(out).filePath("bitmap_buttons.png"))) ++failures;
+    if (!panel.grab().save(tour.path("bitmap_buttons"))) tour.failed();
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         if (i % 5 == 1) buttons[i]->setFocus();  // one focus at a time
         save(*buttons[i], QStringLiteral("bitmap_button_%1_%2").arg(i < 5 ? "main" : "agent", states[i % 5]));
     }
-    std::printf("kit_tour: pictures in %s\n", qPrintable(out));
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }

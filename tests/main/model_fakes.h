@@ -64,7 +64,8 @@ struct ScriptedApi final : vdmain::INetworkApi {
     uint32_t initResult = 0, infoResult = 0, vendorResult = 0, vendor = 1, present = 1;
     uint32_t radio = 1, radioHw = 1, radioChangeResult = 0;
     uint32_t controlMode = 1, controlModeResult = 0;
-    std::deque<uint32_t> controlModeResults;  // answers of the next reads before controlModeResult
+    std::map<std::string, std::string> descriptions;  // by adapter name; empty: the read fails
+    std::deque<uint32_t> controlModeResults;          // answers of the next reads before controlModeResult
     // The air: the last state whose time has come; none is not associated.
     std::vector<Air> air;
     std::deque<uint32_t> ssidResults;  // answers of the next SSID reads before the air's (0: the air's)
@@ -77,6 +78,7 @@ struct ScriptedApi final : vdmain::INetworkApi {
     uint32_t endResult = 259;                            // past the end of a list
     std::set<std::pair<uint32_t, uint32_t>> unreadable;  // (kind, position)
     bool lockAnswer = true;
+    bool locked = false;  // the profile lock is held now
     uint32_t appliedResult = 0;
     PROTECT_INFO protect{};
     uint32_t protectResult = 0, protectSaveResult = 0;
@@ -103,9 +105,13 @@ struct ScriptedApi final : vdmain::INetworkApi {
         calls.push_back("ReleaseAdapter " + std::string(adapter));
         return 0;
     }
-    uint32_t GetAdapterInfo(const char*, ADAPTER_DETAIL* detail) override {
+    uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail) override {
         *detail = {};
         detail->present = present;
+        if (const auto it = descriptions.find(adapter); it != descriptions.end()) {
+            if (it->second.empty()) return vdlan::kErrBadArgument;  // an adapter without a description
+            platform::copyToField(detail->deviceDescription, it->second);
+        }
         return infoResult;
     }
     uint32_t GetVendorNumber(const char*, uint32_t* v) override {
@@ -165,8 +171,11 @@ struct ScriptedApi final : vdmain::INetworkApi {
         return 0;
     }
     uint32_t IsAdministrator() override { return administrator; }
-    bool LockProfiles(uint32_t) override { return lockAnswer; }
-    void UnlockProfiles() override {}
+    bool LockProfiles(uint32_t) override {
+        locked = lockAnswer;
+        return lockAnswer;
+    }
+    void UnlockProfiles() override { locked = false; }
     uint32_t GetProfileNum(uint32_t, uint32_t kind) override {
         const int64_t told = kind == 1 ? sharedCount : personalCount;
         if (told != -2) return uint32_t(told);
