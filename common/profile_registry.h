@@ -24,6 +24,7 @@
 //
 // Internal to the library; visible for the library's tests.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,21 @@ uint32_t openStoreRoot(platform::registry::Hive hive, bool write, platform::regi
 
 // One read transaction of each hive for the rest of an exported call: the store objects
 // opened meanwhile read one state of the registry, and each read is cheap. Broken
-// profiles deleted on the way are deleted when it ends.
-struct StoreReadScope {
-    platform::registry::ReadSnapshot machine{platform::registry::Hive::LocalMachine};
-    platform::registry::ReadSnapshot user{platform::registry::Hive::CurrentUser};
+// profiles deleted on the way are deleted when it ends. Given a store kind (1 shared,
+// 2 personal), only that store's hive is held: a call that reads one store alone.
+class StoreReadScope {
+public:
+    StoreReadScope() {
+        machine_.emplace(platform::registry::Hive::LocalMachine);
+        user_.emplace(platform::registry::Hive::CurrentUser);
+    }
+    explicit StoreReadScope(uint32_t kind) {
+        if (kind == kKindPersonal) user_.emplace(platform::registry::Hive::CurrentUser);
+        else machine_.emplace(platform::registry::Hive::LocalMachine);
+    }
+
+private:
+    std::optional<platform::registry::ReadSnapshot> machine_, user_;
 };
 
 // A security record of the store's own: it holds keys and passwords, so it is wiped

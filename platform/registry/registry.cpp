@@ -1,10 +1,12 @@
 #include "platform/registry/registry.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -124,13 +126,31 @@ std::string_view afterFirst(std::string_view path, std::string_view first) {
     return path.size() > first.size() ? path.substr(first.size() + 1) : std::string_view();
 }
 
-std::shared_ptr<HiveStore> storeOf(Hive hive) {
-    switch (hive) {
-    case Hive::LocalMachine: return HiveStore::machine();
-    case Hive::CurrentUser: return HiveStore::user(userSid());
-    case Hive::Users: return HiveStore::usersRoot();
+// The hives of this thread's last machine folder and user, so that opening a key does not
+// build the hive's path again.
+struct KnownHives {
+    std::string folder;
+    uid_t euid = uid_t(-1);
+    std::shared_ptr<HiveStore> machine, user;
+
+    bool current() const {
+        const char* now = std::getenv("VERADYN_MACHINE");
+        return euid == ::geteuid() && folder == (now ? now : "");
     }
-    return nullptr;
+    void renew() {
+        const char* now = std::getenv("VERADYN_MACHINE");
+        folder = now ? now : "";
+        euid = ::geteuid();
+        machine = HiveStore::machine();
+        user = HiveStore::user(userSid());
+    }
+};
+
+std::shared_ptr<HiveStore> storeOf(Hive hive) {
+    thread_local KnownHives known;
+    if (hive == Hive::Users) return HiveStore::usersRoot();
+    if (!known.current()) known.renew();
+    return hive == Hive::LocalMachine ? known.machine : known.user;
 }
 
 }  // namespace
