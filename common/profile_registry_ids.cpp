@@ -88,7 +88,8 @@ ERROR_CODE CProfileRegistry::followAppliedId(BASICPROFILE_INFO& record, std::vec
     // The work copy's applied id follows its profile into the other store.
     const bool toUserHive = changed && hive() != Hive::CurrentUser;
     Key userBase;
-    if (toUserHive) Key::open(Hive::CurrentUser, kStoreRootPath, Access::Read, userBase);
+    // A user base that does not open fails the read of its applied id below, which logs it.
+    if (toUserHive) static_cast<void>(Key::open(Hive::CurrentUser, kStoreRootPath, Access::Read, userBase));
     const Key& root = toUserHive ? userBase : base_;
     uint32_t applied = 0;
     if (const ERROR_CODE st = readPid(root, toUserHive || oldStore == 1, applied); st != kSuccess) {

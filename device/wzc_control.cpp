@@ -313,8 +313,9 @@ ERROR_CODE restartWzc(bool stop, bool clear, bool start) {
         std::string name;
         for (uint32_t i = 0; interfaces.enumValue(i, name) == platform::kErrorSuccess; ++i)
             if (!platform::equalNoCase(name, "ControlFlags")) names.push_back(name);
-        for (const auto& n : names) interfaces.deleteValue(n);
-        interfaces.flush();
+        // A value left behind is only a stale entry that WZC overwrites.
+        for (const auto& n : names) static_cast<void>(interfaces.deleteValue(n));
+        static_cast<void>(interfaces.flush());
     }
     if (start) {
         service.start();

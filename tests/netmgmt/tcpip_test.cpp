@@ -45,7 +45,7 @@ std::vector<uint8_t> raw(const std::string& path, const std::string& name) {
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (Key::open(Hive::LocalMachine, path, platform::registry::Access::Read, key) == 0)
-        key.readValue(name, type, data);
+        static_cast<void>(key.readValue(name, type, data));  // a missing value reads as no bytes
     return data;
 }
 
@@ -114,7 +114,7 @@ TEST_F(TcpipTest, WritesTheRegistryForms) {
 }
 
 TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
-    tcpip_.setDword("EnableDHCP", 1);
+    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 1), 0u);
     text("DhcpIpAddress", "10.1.2.3");
     text("DhcpSubnetMask", "255.255.0.0");
     text("DhcpDefaultGateway", "10.1.0.1");
@@ -128,7 +128,7 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
     EXPECT_EQ(std::memcmp(&ip, &given, sizeof ip), 0);
 
     // An automatic private address: its address and mask, no gateway.
-    tcpip_.setDword("AddressType", 1);
+    ASSERT_EQ(tcpip_.setDword("AddressType", 1), 0u);
     text("IPAutoConfigurationAddress", "169.254.7.9");
     text("IPAutoConfigurationMask", "255.255.0.0");
     CTcpipSetting setting(kAdapter, false);
@@ -139,7 +139,7 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
 }
 
 TEST_F(TcpipTest, DamagedValuesReadAsEmpty) {
-    tcpip_.setDword("EnableDHCP", 0);
+    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 0), 0u);
     ASSERT_EQ(tcpip_.setValue("IPAddress", platform::registry::REG_MULTI_SZ, bytes("300.1.2.3")), 0u);  // no NUL
     text("NameServer", ",10.0.0.9");
     IP_INFO ip{};
