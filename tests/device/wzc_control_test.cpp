@@ -396,6 +396,18 @@ TEST_F(WzcRead, AFailedFullQueryFailsTheReadThoughTheRetryIsAnswered) {
     EXPECT_TRUE(eaps.empty());
 }
 
+// A WZC backup entry holds both records: the basic one of that SSID, and the sealed security one.
+void expectEntry(const Key& backup, const char* name, const char* ssid, std::vector<uint8_t>& sealed) {
+    Key entry;
+    ASSERT_EQ(backup.openSubKey(name, Access::Read, entry), 0u);
+    uint32_t type = 0;
+    std::vector<uint8_t> basic;
+    ASSERT_EQ(entry.readValue("data1", type, basic), 0u);
+    ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
+    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, ssid);
+    ASSERT_EQ(entry.readValue("data2", type, sealed), 0u);
+}
+
 TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
     service_.start();
     store({{.ssid = "Quayside", .privacy = 4, .auth = 4, .key = key(32)},
@@ -413,14 +425,8 @@ TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
     uint32_t num = 0;
     ASSERT_EQ(backup.readDword("num", num), 0u);
     ASSERT_EQ(num, 2u);
-    Key second;
-    ASSERT_EQ(backup.openSubKey("1", Access::Read, second), 0u);
-    uint32_t type = 0;
-    std::vector<uint8_t> basic, sealed;
-    ASSERT_EQ(second.readValue("data1", type, basic), 0u);
-    ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
-    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, "Lantern");
-    ASSERT_EQ(second.readValue("data2", type, sealed), 0u);
+    std::vector<uint8_t> sealed;
+    ASSERT_NO_FATAL_FAILURE(expectEntry(backup, "1", "Lantern", sealed));
     const std::string plain(reinterpret_cast<const char*>(sealed.data()), sealed.size());
     EXPECT_EQ(plain.find("Lantern-Key13"), std::string::npos);
     vdlan::SecretBytes open;
@@ -463,18 +469,13 @@ TEST_F(WzcRead, TheBackupKeepsOnlyWholePairsWhenAWriteFails) {
     ASSERT_EQ(SaveWzcProfile(), 0u);
     platform::registry::setWriteFault({});
 
-    Key backup, first, second;
+    Key backup, second;
     ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
     uint32_t num = 0;
     ASSERT_EQ(backup.readDword("num", num), 0u);
     EXPECT_EQ(num, 1u);
-    ASSERT_EQ(backup.openSubKey("0", Access::Read, first), 0u);
-    uint32_t type = 0;
-    std::vector<uint8_t> basic, sealed;
-    ASSERT_EQ(first.readValue("data1", type, basic), 0u);
-    ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
-    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, "Lantern");
-    EXPECT_EQ(first.readValue("data2", type, sealed), 0u);
+    std::vector<uint8_t> sealed;
+    EXPECT_NO_FATAL_FAILURE(expectEntry(backup, "0", "Lantern", sealed));
     EXPECT_EQ(backup.openSubKey("1", Access::Read, second), platform::kErrorFileNotFound);
 }
 

@@ -10,6 +10,7 @@
 #include "netmgmt/library_state.h"
 #include "netmgmt/tcpip_setting.h"
 #include "netmgmt/vdlannet.h"
+#include "platform/core/error.h"
 #include "platform/netcfg/netcfg.h"
 #include "platform/registry/registry.h"
 #include "sim/machine/machine.h"
@@ -111,6 +112,21 @@ TEST_F(TcpipTest, WritesTheRegistryForms) {
     EXPECT_EQ(raw(kNetbt, "NameServerList"), std::vector<uint8_t>{0});
     EXPECT_EQ(raw(kTcpip, "IPAddress"), bytes(std::string_view("0.0.0.0\0\0", 9)));
     EXPECT_EQ(raw(kTcpip, "SubnetMask"), bytes(std::string_view("0.0.0.0\0\0", 9)));
+}
+
+// A fixed address is written as DHCP flag, address, mask, gateway (here emptied), then the
+// name servers: a failure of one of the first four is the result, a name server's is not.
+TEST_F(TcpipTest, AFailedAddressWriteIsTheResult) {
+    const IP_INFO fixed = record(0, addr, mask, z, 0, d1, z, 0, w1, z);
+    struct FaultGone {
+        ~FaultGone() { platform::registry::setWriteFault({}); }
+    } faultGone;
+    for (uint64_t failing = 1; failing <= 6; ++failing) {
+        SCOPED_TRACE(failing);
+        platform::registry::setWriteFault(
+            [failing](uint64_t nth) { return nth == failing ? platform::kErrorWriteFault : 0u; });
+        EXPECT_EQ(SetIpInfo(kAdapter, &fixed), failing <= 4 ? kErrRegWrite : kSuccess);
+    }
 }
 
 TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
