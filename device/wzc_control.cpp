@@ -304,7 +304,8 @@ ERROR_CODE restartWzc(bool stop, bool clear, bool start) {
     if (Manager::open(platform::service::Access::All, manager) ||
         manager.openService(kWzcService, platform::service::Access::All, service) || service.query(status))
         return vdlan::kErrServiceStart;
-    if (stop && status.state == SERVICE_RUNNING) service.stop(10000);
+    // The restart answers 0 whatever the service did: its state is what the next query reads.
+    if (stop && status.state == SERVICE_RUNNING) static_cast<void>(service.stop(10000));
     if (clear) {
         Key interfaces;
         if (Key::open(Hive::LocalMachine, wzcInterfacesKey(), platform::registry::Access::All, interfaces))
@@ -318,7 +319,7 @@ ERROR_CODE restartWzc(bool stop, bool clear, bool start) {
         static_cast<void>(interfaces.flush());
     }
     if (start) {
-        service.start();
+        static_cast<void>(service.start());
         platform::clock().sleep(11000);
     }
     return kSuccess;

@@ -139,7 +139,8 @@ void rebindPath(const std::string& pnpId) {
         const auto sep = token.find('>');
         if (sep == std::string::npos || !platform::equalNoCase(std::string_view(token).substr(sep + 1), pnpId))
             continue;
-        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0) lock.apply();
+        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0)
+            static_cast<void>(lock.apply());
         return;
     }
 }

@@ -174,7 +174,7 @@ uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear,
     const bool isRunning = status.state == svc::SERVICE_RUNNING;
     if (running) *running = isRunning ? 1 : 0;
     if (stop && isRunning) {
-        service.stop(0);
+        static_cast<void>(service.stop(0));  // the polling below tells whether it stopped
         for (int i = 0; i < 30; ++i) {
             if (service.query(status) == 0 && status.state == svc::SERVICE_STOPPED) break;
             platform::clock().sleep(500);

@@ -470,7 +470,7 @@ Transaction::Transaction(Hive hive) {
 
 Transaction::~Transaction() {
     Connection* c = nullptr;
-    if (!done_ && store_->connect(true, c) == kErrorSuccess) c->end(false);
+    if (!done_ && store_->connect(true, c) == kErrorSuccess) static_cast<void>(c->end(false));  // rolled back
 }
 
 uint32_t Transaction::commit() {
@@ -494,7 +494,8 @@ ReadSnapshot::ReadSnapshot(Hive hive) {
 
 ReadSnapshot::~ReadSnapshot() {
     Connection* c = nullptr;
-    if (status_ == kErrorSuccess && store_->connect(false, c) == kErrorSuccess) c->end(true);
+    // What did not land here (a broken profile's deletion) is met and done again by a later read.
+    if (status_ == kErrorSuccess && store_->connect(false, c) == kErrorSuccess) static_cast<void>(c->end(true));
 }
 
 void setWriteFault(WriteFault fault) {
