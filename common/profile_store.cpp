@@ -43,7 +43,7 @@ uint32_t countStore(uint32_t bSaved, uint32_t kind) {
     CProfileRegistry store;
     if (openStore(store, bSaved, kind) != kSuccess) return 0;
     uint32_t count = 0;
-    store.CountProfiles(&count);
+    static_cast<void>(store.CountProfiles(&count));  // the answer is the count, as far as it went
     return count;
 }
 
