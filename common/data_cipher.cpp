@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "common/library_state.h"
 #include "platform/core/machine.h"
@@ -109,10 +110,30 @@ Failure deriveKey(std::span<const uint8_t> phrase, Secret<kKeyLength>& key) {
 // The phrase of one version of its file, with the key and the cipher made of it once
 // (when making them failed, each call makes them again and logs why).
 struct vdlan::CipherKey {
+    using Context = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
     SecretBytes phrase;
     Secret<kKeyLength> key;
     bool derived = false;
     std::unique_ptr<EVP_CIPHER, CipherFree> cipher;
+
+    // Contexts whose key schedule is made, per direction (0 deciphers, 1 enciphers), kept
+    // for the next pass so that a pass sets only its initial vector.
+    mutable std::mutex lock;
+    mutable std::array<std::vector<Context>, 2> ready;
+
+    Context take(bool enciphering) const {
+        std::lock_guard guard(lock);
+        auto& free = ready[enciphering ? 1 : 0];
+        if (free.empty()) return nullptr;
+        Context ctx = std::move(free.back());
+        free.pop_back();
+        return ctx;
+    }
+    void give(bool enciphering, Context ctx) const {
+        std::lock_guard guard(lock);
+        ready[enciphering ? 1 : 0].push_back(std::move(ctx));
+    }
 };
 
 namespace {
@@ -128,29 +149,38 @@ ERROR_CODE transform(Way way, const CipherKey& made, std::span<const uint8_t> in
     if (in.size() > INT_MAX - 2 * kBlock) return fail(way, 5, failed);
     if (!enciphering && (in.empty() || in.size() % kBlock != 0)) return fail(way, 6, failed);
 
-    Secret<kKeyLength> derived;
-    if (!made.derived)
-        if (const Failure f = deriveKey(made.phrase, derived); f.status != kSuccess)
-            return fail(way, f.point, f.status);
-    const uint8_t* key = made.derived ? made.key.bytes.data() : derived.bytes.data();
-    std::unique_ptr<EVP_CIPHER, CipherFree> fetched;
-    const EVP_CIPHER* cipher = made.cipher.get();
-    if (!cipher) {
-        fetched.reset(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
-        if (!fetched) return fail(way, 1, kErrCryptProvider);
-        cipher = fetched.get();
+    // A kept context needs only the initial vector; a fresh one the whole set-up.
+    const bool keeps = made.derived && made.cipher;
+    CipherKey::Context ctx = keeps ? made.take(enciphering) : nullptr;
+    bool ready = false;
+    if (ctx) {
+        ready = EVP_CipherInit_ex2(ctx.get(), nullptr, nullptr, iv.data(), enciphering ? 1 : 0, nullptr) == 1;
+    } else {
+        Secret<kKeyLength> derived;
+        if (!made.derived)
+            if (const Failure f = deriveKey(made.phrase, derived); f.status != kSuccess)
+                return fail(way, f.point, f.status);
+        const uint8_t* key = made.derived ? made.key.bytes.data() : derived.bytes.data();
+        std::unique_ptr<EVP_CIPHER, CipherFree> fetched;
+        const EVP_CIPHER* cipher = made.cipher.get();
+        if (!cipher) {
+            fetched.reset(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
+            if (!fetched) return fail(way, 1, kErrCryptProvider);
+            cipher = fetched.get();
+        }
+        ctx.reset(EVP_CIPHER_CTX_new());
+        if (!ctx) return fail(way, 7, failed);
+        ready = EVP_CipherInit_ex2(ctx.get(), cipher, key, iv.data(), enciphering ? 1 : 0, nullptr) == 1;
     }
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) return fail(way, 7, failed);
 
     int body = 0, last = 0;
-    if (EVP_CipherInit_ex2(ctx.get(), cipher, key, iv.data(), enciphering ? 1 : 0, nullptr) != 1 ||
-        EVP_CipherUpdate(ctx.get(), out, &body, in.data(), static_cast<int>(in.size())) != 1 ||
+    if (!ready || EVP_CipherUpdate(ctx.get(), out, &body, in.data(), static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), out + body, &last) != 1) {
         wipeMemory(out, in.size() + kBlock);
-        return fail(way, 7, failed);
+        return fail(way, 7, failed);  // the context is dropped, never kept
     }
     outLength = static_cast<std::size_t>(body) + static_cast<std::size_t>(last);
+    if (keeps) made.give(enciphering, std::move(ctx));
     return kSuccess;
 }
 

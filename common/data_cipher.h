@@ -38,19 +38,19 @@ public:
     // caller, freed by it with free) is replaced by a malloc'ed buffer holding the
     // ciphertext, and *length is its length; the plaintext buffer is wiped and freed.
     // On failure buffer and length are unchanged.
-    ERROR_CODE Encrypt(unsigned char** buffer, unsigned long* length) const;
+    [[nodiscard]] ERROR_CODE Encrypt(unsigned char** buffer, unsigned long* length) const;
 
     // Deciphers the *length bytes at buffer in place: the plaintext at the start, the
     // rest of the former length 0, *length the plaintext's length. On failure buffer
     // and length are unchanged.
-    ERROR_CODE Decrypt(unsigned char* buffer, unsigned long* length) const;
+    [[nodiscard]] ERROR_CODE Decrypt(unsigned char* buffer, unsigned long* length) const;
 
     // The same work on ordinary buffers; out is replaced on success only.
-    ERROR_CODE encipher(std::span<const uint8_t> plain, std::vector<uint8_t>& out) const;
-    ERROR_CODE decipher(std::span<const uint8_t> cipher, vdlan::SecretBytes& out) const;
+    [[nodiscard]] ERROR_CODE encipher(std::span<const uint8_t> plain, std::vector<uint8_t>& out) const;
+    [[nodiscard]] ERROR_CODE decipher(std::span<const uint8_t> cipher, vdlan::SecretBytes& out) const;
     // The length that the ciphertext deciphers to, found from its last two blocks: the
     // answer decipher gives (its status included), without making the plaintext.
-    ERROR_CODE plainLength(std::span<const uint8_t> cipher, std::size_t& length) const;
+    [[nodiscard]] ERROR_CODE plainLength(std::span<const uint8_t> cipher, std::size_t& length) const;
 
 private:
     std::shared_ptr<const vdlan::CipherKey> key_;

@@ -26,6 +26,7 @@ struct MarkTexts {
 };
 
 // Sets (on) or clears the mark bits of the personal profile with the id and rewrites it.
-ERROR_CODE changeMark(CProfileRegistry& personal, uint32_t id, uint32_t mark, bool on, const MarkTexts& texts);
+[[nodiscard]] ERROR_CODE changeMark(CProfileRegistry& personal, uint32_t id, uint32_t mark, bool on,
+                                    const MarkTexts& texts);
 
 }  // namespace vdlan

@@ -73,7 +73,9 @@ void openProfileMutex() {
 
 platform::NamedMutex createSharedMutex(std::string_view name) {
     platform::NamedMutex mutex;
-    if (platform::NamedMutex::create(name, mutex) != platform::kErrorSuccess) platform::NamedMutex::open(name, mutex);
+    // Neither made nor opened: the mutex stays invalid and every wait on it fails and is logged.
+    if (platform::NamedMutex::create(name, mutex) != platform::kErrorSuccess)
+        static_cast<void>(platform::NamedMutex::open(name, mutex));
     return mutex;
 }
 

@@ -47,7 +47,7 @@ bool runTool(std::string_view program, std::span<const std::string> args, bool w
         libraryLog().Error("1-1-1 error.code=%x.ret=%x.", code, 0u);
         return false;
     }
-    if (wait) process.wait(platform::kInfinite);
+    if (wait) static_cast<void>(process.wait(platform::kInfinite));  // only its end is waited for
     return true;
 }
 

@@ -60,7 +60,8 @@ bool validKind(uint32_t kind) { return kind == kKindShared || kind == kKindPerso
 ERROR_CODE exportPairs(uint32_t count, const uint32_t* ids, ProfilePairs& pairs) {
     CProfileRegistry machine, user;
     const bool machineOpen = machine.Open(1, kKindShared, 0) == kSuccess;
-    user.Open(1, kKindPersonal, 0);
+    // A store that does not open finds nothing: the ids of its profiles are then not found below.
+    static_cast<void>(user.Open(1, kKindPersonal, 0));
     pairs.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t id = ids[i];

@@ -194,6 +194,7 @@ ERROR_CODE CProfileRegistry::GetAppliedId(uint32_t* id, uint32_t bSaved) {
 
 ERROR_CODE CProfileRegistry::DeleteApplied() {
     if (failed_ || !write_) return kErrRegOpen;
-    base_.deleteTree(kAppliedKey);
+    // Answers 0 as long as the base opened: an Applied key that is missing is already gone.
+    static_cast<void>(base_.deleteTree(kAppliedKey));
     return kSuccess;
 }

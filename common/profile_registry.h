@@ -24,6 +24,7 @@
 //
 // Internal to the library; visible for the library's tests.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,21 @@ uint32_t openStoreRoot(platform::registry::Hive hive, bool write, platform::regi
 
 // One read transaction of each hive for the rest of an exported call: the store objects
 // opened meanwhile read one state of the registry, and each read is cheap. Broken
-// profiles deleted on the way are deleted when it ends.
-struct StoreReadScope {
-    platform::registry::ReadSnapshot machine{platform::registry::Hive::LocalMachine};
-    platform::registry::ReadSnapshot user{platform::registry::Hive::CurrentUser};
+// profiles deleted on the way are deleted when it ends. Given a store kind (1 shared,
+// 2 personal), only that store's hive is held: a call that reads one store alone.
+class StoreReadScope {
+public:
+    StoreReadScope() {
+        machine_.emplace(platform::registry::Hive::LocalMachine);
+        user_.emplace(platform::registry::Hive::CurrentUser);
+    }
+    explicit StoreReadScope(uint32_t kind) {
+        if (kind == kKindPersonal) user_.emplace(platform::registry::Hive::CurrentUser);
+        else machine_.emplace(platform::registry::Hive::LocalMachine);
+    }
+
+private:
+    std::optional<platform::registry::ReadSnapshot> machine_, user_;
 };
 
 // A security record of the store's own: it holds keys and passwords, so it is wiped
@@ -93,53 +105,54 @@ public:
     // reading deletes the broken profiles it meets only with bRepair, and only where
     // this process may write the hive; one opened for writing always tries. A store
     // opened for reading is made when missing too, where this process may.
-    ERROR_CODE Open(uint32_t bSaved, uint32_t kind, uint32_t bWrite, uint32_t bRepair = 0);
-    ERROR_CODE OpenBase(uint32_t kind, uint32_t bWrite);
+    [[nodiscard]] ERROR_CODE Open(uint32_t bSaved, uint32_t kind, uint32_t bWrite, uint32_t bRepair = 0);
+    [[nodiscard]] ERROR_CODE OpenBase(uint32_t kind, uint32_t bWrite);
     // HKEY_USERS\<sid>\...\V2.0 and its Profiles, for reading (kind 2).
-    ERROR_CODE OpenOtherUser(const std::string& sid);
+    [[nodiscard]] ERROR_CODE OpenOtherUser(const std::string& sid);
     void Close();
     bool Failed() const { return failed_ != 0; }
     uint32_t Kind() const { return kind_; }
 
     // Reading.
-    ERROR_CODE CountProfiles(uint32_t* count);
-    ERROR_CODE ReadProfile(uint32_t id, uint32_t position, BASICPROFILE_INFO* out, uint32_t* size);
-    ERROR_CODE ReadExtInfo(uint32_t id, EAP_INFO* out, uint32_t* size);
+    [[nodiscard]] ERROR_CODE CountProfiles(uint32_t* count);
+    [[nodiscard]] ERROR_CODE ReadProfile(uint32_t id, uint32_t position, BASICPROFILE_INFO* out, uint32_t* size);
+    [[nodiscard]] ERROR_CODE ReadExtInfo(uint32_t id, EAP_INFO* out, uint32_t* size);
     uint32_t FindProfileById(uint32_t id);
     uint32_t IsNameDuplicated(const char* name, BASICPROFILE_INFO* out);
     uint32_t IsSsidDuplicated(const char* ssid, uint32_t adhoc, uint32_t* id);
-    ERROR_CODE FindLocalProfile(BASICPROFILE_INFO* basic, EAP_INFO* ext);
+    [[nodiscard]] ERROR_CODE FindLocalProfile(BASICPROFILE_INFO* basic, EAP_INFO* ext);
 
     // Writing. WriteProfiles appends one profile (bAppend) or replaces the whole list;
     // the final ids land in basics once the write is committed.
-    ERROR_CODE WriteProfiles(uint32_t count, uint32_t bAppend, BASICPROFILE_INFO* basics, const EAP_INFO* exts);
-    ERROR_CODE ModifyProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
+    [[nodiscard]] ERROR_CODE WriteProfiles(uint32_t count, uint32_t bAppend, BASICPROFILE_INFO* basics,
+                                           const EAP_INFO* exts);
+    [[nodiscard]] ERROR_CODE ModifyProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
     // Deletes the key last found or enumerated; answers the host error.
     uint32_t DeleteProfile(uint32_t id);
     // Writes both records and a stamp under the key name last found, creating the key.
-    ERROR_CODE RewriteProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
-    ERROR_CODE NextProfileId(uint32_t* id);
-    ERROR_CODE RenumberProfiles(uint32_t* id);
+    [[nodiscard]] ERROR_CODE RewriteProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
+    [[nodiscard]] ERROR_CODE NextProfileId(uint32_t* id);
+    [[nodiscard]] ERROR_CODE RenumberProfiles(uint32_t* id);
 
     // Applied ids, in the store's base key.
-    ERROR_CODE SetAppliedId(const BASICPROFILE_INFO* record, uint32_t bSaved);
-    ERROR_CODE GetAppliedId(uint32_t* id, uint32_t bSaved);
+    [[nodiscard]] ERROR_CODE SetAppliedId(const BASICPROFILE_INFO* record, uint32_t bSaved);
+    [[nodiscard]] ERROR_CODE GetAppliedId(uint32_t* id, uint32_t bSaved);
     ERROR_CODE DeleteApplied();
 
     // Work copy (work_copy.cpp). CopyStore replaces the destination list with a copy of
     // the source in one transaction: Profiles into SaveMyProfiles (bToSaved) or back.
-    ERROR_CODE CopyStore(uint32_t bToSaved);
+    [[nodiscard]] ERROR_CODE CopyStore(uint32_t bToSaved);
     ERROR_CODE DeleteStoreKeys(uint32_t bSaved);
-    ERROR_CODE CopyAppliedId(uint32_t bToSaved);
+    [[nodiscard]] ERROR_CODE CopyAppliedId(uint32_t bToSaved);
     ERROR_CODE DeleteSavedAppliedId();
 
     // Value routines of any key.
-    static ERROR_CODE ReadEncryptedValue(const platform::registry::Key& key, const char* name, void* buffer,
-                                         uint32_t* size);
-    static ERROR_CODE WriteEncryptedValue(const platform::registry::Key& key, const char* name, const void* data,
-                                          uint32_t* size);
-    static ERROR_CODE WriteFootPrint(const platform::registry::Key& key);
-    static ERROR_CODE CheckFootPrint(const platform::registry::Key& key);
+    [[nodiscard]] static ERROR_CODE ReadEncryptedValue(const platform::registry::Key& key, const char* name,
+                                                       void* buffer, uint32_t* size);
+    [[nodiscard]] static ERROR_CODE WriteEncryptedValue(const platform::registry::Key& key, const char* name,
+                                                        const void* data, uint32_t* size);
+    [[nodiscard]] static ERROR_CODE WriteFootPrint(const platform::registry::Key& key);
+    [[nodiscard]] static ERROR_CODE CheckFootPrint(const platform::registry::Key& key);
 
     // How a read of stored values failed.
     enum class Fault {
@@ -170,11 +183,11 @@ private:
     ProfileRead readAt(uint32_t position, BASICPROFILE_INFO& out);
     ProfileRead readNamed(const std::string& name, BASICPROFILE_INFO& out);
     template <class Visit>
-    ERROR_CODE forEachProfile(Visit&& visit);
-    ERROR_CODE deleteKey(const std::string& name);
+    [[nodiscard]] ERROR_CODE forEachProfile(Visit&& visit);
+    [[nodiscard]] ERROR_CODE deleteKey(const std::string& name);
 
-    ERROR_CODE followAppliedId(BASICPROFILE_INFO& record, std::vector<AppliedFollow>& later);
-    ERROR_CODE reorderAfterAppend(const std::string& newKey, platform::FileTime stamp);
+    [[nodiscard]] ERROR_CODE followAppliedId(BASICPROFILE_INFO& record, std::vector<AppliedFollow>& later);
+    [[nodiscard]] ERROR_CODE reorderAfterAppend(const std::string& newKey, platform::FileTime stamp);
 
     CDataCipher cipher_;
     uint32_t failed_ = 1;

@@ -21,7 +21,7 @@ ERROR_CODE CProfileRegistry::NextProfileId(uint32_t* id) {
     if ((last & kIdNumberMask) >= kIdNumberMask) {
         // With every id of the store's range in use, renumbering frees none: no id.
         uint32_t count = 0;
-        CountProfiles(&count);
+        static_cast<void>(CountProfiles(&count));  // the count alone decides; its failures are logged
         if (count >= kIdNumberMask) return kErrRegOpen;
         if (const ERROR_CODE st = RenumberProfiles(&next); st != kSuccess) return st;
         if ((next & ~kIdNumberMask) != (firstId() & ~kIdNumberMask)) return kErrRegOpen;
@@ -39,9 +39,9 @@ ERROR_CODE CProfileRegistry::NextProfileId(uint32_t* id) {
 ERROR_CODE CProfileRegistry::RenumberProfiles(uint32_t* id) {
     if (!id) return kErrBadArgument;
     uint32_t count = 0;
-    CountProfiles(&count);
+    static_cast<void>(CountProfiles(&count));  // the count alone decides; its failures are logged
     uint32_t applied = 0;
-    readPid(base_, false, applied);
+    static_cast<void>(readPid(base_, false, applied));  // unread: 0, and no applied id follows
     uint32_t candidate = firstId();
     // Each id handed out was free when it was handed out, and they only grow: no two
     // profiles end with one id.
@@ -60,7 +60,9 @@ ERROR_CODE CProfileRegistry::RenumberProfiles(uint32_t* id) {
                     log().Error("2-8-1 error.ret=%x.", st);
                 else if (const ERROR_CODE stamp = WriteFootPrint(key); stamp != kSuccess)
                     log().Error("2-8-2 error.ret=%x.", stamp);
-                else if (applied != 0 && old == applied) writePid(base_, false, candidate);
+                else if (applied != 0 && old == applied)
+                    // Not written: the old id names no profile any more and reads as none applied.
+                    static_cast<void>(writePid(base_, false, candidate));
             }
         }
         ++position;
@@ -88,7 +90,8 @@ ERROR_CODE CProfileRegistry::followAppliedId(BASICPROFILE_INFO& record, std::vec
     // The work copy's applied id follows its profile into the other store.
     const bool toUserHive = changed && hive() != Hive::CurrentUser;
     Key userBase;
-    if (toUserHive) Key::open(Hive::CurrentUser, kStoreRootPath, Access::Read, userBase);
+    // A user base that does not open fails the read of its applied id below, which logs it.
+    if (toUserHive) static_cast<void>(Key::open(Hive::CurrentUser, kStoreRootPath, Access::Read, userBase));
     const Key& root = toUserHive ? userBase : base_;
     uint32_t applied = 0;
     if (const ERROR_CODE st = readPid(root, toUserHive || oldStore == 1, applied); st != kSuccess) {

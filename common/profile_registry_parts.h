@@ -28,12 +28,12 @@ void endTexts(BASICPROFILE_INFO& basic);
 inline bool gone(uint32_t err) { return err == platform::kErrorKeyDeleted || err == platform::kErrorFileNotFound; }
 
 // Applied ids: Pid under Applied\AppliedProfile or Applied\SaveAppliedProfile of a base key.
-ERROR_CODE readPid(const platform::registry::Key& base, bool saved, uint32_t& id);
-ERROR_CODE writePid(const platform::registry::Key& base, bool saved, uint32_t id);
+[[nodiscard]] ERROR_CODE readPid(const platform::registry::Key& base, bool saved, uint32_t& id);
+[[nodiscard]] ERROR_CODE writePid(const platform::registry::Key& base, bool saved, uint32_t id);
 
 // The status of a failed registry write: a key deleted by another process comes back as
 // the host error itself, so that the writer can open the store again and retry.
-inline ERROR_CODE writeFailure(uint32_t err, ERROR_CODE status) {
+[[nodiscard]] inline ERROR_CODE writeFailure(uint32_t err, ERROR_CODE status) {
     return err == platform::kErrorKeyDeleted ? err : status;
 }
 
@@ -50,7 +50,7 @@ struct Written {
 // hive's write lock is held for the writes alone.
 platform::FileTime takeStamp();
 // Writes a stamp taken before as the key's FootPrint.
-ERROR_CODE writeStamp(const platform::registry::Key& key, platform::FileTime stamp);
+[[nodiscard]] ERROR_CODE writeStamp(const platform::registry::Key& key, platform::FileTime stamp);
 
 // ExtInfo, BasicInfo, then the stamp. A profile without 802.1X stores a zero EAP block.
 Written writeRecords(const platform::registry::Key& key, const BASICPROFILE_INFO& basic, const EAP_INFO& ext,

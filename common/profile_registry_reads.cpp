@@ -211,11 +211,12 @@ uint32_t CProfileRegistry::IsNameDuplicated(const char* name, BASICPROFILE_INFO*
     if (!name || failed_) return 0;
     const std::string_view wanted(name, strnlen(name, sizeof(BASICPROFILE_INFO::name)));
     bool found = false;
-    forEachProfile([&](const BASICPROFILE_INFO& basic) {
+    // The answer is a flag: a reading that ended early found no duplicate.
+    static_cast<void>(forEachProfile([&](const BASICPROFILE_INFO& basic) {
         found = platform::fieldText(basic.name) == wanted;
         if (found && out) *out = basic;
         return found;
-    });
+    }));
     log().Info("2-12-1 profile '%s' is %s duplicated.", std::string(wanted).c_str(), found ? "" : "not");
     return found ? 1 : 0;
 }
@@ -224,11 +225,12 @@ uint32_t CProfileRegistry::IsSsidDuplicated(const char* ssid, uint32_t adhoc, ui
     if (!ssid || failed_) return 0;
     const std::string_view wanted(ssid, strnlen(ssid, sizeof(BASICPROFILE_INFO::ssid)));
     bool found = false;
-    forEachProfile([&](const BASICPROFILE_INFO& basic) {
+    // The answer is a flag: a reading that ended early found no duplicate.
+    static_cast<void>(forEachProfile([&](const BASICPROFILE_INFO& basic) {
         found = platform::fieldText(basic.ssid) == wanted && (basic.adhoc != 0) == (adhoc != 0);
         if (found && id) *id = basic.profileId;
         return found;
-    });
+    }));
     log().Info("2-13-1 ssid '%s' is %s duplicated.", std::string(wanted).c_str(), found ? "" : "not");
     return found ? 1 : 0;
 }

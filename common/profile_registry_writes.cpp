@@ -38,7 +38,7 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
             log().Error("2-7-1 error.ret=%x.", st);
             // The broken profiles the count deleted (and the id taken) stay so: rolled
             // back, every later append would meet them and fail again.
-            if (!countCut_) transaction.commit();
+            if (!countCut_) static_cast<void>(transaction.commit());  // the append fails with st either way
             return st;
         }
         if (!lastKey_.empty()) firstKey = keyNumber(lastKey_) + 1;

@@ -43,7 +43,7 @@ uint32_t countStore(uint32_t bSaved, uint32_t kind) {
     CProfileRegistry store;
     if (openStore(store, bSaved, kind) != kSuccess) return 0;
     uint32_t count = 0;
-    store.CountProfiles(&count);
+    static_cast<void>(store.CountProfiles(&count));  // the answer is the count, as far as it went
     return count;
 }
 
@@ -165,13 +165,13 @@ uint32_t IsAdministrator() {
 }
 
 uint32_t GetProfileNum(uint32_t bSaved, uint32_t kind) {
-    const StoreReadScope scope;
-    if (kind == kKindShared) return countStore(machineSaved(bSaved), kKindShared);
-    if (kind == kKindPersonal) return countStore(bSaved, kKindPersonal);
     if (kind == 0) {
+        const StoreReadScope scope;
         const uint32_t saved = machineSaved(bSaved);
         return countStore(saved, kKindShared) + countStore(saved, kKindPersonal);
     }
+    const StoreReadScope scope(kind);
+    if (kind == kKindShared) return countStore(machineSaved(bSaved), kKindShared);
     return countStore(bSaved, kind);
 }
 
@@ -186,7 +186,7 @@ ERROR_CODE GetProfileInfo(uint32_t bSaved, uint32_t kind, uint32_t id, uint32_t 
         if (tries != 0) platform::clock().sleep(kReadPauseMs);
         std::memset(out, 0, sizeof *out);
         // Opened afresh each time: a list replaced meanwhile is a new key.
-        const StoreReadScope scope;
+        const StoreReadScope scope(storeKind);
         CProfileRegistry store;
         if (openStore(store, saved, storeKind) != kSuccess) return kErrRegOpen;
         status = store.ReadProfile(id, position, out, nullptr);
@@ -201,7 +201,7 @@ ERROR_CODE GetProfileEapInfo(uint32_t bSaved, uint32_t id, EAP_INFO* out) {
     if (!out) return kErrBadArgument;
     std::memset(out, 0, sizeof *out);
     const uint32_t kind = storeKindOf(id);
-    const StoreReadScope scope;
+    const StoreReadScope scope(kind);
     CProfileRegistry store;
     if (openStore(store, kind == kKindShared ? machineSaved(bSaved) : bSaved, kind) != kSuccess) return kErrRegOpen;
     return store.ReadExtInfo(id, out, nullptr);

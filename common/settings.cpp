@@ -504,9 +504,10 @@ ERROR_CODE deleteVersionSettings(Hive hive) {
     std::vector<std::string> subKeys;
     std::string name;
     for (uint32_t i = 0; base.enumSubKey(i, name) == platform::kErrorSuccess; ++i) subKeys.push_back(name);
-    for (const std::string& subKey : subKeys) base.deleteTree(subKey);
-    if (hive == Hive::LocalMachine) base.deleteValue("Context");
-    base.deleteValue("CtrlCode");
+    // Best effort: what cannot be deleted stays, and the call still answers 0.
+    for (const std::string& subKey : subKeys) static_cast<void>(base.deleteTree(subKey));
+    if (hive == Hive::LocalMachine) static_cast<void>(base.deleteValue("Context"));
+    static_cast<void>(base.deleteValue("CtrlCode"));
     log().Write("1-58-1 Complete to delete old user profile info.");
     return kSuccess;
 }

@@ -63,18 +63,18 @@ class CVpfFile {
 public:
     // Opens an existing regular file, exclusively among this system's processes (a file
     // that another one holds open: kErrFileOpen).
-    ERROR_CODE Open(const char* path, bool write, uint32_t* hostError = nullptr);
+    [[nodiscard]] ERROR_CODE Open(const char* path, bool write, uint32_t* hostError = nullptr);
     // The file's length, the signature, the imported flag and the reserved word.
-    ERROR_CODE ReadHead();
-    ERROR_CODE ReadBody(VpfBody& out);
+    [[nodiscard]] ERROR_CODE ReadHead();
+    [[nodiscard]] ERROR_CODE ReadBody(VpfBody& out);
     // Sets the imported flag to 1.
-    ERROR_CODE MarkImported();
+    [[nodiscard]] ERROR_CODE MarkImported();
     uint32_t Imported() const { return imported_; }
 
     // Writes image to a temporary file beside path and renames it over path. *created: the
     // temporary file was made, so a failure came while writing it into place.
-    static ERROR_CODE Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError = nullptr,
-                            bool* created = nullptr);
+    [[nodiscard]] static ERROR_CODE Write(const char* path, std::span<const uint8_t> image,
+                                          uint32_t* hostError = nullptr, bool* created = nullptr);
 
 private:
     platform::UniqueFd fd_;

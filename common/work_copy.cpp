@@ -151,7 +151,7 @@ ERROR_CODE CProfileRegistry::DeleteSavedAppliedId() {
     if (failed_ || !write_) return kSuccess;
     Key applied;
     if (base_.openSubKey(kAppliedKey, Access::All, applied) == platform::kErrorSuccess)
-        applied.deleteTree(appliedSubKey(true));
+        static_cast<void>(applied.deleteTree(appliedSubKey(true)));  // always answers 0
     return kSuccess;
 }
 

@@ -73,8 +73,11 @@ void copyValues(const Key& from, const Key& to) {
     std::string name;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    for (uint32_t i = 0; from.enumValue(i, name, &type, &data) == platform::kErrorSuccess; ++i)
-        if (name.size() <= 511) to.setValue(name, type, data);
+    for (uint32_t i = 0; from.enumValue(i, name, &type, &data) == platform::kErrorSuccess; ++i) {
+        if (name.size() > 511) continue;
+        if (const uint32_t err = to.setValue(name, type, data); err != platform::kErrorSuccess)
+            log().Error("Recovery value %s not copied. [0x%x]", name.c_str(), err);
+    }
 }
 
 void copyFromMachine(const std::string& path, const Key& to) {
@@ -151,7 +154,7 @@ VDLANDEV_API uint32_t RestoreInfo() {
         s.recovery = Key();
         Key parent;
         if (Key::open(Hive::CurrentUser, kRecoveryParent, Access::All, parent) == platform::kErrorSuccess)
-            parent.deleteTree(kRecoveryName);
+            static_cast<void>(parent.deleteTree(kRecoveryName));  // a key left behind is taken next time
     }
     for (uint32_t kind : {1u, 2u}) {
         std::filesystem::path& file = s.files[kind - 1];
@@ -178,8 +181,9 @@ VDLANDEV_API uint32_t SaveWzcProfile() {
     if (s.adapter.empty()) return 1;
     if (const uint32_t err = createRecoveryKeys(s)) log().Error("recovery keys not created. [%u]", err);
     {
+        // Only made to be there for WZC; the backup below does not need it.
         Key interface;
-        Key::create(Hive::LocalMachine, wzcInterfacesKey() + "\\" + s.adapter, interface);
+        static_cast<void>(Key::create(Hive::LocalMachine, wzcInterfacesKey() + "\\" + s.adapter, interface));
     }
     const WzcVersion* version = wzcVersion(wzcInterfaceVersion());
     if (!version) return result;
@@ -192,18 +196,34 @@ VDLANDEV_API uint32_t SaveWzcProfile() {
     }
     // The security records hold keys: they are kept enciphered with the store's cipher.
     const CDataCipher cipher;
+    // Only whole pairs are kept, numbered from 0 without a gap, and num counts them: a
+    // network whose pair could not be written is left out of the backup.
     const Key& backup = s.keys[2];
-    backup.setDword("num", uint32_t(basics.size()));
+    uint32_t saved = 0;
     for (size_t i = 0; i < basics.size(); ++i) {
-        Key network;
-        if (backup.createSubKey(std::to_string(i), network)) continue;
+        const std::string name = std::to_string(saved);
         const auto* basic = reinterpret_cast<const uint8_t*>(&basics[i]);
-        network.setValue("data1", platform::registry::REG_BINARY, std::span(basic, sizeof basics[i]));
-        std::vector<uint8_t> sealed;
         const auto* eap = reinterpret_cast<const uint8_t*>(&eaps[i]);
-        if (cipher.encipher(std::span(eap, sizeof eaps[i]), sealed) == vdlan::kSuccess)
-            network.setValue("data2", platform::registry::REG_BINARY, sealed);
+        std::vector<uint8_t> sealed;
+        if (const ERROR_CODE st = cipher.encipher(std::span(eap, sizeof eaps[i]), sealed); st != vdlan::kSuccess) {
+            log().Error("WZC backup of a network not enciphered. [0x%x]", st);
+            continue;
+        }
+        Key network;
+        uint32_t err = backup.createSubKey(name, network);
+        if (err == platform::kErrorSuccess)
+            err = network.setValue("data1", platform::registry::REG_BINARY, std::span(basic, sizeof basics[i]));
+        if (err == platform::kErrorSuccess) err = network.setValue("data2", platform::registry::REG_BINARY, sealed);
+        if (err != platform::kErrorSuccess) {
+            log().Error("WZC backup of a network not written. [0x%x]", err);
+            network = Key();
+            static_cast<void>(backup.deleteTree(name));  // a half pair left here is overwritten by the next one
+            continue;
+        }
+        ++saved;
     }
+    if (const uint32_t err = backup.setDword("num", saved); err != platform::kErrorSuccess)
+        log().Error("WZC backup count not written. [0x%x]", err);
     vdlan::wipeMemory(eaps.data(), eaps.size() * sizeof(EAP_INFO));
     return result;
 }

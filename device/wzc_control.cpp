@@ -304,7 +304,8 @@ ERROR_CODE restartWzc(bool stop, bool clear, bool start) {
     if (Manager::open(platform::service::Access::All, manager) ||
         manager.openService(kWzcService, platform::service::Access::All, service) || service.query(status))
         return vdlan::kErrServiceStart;
-    if (stop && status.state == SERVICE_RUNNING) service.stop(10000);
+    // The restart answers 0 whatever the service did: its state is what the next query reads.
+    if (stop && status.state == SERVICE_RUNNING) static_cast<void>(service.stop(10000));
     if (clear) {
         Key interfaces;
         if (Key::open(Hive::LocalMachine, wzcInterfacesKey(), platform::registry::Access::All, interfaces))
@@ -313,11 +314,12 @@ ERROR_CODE restartWzc(bool stop, bool clear, bool start) {
         std::string name;
         for (uint32_t i = 0; interfaces.enumValue(i, name) == platform::kErrorSuccess; ++i)
             if (!platform::equalNoCase(name, "ControlFlags")) names.push_back(name);
-        for (const auto& n : names) interfaces.deleteValue(n);
-        interfaces.flush();
+        // A value left behind is only a stale entry that WZC overwrites.
+        for (const auto& n : names) static_cast<void>(interfaces.deleteValue(n));
+        static_cast<void>(interfaces.flush());
     }
     if (start) {
-        service.start();
+        static_cast<void>(service.start());
         platform::clock().sleep(11000);
     }
     return kSuccess;

@@ -66,7 +66,8 @@ public:
 private:
     template <class Fn>
     Fn bind(uint32_t ordinal) {
-        if (!module_.valid()) platform::Module::load("vdlandev.dll", module_);
+        // A library that does not load binds no function, which the caller reports.
+        if (!module_.valid()) static_cast<void>(platform::Module::load("vdlandev.dll", module_));
         return reinterpret_cast<Fn>(module_.symbolByOrdinal(ordinal));
     }
     // The device library takes an adapter entry where it reads only the name; it gets a

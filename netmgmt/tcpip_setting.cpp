@@ -92,10 +92,12 @@ void readCommaPair(const Key& key, std::string_view name, Address& first, Addres
     if (comma != std::string::npos) parseAddress(text.substr(comma + 1), second);
 }
 
-uint32_t writeText(const Key& key, std::string_view name, std::string_view text) { return key.setString(name, text); }
+[[nodiscard]] uint32_t writeText(const Key& key, std::string_view name, std::string_view text) {
+    return key.setString(name, text);
+}
 
 // Strings, each with its NUL, and the closing NUL.
-uint32_t writeMulti(const Key& key, std::string_view name, const std::vector<std::string>& strings) {
+[[nodiscard]] uint32_t writeMulti(const Key& key, std::string_view name, const std::vector<std::string>& strings) {
     std::vector<uint8_t> data;
     for (const auto& s : strings) {
         data.insert(data.end(), s.begin(), s.end());
@@ -106,9 +108,9 @@ uint32_t writeMulti(const Key& key, std::string_view name, const std::vector<std
 }
 
 // Emptying leaves a one-byte zero value of the value's type.
-void empty(const Key& key, std::string_view name, uint32_t type) {
+[[nodiscard]] uint32_t empty(const Key& key, std::string_view name, uint32_t type) {
     const uint8_t zero = 0;
-    key.setValue(name, type, std::span(&zero, 1));
+    return key.setValue(name, type, std::span(&zero, 1));
 }
 
 // The PnP instance id of the adapter's connection; false when the adapter is unknown.
@@ -137,7 +139,8 @@ void rebindPath(const std::string& pnpId) {
         const auto sep = token.find('>');
         if (sep == std::string::npos || !platform::equalNoCase(std::string_view(token).substr(sep + 1), pnpId))
             continue;
-        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0) lock.apply();
+        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0)
+            static_cast<void>(lock.apply());
         return;
     }
 }
@@ -199,31 +202,33 @@ uint32_t CTcpipSetting::Write(const IP_INFO& ip) {
     uint32_t result = kSuccess;
     if (tcpip_.setDword("EnableDHCP", ip.dhcp) != 0) result = kErrRegWrite;
     if (ip.dhcp) {
-        empty(tcpip_, "DefaultGateway", REG_MULTI_SZ);
-        empty(tcpip_, "NameServer", REG_SZ);
-        empty(netbt_, "NameServerList", REG_MULTI_SZ);
-        writeMulti(tcpip_, "IPAddress", {"0.0.0.0"});
-        writeMulti(tcpip_, "SubnetMask", {"0.0.0.0"});
+        // With DHCP on, the server's answers take the place of these values: failures go unreported.
+        static_cast<void>(empty(tcpip_, "DefaultGateway", REG_MULTI_SZ));
+        static_cast<void>(empty(tcpip_, "NameServer", REG_SZ));
+        static_cast<void>(empty(netbt_, "NameServerList", REG_MULTI_SZ));
+        static_cast<void>(writeMulti(tcpip_, "IPAddress", {"0.0.0.0"}));
+        static_cast<void>(writeMulti(tcpip_, "SubnetMask", {"0.0.0.0"}));
     } else {
         if (writeMulti(tcpip_, "IPAddress", {addressText(ip.address)}) != 0) result = kErrRegWrite;
         if (writeMulti(tcpip_, "SubnetMask", {addressText(ip.mask)}) != 0) result = kErrRegWrite;
-        const uint32_t gateway = isZero(ip.gateway) ? (empty(tcpip_, "DefaultGateway", REG_MULTI_SZ), 0u)
+        const uint32_t gateway = isZero(ip.gateway) ? empty(tcpip_, "DefaultGateway", REG_MULTI_SZ)
                                                     : writeMulti(tcpip_, "DefaultGateway", {addressText(ip.gateway)});
         if (gateway != 0) result = kErrRegWrite;
     }
 
+    // The name servers' failures go unreported: the address settings above decide the result.
     if (ip.dnsAuto || isZero(ip.dns1)) {
-        empty(tcpip_, "NameServer", REG_SZ);
+        static_cast<void>(empty(tcpip_, "NameServer", REG_SZ));
     } else {
         const std::string second = ip.dns2[0] == 0 ? "" : addressText(ip.dns2);
-        writeText(tcpip_, "NameServer", addressText(ip.dns1) + "," + second);
+        static_cast<void>(writeText(tcpip_, "NameServer", addressText(ip.dns1) + "," + second));
     }
     if (ip.winsAuto || isZero(ip.wins1)) {
-        empty(netbt_, "NameServerList", REG_MULTI_SZ);
+        static_cast<void>(empty(netbt_, "NameServerList", REG_MULTI_SZ));
     } else {
         std::vector<std::string> servers{addressText(ip.wins1)};
         if (ip.wins2[0] != 0) servers.push_back(addressText(ip.wins2));
-        writeMulti(netbt_, "NameServerList", servers);
+        static_cast<void>(writeMulti(netbt_, "NameServerList", servers));
     }
     return result;
 }

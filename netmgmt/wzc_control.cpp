@@ -85,7 +85,7 @@ bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
         if (!before.empty() && !isOurs(before)) chained = before;
     }
     if (chained.empty()) {
-        program.deleteValue("ChainGinaDLL");
+        static_cast<void>(program.deleteValue("ChainGinaDLL"));  // nothing chained: a stale entry is never read
     } else if (writeGina(program, "ChainGinaDLL", chained) != 0) {
         netLog().Error("!--- Failed to Register Gina.");
         return false;
@@ -99,9 +99,10 @@ void registerOff(const Key& winlogon, const Key& program) {
         if (winlogon.setString("GinaDLL", old) == 0) restored = true;
         else netLog().Error("!--- Failed to Repare Gina.");
     }
-    program.deleteValue("ChainGinaDLL");
+    static_cast<void>(program.deleteValue("ChainGinaDLL"));  // only read while our library is registered
     // Only our own entry is taken out; a library someone else put there stays.
-    if (!restored && platform::equalNoCase(readGina(winlogon, "GinaDLL"), kOurGina)) winlogon.deleteValue("GinaDLL");
+    if (!restored && platform::equalNoCase(readGina(winlogon, "GinaDLL"), kOurGina))
+        static_cast<void>(winlogon.deleteValue("GinaDLL"));  // left in place: the logon falls back as without it
 }
 
 bool serviceInstalled(const char* name) {
@@ -129,7 +130,8 @@ CWzcSetting::CWzcSetting(const char* adapter, bool write) {
 }
 
 CWzcSetting::~CWzcSetting() {
-    if (key_.valid() && key_.writable()) key_.flush();
+    // Every commit is already durable: what the flush could still tell is no longer asked.
+    if (key_.valid() && key_.writable()) static_cast<void>(key_.flush());
 }
 
 uint32_t CWzcSetting::IsWzcControlled(bool write, uint32_t* flag) const {
@@ -172,7 +174,7 @@ uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear,
     const bool isRunning = status.state == svc::SERVICE_RUNNING;
     if (running) *running = isRunning ? 1 : 0;
     if (stop && isRunning) {
-        service.stop(0);
+        static_cast<void>(service.stop(0));  // the polling below tells whether it stopped
         for (int i = 0; i < 30; ++i) {
             if (service.query(status) == 0 && status.state == svc::SERVICE_STOPPED) break;
             platform::clock().sleep(500);

@@ -56,7 +56,8 @@ class SystemLibraries final : public Libraries {
 public:
     const AdapterFunctions& adapter() override {
         std::call_once(adapterOnce_, [this] {
-            platform::Module::load(kAdapterLibrary, adapterModule_);
+            // A library that does not load binds no function: each call then answers as unbound.
+            static_cast<void>(platform::Module::load(kAdapterLibrary, adapterModule_));
             forEachFunction(functions_, [this](uint32_t ordinal, auto& fn) { bind(adapterModule_, ordinal, fn); });
         });
         return functions_;

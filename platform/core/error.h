@@ -50,10 +50,10 @@ enum : uint32_t {
 };
 
 // The calling thread's last error, as the host keeps it beside a failed call.
-VDPLATFORM_API uint32_t lastError();
+[[nodiscard]] VDPLATFORM_API uint32_t lastError();
 VDPLATFORM_API void setLastError(uint32_t error);
 
 // The host error that best names a POSIX errno.
-VDPLATFORM_API uint32_t fromErrno(int err);
+[[nodiscard]] VDPLATFORM_API uint32_t fromErrno(int err);
 
 }  // namespace platform

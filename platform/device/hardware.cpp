@@ -22,7 +22,7 @@ Hardware* hardware() {
     if (Hardware* h = bound.load()) return h;
     // Kept for the life of the process: the object it bound lives in it.
     static Module library;
-    if (!library) Module::load(kHardwareLibrary, library);
+    if (!library) static_cast<void>(Module::load(kHardwareLibrary, library));  // not loaded: nothing bound
     return bound.load();
 }
 

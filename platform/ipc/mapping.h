@@ -30,7 +30,7 @@ public:
     // ERROR_ALREADY_EXISTS tells beside a successful create). The name is one plain file name
     // (else kErrorInvalidName); size is 1 to 64 KiB. An existing mapping that is smaller grows,
     // zero-filled.
-    static uint32_t open(std::string_view name, size_t size, SharedMapping& out, bool* existed = nullptr);
+    [[nodiscard]] static uint32_t open(std::string_view name, size_t size, SharedMapping& out, bool* existed = nullptr);
 
     bool valid() const { return view_ != nullptr; }
     std::span<uint8_t> bytes() const { return {view_, size_}; }

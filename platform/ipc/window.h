@@ -69,12 +69,13 @@ public:
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
 
-    uint32_t status() const;  // 0 when the queue could be set up
-    int fd() const;           // readable while a message waits for dispatch()
-    void dispatch();          // runs every message that waits now; never blocks on a peer
+    [[nodiscard]] uint32_t status() const;  // 0 when the queue could be set up
+    int fd() const;                         // readable while a message waits for dispatch()
+    void dispatch();                        // runs every message that waits now; never blocks on a peer
 
     // class names and titles are at most 255 bytes without line breaks or NULs.
-    uint32_t createWindow(std::string_view className, std::string_view title, WindowProc proc, uint32_t& handle);
+    [[nodiscard]] uint32_t createWindow(std::string_view className, std::string_view title, WindowProc proc,
+                                        uint32_t& handle);
     // Messages still on their way to the window fail for their senders.
     uint32_t destroyWindow(uint32_t handle);
 
@@ -86,9 +87,10 @@ private:
 
 // A live window of this user whose class (and, when given, title) matches without regard to
 // case; 0 when there is none. With several, one of them.
-VDPLATFORM_API uint32_t findWindow(std::string_view className, std::optional<std::string_view> title = std::nullopt);
+[[nodiscard]] VDPLATFORM_API uint32_t findWindow(std::string_view className,
+                                                 std::optional<std::string_view> title = std::nullopt);
 // A live window of this user titled title (case ignored), of any class; 0 when there is none.
-VDPLATFORM_API uint32_t findWindowByTitle(std::string_view title);
+[[nodiscard]] VDPLATFORM_API uint32_t findWindowByTitle(std::string_view title);
 VDPLATFORM_API bool isWindow(uint32_t handle);
 // The process that owns a live window of this user; 0 when handle is not one.
 VDPLATFORM_API pid_t windowProcess(uint32_t handle);

@@ -39,7 +39,7 @@ public:
 
     // LoadLibrary. Missing (or a library it needs missing): kErrorModNotFound; not a library
     // for this machine: kErrorBadExeFormat.
-    static uint32_t load(std::string_view name, Module& out);
+    [[nodiscard]] static uint32_t load(std::string_view name, Module& out);
     // The file a name would load: empty when no folder has it.
     static std::filesystem::path locate(std::string_view name);
 

@@ -35,9 +35,9 @@ public:
     // Waits up to milliseconds (kInfinite of platform/sync: without limit) for the end.
     // Answers 0 with exitCode set (128 + the signal for a program ended by one), or
     // kErrorWaitTimeout while it runs. Once ended, later waits answer the same at once.
-    uint32_t wait(uint32_t milliseconds, uint32_t* exitCode = nullptr);
+    [[nodiscard]] uint32_t wait(uint32_t milliseconds, uint32_t* exitCode = nullptr);
     // Ends the program at once (SIGKILL).
-    uint32_t terminate();
+    [[nodiscard]] uint32_t terminate();
 
 private:
     friend VDPLATFORM_API uint32_t startProcess(std::span<const std::string>, Process&, const struct StartOptions&);
@@ -58,9 +58,11 @@ struct StartOptions {
 // without '/' is looked up in the program folder (a trailing ".exe" dropped) and then in
 // the absolute folders of PATH. Missing program: kErrorFileNotFound; not a program:
 // kErrorBadExeFormat.
-VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out, const StartOptions& options = {});
+[[nodiscard]] VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out,
+                                                   const StartOptions& options = {});
 // Starts and waits up to milliseconds; on kErrorWaitTimeout the program runs on.
-VDPLATFORM_API uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds, uint32_t& exitCode);
+[[nodiscard]] VDPLATFORM_API uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds,
+                                                 uint32_t& exitCode);
 
 struct ProcessEntry {
     pid_t pid;
@@ -70,9 +72,9 @@ struct ProcessEntry {
 VDPLATFORM_API std::vector<ProcessEntry> listProcesses();
 // Ends any process at once (SIGKILL). Gone: kErrorInvalidParameter; not ours to end:
 // kErrorAccessDenied.
-VDPLATFORM_API uint32_t endProcess(pid_t pid);
+[[nodiscard]] VDPLATFORM_API uint32_t endProcess(pid_t pid);
 
 // The user's temporary folder $VERADYN_MACHINE/tmp/<uid>, private to the user (0700).
-VDPLATFORM_API uint32_t temporaryFolder(std::filesystem::path& out);
+[[nodiscard]] VDPLATFORM_API uint32_t temporaryFolder(std::filesystem::path& out);
 
 }  // namespace platform

@@ -386,14 +386,14 @@ std::shared_ptr<HiveStore> HiveStore::usersRoot() {
 uint32_t HiveStore::connect(bool write, Connection*& out) const {
     out = nullptr;
     // A connection in a transaction serves without the checks of the file and the user.
-    if (auto it = t_connections.current(true).open.find(file_.string());
+    if (auto it = t_connections.current(true).open.find(file_.native());
         it != t_connections.open.end() && it->second->inTransaction()) {
         if (write && !it->second->writable()) return kErrorAccessDenied;
         out = it->second.get();
         return kErrorSuccess;
     }
     ConnectionCache& cache = t_connections.current();
-    if (auto it = cache.open.find(file_.string()); it != cache.open.end()) {
+    if (auto it = cache.open.find(file_.native()); it != cache.open.end()) {
         Connection& connection = *it->second;
         struct stat st {};
         if (::stat(file_.c_str(), &st) == 0 && connection.sameFile(st.st_dev, st.st_ino) &&

@@ -1,10 +1,12 @@
 #include "platform/registry/registry.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -124,13 +126,31 @@ std::string_view afterFirst(std::string_view path, std::string_view first) {
     return path.size() > first.size() ? path.substr(first.size() + 1) : std::string_view();
 }
 
-std::shared_ptr<HiveStore> storeOf(Hive hive) {
-    switch (hive) {
-    case Hive::LocalMachine: return HiveStore::machine();
-    case Hive::CurrentUser: return HiveStore::user(userSid());
-    case Hive::Users: return HiveStore::usersRoot();
+// The hives of this thread's last machine folder and user, so that opening a key does not
+// build the hive's path again.
+struct KnownHives {
+    std::string folder;
+    uid_t euid = uid_t(-1);
+    std::shared_ptr<HiveStore> machine, user;
+
+    bool current() const {
+        const char* now = std::getenv("VERADYN_MACHINE");
+        return euid == ::geteuid() && folder == (now ? now : "");
     }
-    return nullptr;
+    void renew() {
+        const char* now = std::getenv("VERADYN_MACHINE");
+        folder = now ? now : "";
+        euid = ::geteuid();
+        machine = HiveStore::machine();
+        user = HiveStore::user(userSid());
+    }
+};
+
+std::shared_ptr<HiveStore> storeOf(Hive hive) {
+    thread_local KnownHives known;
+    if (hive == Hive::Users) return HiveStore::usersRoot();
+    if (!known.current()) known.renew();
+    return hive == Hive::LocalMachine ? known.machine : known.user;
 }
 
 }  // namespace
@@ -450,7 +470,7 @@ Transaction::Transaction(Hive hive) {
 
 Transaction::~Transaction() {
     Connection* c = nullptr;
-    if (!done_ && store_->connect(true, c) == kErrorSuccess) c->end(false);
+    if (!done_ && store_->connect(true, c) == kErrorSuccess) static_cast<void>(c->end(false));  // rolled back
 }
 
 uint32_t Transaction::commit() {
@@ -474,7 +494,8 @@ ReadSnapshot::ReadSnapshot(Hive hive) {
 
 ReadSnapshot::~ReadSnapshot() {
     Connection* c = nullptr;
-    if (status_ == kErrorSuccess && store_->connect(false, c) == kErrorSuccess) c->end(true);
+    // What did not land here (a broken profile's deletion) is met and done again by a later read.
+    if (status_ == kErrorSuccess && store_->connect(false, c) == kErrorSuccess) static_cast<void>(c->end(true));
 }
 
 void setWriteFault(WriteFault fault) {

@@ -77,13 +77,13 @@ public:
     // Opens an existing key; path is relative to the hive's root, "\"-separated, and may be
     // empty for the root itself. Missing: kErrorFileNotFound. Write access refused:
     // kErrorAccessDenied. For Hive::Users the first level names the SID.
-    static uint32_t open(Hive hive, std::string_view path, Access access, Key& out);
+    [[nodiscard]] static uint32_t open(Hive hive, std::string_view path, Access access, Key& out);
     // Opens a key, creating every missing level (always with all access).
     // created, when given, tells whether the last level was new.
-    static uint32_t create(Hive hive, std::string_view path, Key& out, bool* created = nullptr);
+    [[nodiscard]] static uint32_t create(Hive hive, std::string_view path, Key& out, bool* created = nullptr);
 
-    uint32_t openSubKey(std::string_view path, Access access, Key& out) const;
-    uint32_t createSubKey(std::string_view path, Key& out, bool* created = nullptr) const;
+    [[nodiscard]] uint32_t openSubKey(std::string_view path, Access access, Key& out) const;
+    [[nodiscard]] uint32_t createSubKey(std::string_view path, Key& out, bool* created = nullptr) const;
 
     bool valid() const { return store_ != nullptr; }
     bool writable() const { return access_ == Access::All; }
@@ -91,32 +91,32 @@ public:
 
     // RegQueryValueEx: with data null, only *size is set. A buffer smaller than the
     // value gives kErrorMoreData with *size set to what it needs. Missing: kErrorFileNotFound.
-    uint32_t queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const;
+    [[nodiscard]] uint32_t queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const;
     // The whole value in one call.
-    uint32_t readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const;
+    [[nodiscard]] uint32_t readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const;
     uint32_t readDword(std::string_view name, uint32_t& value) const;      // REG_DWORD of 4 bytes
     uint32_t readString(std::string_view name, std::string& value) const;  // REG_SZ, up to its NUL
 
-    uint32_t setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const;
-    uint32_t setDword(std::string_view name, uint32_t value) const;
-    uint32_t setString(std::string_view name, std::string_view value) const;  // stored with its NUL
+    [[nodiscard]] uint32_t setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const;
+    [[nodiscard]] uint32_t setDword(std::string_view name, uint32_t value) const;
+    [[nodiscard]] uint32_t setString(std::string_view name, std::string_view value) const;  // stored with its NUL
 
-    uint32_t deleteValue(std::string_view name) const;
+    [[nodiscard]] uint32_t deleteValue(std::string_view name) const;
     // Deletes a direct subkey that has no subkeys of its own (else kErrorAccessDenied).
-    uint32_t deleteSubKey(std::string_view name) const;
+    [[nodiscard]] uint32_t deleteSubKey(std::string_view name) const;
     // Deletes a subkey with everything below it.
-    uint32_t deleteTree(std::string_view name) const;
+    [[nodiscard]] uint32_t deleteTree(std::string_view name) const;
 
     // By index in case-insensitive name order; past the end: kErrorNoMoreItems.
-    uint32_t enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite = nullptr) const;
-    uint32_t enumValue(uint32_t index, std::string& name, uint32_t* type = nullptr,
-                       std::vector<uint8_t>* data = nullptr) const;
+    [[nodiscard]] uint32_t enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite = nullptr) const;
+    [[nodiscard]] uint32_t enumValue(uint32_t index, std::string& name, uint32_t* type = nullptr,
+                                     std::vector<uint8_t>* data = nullptr) const;
 
-    uint32_t info(KeyInfo& out) const;
+    [[nodiscard]] uint32_t info(KeyInfo& out) const;
     // The key's last-write time alone (info() in one query).
-    uint32_t lastWriteTime(FileTime& out) const;
+    [[nodiscard]] uint32_t lastWriteTime(FileTime& out) const;
     // Makes every change of this key's hive durable.
-    uint32_t flush() const;
+    [[nodiscard]] uint32_t flush() const;
 
 private:
     Key(std::shared_ptr<HiveStore> store, int64_t id, Access access);
@@ -148,7 +148,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     uint32_t status() const { return status_; }  // 0 when the transaction began
-    uint32_t commit();
+    [[nodiscard]] uint32_t commit();
 
 private:
     std::shared_ptr<HiveStore> store_;
@@ -160,7 +160,7 @@ private:
 // 0600, and the users folder (0755) when missing. Needs a process that may write the users
 // folder (and, for a uid other than its own, give files away: root). A file of that name that
 // is not uid's own is refused (kErrorAccessDenied).
-VDPLATFORM_API uint32_t createUserHive(uid_t uid);
+[[nodiscard]] VDPLATFORM_API uint32_t createUserHive(uid_t uid);
 // One read transaction of this thread on a hive: every call on keys of the hive made
 // meanwhile sees one state of it and runs without a transaction or file check of its
 // own. Changes made meanwhile join it and land when it ends. Nests with Transaction and
@@ -174,7 +174,7 @@ public:
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
-    uint32_t status() const { return status_; }
+    [[nodiscard]] uint32_t status() const { return status_; }
 
 private:
     std::shared_ptr<HiveStore> store_;

@@ -50,9 +50,9 @@ public:
 
     // Opens the user's mutex of that name, creating it (not owned) when missing. Answers 0
     // or a host error; lastError() is then kErrorAlreadyExists when the mutex existed, else 0.
-    static uint32_t create(std::string_view name, NamedMutex& out);
+    [[nodiscard]] static uint32_t create(std::string_view name, NamedMutex& out);
     // Opens an existing mutex; missing: kErrorFileNotFound.
-    static uint32_t open(std::string_view name, NamedMutex& out);
+    [[nodiscard]] static uint32_t open(std::string_view name, NamedMutex& out);
 
     // Waits up to milliseconds (kInfinite: without limit; 0: only tries). Owning it again
     // from the owning thread counts one more level.
@@ -65,7 +65,7 @@ public:
     void close();
 
 private:
-    static uint32_t get(std::string_view name, bool create, NamedMutex& out);
+    [[nodiscard]] static uint32_t get(std::string_view name, bool create, NamedMutex& out);
     MutexMapping* mapping_ = nullptr;
 };
 

@@ -267,7 +267,8 @@ void ControlService::serveConnection(platform::ipc::Pipe& pipe) {
         reply = handle(header, body, pipe.peer().uid);
         if (!body.empty()) explicit_bzero(body.data(), body.size());
     }
-    pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply));
+    // A client that left takes no answer.
+    static_cast<void>(pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply)));
 }
 
 ctl::CTLPIPE_REPLY ControlService::handle(const ctl::CTLPIPE_REQUEST& header, std::span<const uint8_t> body,

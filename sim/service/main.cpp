@@ -18,18 +18,22 @@ int main() {
     pthread_sigmask(SIG_BLOCK, &term, nullptr);  // before any thread, so that all inherit it
     signal(SIGPIPE, SIG_IGN);
     const char* name = vdlan::ctl::kServiceName;
-    reportServiceStatus(name, SERVICE_START_PENDING);
+    // The states on the way are told as far as the manager takes them; only running is needed.
+    static_cast<void>(reportServiceStatus(name, SERVICE_START_PENDING));
     xveradyn::ControlService service;
     if (const uint32_t err = service.start()) {
         std::fprintf(stderr, "xveradyn: cannot serve its pipes (error %u)\n", err);
-        reportServiceStatus(name, SERVICE_STOPPED);
+        static_cast<void>(reportServiceStatus(name, SERVICE_STOPPED));
         return 1;
     }
-    reportServiceStatus(name, SERVICE_RUNNING);
+    if (reportServiceStatus(name, SERVICE_RUNNING) != 0) {
+        service.stop();
+        return 1;
+    }
     int signal = 0;
     sigwait(&term, &signal);
-    reportServiceStatus(name, SERVICE_STOP_PENDING);
+    static_cast<void>(reportServiceStatus(name, SERVICE_STOP_PENDING));
     service.stop();
-    reportServiceStatus(name, SERVICE_STOPPED);
+    static_cast<void>(reportServiceStatus(name, SERVICE_STOPPED));
     return 0;
 }

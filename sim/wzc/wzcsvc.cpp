@@ -19,7 +19,8 @@ int main() {
     if (reportServiceStatus(kName, SERVICE_RUNNING) != 0) return 1;
     int signal = 0;
     sigwait(&term, &signal);
-    reportServiceStatus(kName, SERVICE_STOP_PENDING);
-    reportServiceStatus(kName, SERVICE_STOPPED);
+    // Stopping: the process ends next, so the manager sees it stopped either way.
+    static_cast<void>(reportServiceStatus(kName, SERVICE_STOP_PENDING));
+    static_cast<void>(reportServiceStatus(kName, SERVICE_STOPPED));
     return 0;
 }

@@ -182,7 +182,8 @@ private:
                 std::lock_guard g(lock_);
                 ++answered_;
             }
-            pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply));
+            // A client that left takes no answer: what the test checks is the client's side.
+            static_cast<void>(pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply)));
             uint8_t more = 0;
             r.extraBytes = pipe.read(std::span(&more, 1)) == 0;
             std::lock_guard g(lock_);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,34 @@ TEST_F(Cipher, KnownAnswers) {
         ASSERT_EQ(cipher.decipher(bytesOf(v.cipher), back), kSuccess);
         EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.end()), plain);
     }
+}
+
+// Passes reuse the key's cipher contexts: each pass starts from the zero vector, whatever
+// the pass before it did (a length query with its own vector, a pass that failed), on any thread.
+TEST_F(Cipher, EachPassStartsAfreshOnAnyThread) {
+    const std::vector<uint8_t> plain{'T', 'h', 'e', ' ', 'q', 'u', 'i', 'c', 'k', ' ',
+                                     'b', 'r', 'o', 'w', 'n', ' ', 'f', 'o', 'x'};
+    const std::vector<uint8_t> known = bytesOf("7acf8e05776bad2afad3e57ce37927a4420507e3b61aa830");
+    std::vector<uint8_t> badPadding = known;
+    badPadding.back() ^= 0x01;
+    const auto passes = [&] {
+        const CDataCipher cipher;
+        int wrong = 0;
+        for (int round = 0; round < 50; ++round) {
+            std::size_t length = 0;
+            SecretBytes back;
+            std::vector<uint8_t> out;
+            wrong += cipher.plainLength(known, length) != kSuccess || length != plain.size();
+            wrong += cipher.decipher(badPadding, back) != kErrDecrypt;
+            wrong += cipher.encipher(plain, out) != kSuccess || out != known;
+            wrong += cipher.decipher(known, back) != kSuccess ||
+                     std::vector<uint8_t>(back.begin(), back.end()) != plain;
+        }
+        return wrong;
+    };
+    std::vector<std::future<int>> threads;
+    for (int t = 0; t < 4; ++t) threads.push_back(std::async(std::launch::async, passes));
+    for (auto& thread : threads) EXPECT_EQ(thread.get(), 0);
 }
 
 TEST_F(Cipher, RefusesLengthsThatAreNoWholeBlocks) {

@@ -145,7 +145,7 @@ protected:
         ASSERT_TRUE(start());
     }
     void TearDown() override {
-        for (platform::Process& p : started_) p.terminate();
+        for (platform::Process& p : started_) static_cast<void>(p.terminate());  // one that ended is fine
         LibraryTest::TearDown();
     }
     platform::Process& run(const std::string& folder, const std::string& name) {

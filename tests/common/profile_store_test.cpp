@@ -252,7 +252,7 @@ TEST_P(BrokenProfile, ThatCannotBeDeletedIsSkippedAndLoopsEnd) {
     CProfileRegistry store;
     ASSERT_EQ(store.Open(0, kKindPersonal, 0), kSuccess);  // read only: deleting fails
     uint32_t count = 0;
-    store.CountProfiles(&count);
+    static_cast<void>(store.CountProfiles(&count));  // its status follows the broken profile: only the count is checked
     EXPECT_EQ(count, GetParam().inExtInfo ? 3u : 2u);
     BASICPROFILE_INFO out{};
     EXPECT_EQ(store.ReadProfile(0, 1, &out, nullptr), kErrBrokenDelete);

@@ -34,7 +34,7 @@ protected:
 
     Key key(Hive hive, const std::string& sub = "") {
         Key out;
-        Key::create(hive, sub.empty() ? kBase : std::string(kBase) + "\\" + sub, out);
+        EXPECT_EQ(Key::create(hive, sub.empty() ? kBase : std::string(kBase) + "\\" + sub, out), 0u);
         return out;
     }
     std::vector<uint8_t> stored(Hive hive, const std::string& sub, const char* name, uint32_t* type = nullptr) {
@@ -332,12 +332,12 @@ TEST_F(Settings, LogonUser) {
 
 TEST_F(Settings, InstallTimeStampAgainstTheUsersSettings) {
     EXPECT_EQ(CheckInstallTimeStamp(), 0u);  // no stamp
-    key(Hive::CurrentUser).setDword("Touch", 1);
+    ASSERT_EQ(key(Hive::CurrentUser).setDword("Touch", 1), 0u);
     const uint32_t userHigh = clock_.now().high;
     const auto stamp = [&](uint32_t high) {
         const uint8_t bytes[8] = {
             0, 0, 0, 0, uint8_t(high), uint8_t(high >> 8), uint8_t(high >> 16), uint8_t(high >> 24)};
-        key(Hive::LocalMachine).setValue("InstallTS", platform::registry::REG_BINARY, bytes);
+        ASSERT_EQ(key(Hive::LocalMachine).setValue("InstallTS", platform::registry::REG_BINARY, bytes), 0u);
     };
     stamp(userHigh + 1);
     EXPECT_EQ(CheckInstallTimeStamp(), 1u);

@@ -172,7 +172,7 @@ protected:
     }
     static Key profileKey(uint32_t kind, const std::string& name, const char* list = vdlan::kProfilesList) {
         Key key;
-        Key::open(hiveOf(kind), listPath(list) + "\\" + name, Access::All, key);
+        static_cast<void>(Key::open(hiveOf(kind), listPath(list) + "\\" + name, Access::All, key));  // no key: invalid
         return key;
     }
     static uint32_t idControl(uint32_t kind, const char* list = vdlan::kProfilesList) {

@@ -16,7 +16,7 @@ protected:
     static std::vector<uint8_t> value(const Key& key, const char* name) {
         uint32_t type = 0;
         std::vector<uint8_t> data;
-        key.readValue(name, type, data);
+        static_cast<void>(key.readValue(name, type, data));  // a missing value reads as no bytes
         return data;
     }
 };

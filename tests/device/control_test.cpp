@@ -252,8 +252,8 @@ TEST_F(Control, SettingsRoundTripThroughTheRecoveryKey) {
     EXPECT_EQ(dword(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key1", "EnableDHCP"), 1u);
     EXPECT_EQ(dword(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key2", "NetbiosOptions"), 0u);
 
-    machineKey(kTcpip).setDword("EnableDHCP", 0);
-    machineKey(kNetbt).setDword("NetbiosOptions", 2);
+    ASSERT_EQ(machineKey(kTcpip).setDword("EnableDHCP", 0), 0u);
+    ASSERT_EQ(machineKey(kNetbt).setDword("NetbiosOptions", 2), 0u);
     ASSERT_EQ(RestoreInfo(), 0u);
     EXPECT_EQ(dword(Hive::LocalMachine, kTcpip, "EnableDHCP"), 1u);
     EXPECT_EQ(dword(Hive::LocalMachine, kNetbt, "NetbiosOptions"), 0u);
@@ -265,7 +265,7 @@ TEST_F(Control, SettingsRoundTripThroughTheRecoveryKey) {
 
 TEST_F(Control, ARestoreInAnotherProcessFindsNothing) {
     ASSERT_EQ(runChild([] { return int(SaveInfo()); }), 0);
-    machineKey(kTcpip).setDword("EnableDHCP", 0);
+    ASSERT_EQ(machineKey(kTcpip).setDword("EnableDHCP", 0), 0u);
     EXPECT_EQ(RestoreInfo(), 0u);
     EXPECT_EQ(dword(Hive::LocalMachine, kTcpip, "EnableDHCP"), 0u);
     Key kept;

@@ -272,8 +272,9 @@ protected:
         std::memcpy(value.data() + 16, &length, 4);
         std::memcpy(value.data() + 20, ssid, length);
         value.insert(value.end(), data.begin(), data.end());
-        machineKey(std::string("SOFTWARE\\Microsoft\\EAPOL\\Parameters\\Interfaces\\") + vdtest::kIntel4222)
-            .setValue(valueName, platform::registry::REG_BINARY, value);
+        ASSERT_EQ(machineKey(std::string("SOFTWARE\\Microsoft\\EAPOL\\Parameters\\Interfaces\\") + vdtest::kIntel4222)
+                      .setValue(valueName, platform::registry::REG_BINARY, value),
+                  0u);
     }
     vdtest::WzcService service_;
 };
@@ -395,6 +396,18 @@ TEST_F(WzcRead, AFailedFullQueryFailsTheReadThoughTheRetryIsAnswered) {
     EXPECT_TRUE(eaps.empty());
 }
 
+// A WZC backup entry holds both records: the basic one of that SSID, and the sealed security one.
+void expectEntry(const Key& backup, const char* name, const char* ssid, std::vector<uint8_t>& sealed) {
+    Key entry;
+    ASSERT_EQ(backup.openSubKey(name, Access::Read, entry), 0u);
+    uint32_t type = 0;
+    std::vector<uint8_t> basic;
+    ASSERT_EQ(entry.readValue("data1", type, basic), 0u);
+    ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
+    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, ssid);
+    ASSERT_EQ(entry.readValue("data2", type, sealed), 0u);
+}
+
 TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
     service_.start();
     store({{.ssid = "Quayside", .privacy = 4, .auth = 4, .key = key(32)},
@@ -412,20 +425,58 @@ TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
     uint32_t num = 0;
     ASSERT_EQ(backup.readDword("num", num), 0u);
     ASSERT_EQ(num, 2u);
-    Key second;
-    ASSERT_EQ(backup.openSubKey("1", Access::Read, second), 0u);
-    uint32_t type = 0;
-    std::vector<uint8_t> basic, sealed;
-    ASSERT_EQ(second.readValue("data1", type, basic), 0u);
-    ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
-    EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, "Lantern");
-    ASSERT_EQ(second.readValue("data2", type, sealed), 0u);
+    std::vector<uint8_t> sealed;
+    ASSERT_NO_FATAL_FAILURE(expectEntry(backup, "1", "Lantern", sealed));
     const std::string plain(reinterpret_cast<const char*>(sealed.data()), sealed.size());
     EXPECT_EQ(plain.find("Lantern-Key13"), std::string::npos);
     vdlan::SecretBytes open;
     ASSERT_EQ(CDataCipher().decipher(sealed, open), 0u);
     ASSERT_EQ(open.size(), sizeof(EAP_INFO));
     EXPECT_STREQ(reinterpret_cast<const EAP_INFO*>(open.data())->keys[0].key, "Lantern-Key13");
+}
+
+// A network whose pair cannot be written is left out: the backup holds whole pairs from 0
+// without a gap, and num counts them.
+TEST_F(WzcRead, TheBackupKeepsOnlyWholePairsWhenAWriteFails) {
+    service_.start();
+    store({{.ssid = "Quayside", .privacy = 1, .key = text("Quayside-Key1")},
+           {.ssid = "Lantern", .privacy = 1, .key = text("Lantern-Key13")}},
+          vdtest::kAtherosKept);
+    Key old;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), 0u);
+    const auto freshBackup = [] {
+        Key parent;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine", Access::All, parent), 0u);
+        ASSERT_EQ(parent.deleteTree("RecoverWirelessNetwork"), 0u);
+    };
+    struct FaultGone {
+        ~FaultGone() { platform::registry::setWriteFault({}); }
+    } faultGone;
+    ASSERT_EQ(SaveWzcProfile(), 0u);  // every key of the set-up is there from now on
+    freshBackup();
+    uint64_t writes = 0;
+    platform::registry::setWriteFault([&](uint64_t nth) {
+        writes = nth;
+        return uint32_t(0);
+    });
+    ASSERT_EQ(SaveWzcProfile(), 0u);
+    platform::registry::setWriteFault({});
+    freshBackup();
+    // The last writes are: subkey 0, data1, data2, subkey 1, data1, data2, num.
+    const uint64_t firstData2 = writes - 4;
+    platform::registry::setWriteFault(
+        [&](uint64_t nth) { return nth == firstData2 ? platform::kErrorWriteFault : 0u; });
+    ASSERT_EQ(SaveWzcProfile(), 0u);
+    platform::registry::setWriteFault({});
+
+    Key backup, second;
+    ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
+    uint32_t num = 0;
+    ASSERT_EQ(backup.readDword("num", num), 0u);
+    EXPECT_EQ(num, 1u);
+    std::vector<uint8_t> sealed;
+    EXPECT_NO_FATAL_FAILURE(expectEntry(backup, "0", "Lantern", sealed));
+    EXPECT_EQ(backup.openSubKey("1", Access::Read, second), platform::kErrorFileNotFound);
 }
 
 TEST(WzcEapData, PeapDataWithoutAPeapEntryStaysWithinTheData) {

@@ -10,6 +10,7 @@
 #include "netmgmt/library_state.h"
 #include "netmgmt/tcpip_setting.h"
 #include "netmgmt/vdlannet.h"
+#include "platform/core/error.h"
 #include "platform/netcfg/netcfg.h"
 #include "platform/registry/registry.h"
 #include "sim/machine/machine.h"
@@ -45,7 +46,7 @@ std::vector<uint8_t> raw(const std::string& path, const std::string& name) {
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (Key::open(Hive::LocalMachine, path, platform::registry::Access::Read, key) == 0)
-        key.readValue(name, type, data);
+        static_cast<void>(key.readValue(name, type, data));  // a missing value reads as no bytes
     return data;
 }
 
@@ -113,8 +114,23 @@ TEST_F(TcpipTest, WritesTheRegistryForms) {
     EXPECT_EQ(raw(kTcpip, "SubnetMask"), bytes(std::string_view("0.0.0.0\0\0", 9)));
 }
 
+// A fixed address is written as DHCP flag, address, mask, gateway (here emptied), then the
+// name servers: a failure of one of the first four is the result, a name server's is not.
+TEST_F(TcpipTest, AFailedAddressWriteIsTheResult) {
+    const IP_INFO fixed = record(0, addr, mask, z, 0, d1, z, 0, w1, z);
+    struct FaultGone {
+        ~FaultGone() { platform::registry::setWriteFault({}); }
+    } faultGone;
+    for (uint64_t failing = 1; failing <= 6; ++failing) {
+        SCOPED_TRACE(failing);
+        platform::registry::setWriteFault(
+            [failing](uint64_t nth) { return nth == failing ? platform::kErrorWriteFault : 0u; });
+        EXPECT_EQ(SetIpInfo(kAdapter, &fixed), failing <= 4 ? kErrRegWrite : kSuccess);
+    }
+}
+
 TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
-    tcpip_.setDword("EnableDHCP", 1);
+    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 1), 0u);
     text("DhcpIpAddress", "10.1.2.3");
     text("DhcpSubnetMask", "255.255.0.0");
     text("DhcpDefaultGateway", "10.1.0.1");
@@ -128,7 +144,7 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
     EXPECT_EQ(std::memcmp(&ip, &given, sizeof ip), 0);
 
     // An automatic private address: its address and mask, no gateway.
-    tcpip_.setDword("AddressType", 1);
+    ASSERT_EQ(tcpip_.setDword("AddressType", 1), 0u);
     text("IPAutoConfigurationAddress", "169.254.7.9");
     text("IPAutoConfigurationMask", "255.255.0.0");
     CTcpipSetting setting(kAdapter, false);
@@ -139,7 +155,7 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
 }
 
 TEST_F(TcpipTest, DamagedValuesReadAsEmpty) {
-    tcpip_.setDword("EnableDHCP", 0);
+    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 0), 0u);
     ASSERT_EQ(tcpip_.setValue("IPAddress", platform::registry::REG_MULTI_SZ, bytes("300.1.2.3")), 0u);  // no NUL
     text("NameServer", ",10.0.0.9");
     IP_INFO ip{};

@@ -134,7 +134,7 @@ TEST_F(PipeTest, AReadWithATimeOutEndsWhenTheBytesComeTooSlowly) {
     std::thread trickle([&] {
         const uint8_t byte = 1;
         for (int i = 0; i < 15 && !stop; ++i) {
-            client.write({&byte, 1});
+            static_cast<void>(client.write({&byte, 1}));  // only the trickle's pace matters here
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });

@@ -184,7 +184,7 @@ TEST_F(Registry, LastWriteTimeMovesWithEachChangeAndComesFromTheClock) {
         {"delete tree",
          [](const Key& k) {
              Key s;
-             k.createSubKey("0003\\x", s);
+             if (const uint32_t err = k.createSubKey("0003\\x", s); err != kErrorSuccess) return err;
              return k.deleteTree("0003");
          }},
     };
@@ -202,8 +202,9 @@ TEST_F(Registry, LastWriteTimeMovesWithEachChangeAndComesFromTheClock) {
     clock_.advance(60000);
     uint32_t value = 0;
     std::string name;
-    profiles.readDword("IdControl", value);
-    profiles.enumSubKey(0, name);
+    // Whether the reads find anything does not matter: only that they move nothing.
+    static_cast<void>(profiles.readDword("IdControl", value));
+    static_cast<void>(profiles.enumSubKey(0, name));
     ASSERT_EQ(profiles.flush(), kErrorSuccess);
     EXPECT_EQ(lastWrite(profiles), before);
     ASSERT_EQ(sub.setValue("BasicInfo", REG_BINARY, std::vector<uint8_t>(128, 1)), kErrorSuccess);
@@ -275,7 +276,7 @@ TEST_F(Registry, NamesAreCheckedAsTheHostChecksThem) {
 }
 
 TEST_F(Registry, ReadAccessRefusesWrites) {
-    make(Hive::LocalMachine, kBase).setDword("CtrlCode", 1);
+    ASSERT_EQ(make(Hive::LocalMachine, kBase).setDword("CtrlCode", 1), kErrorSuccess);
     Key reader;
     ASSERT_EQ(Key::open(Hive::LocalMachine, kBase, Access::Read, reader), kErrorSuccess);
     EXPECT_FALSE(reader.writable());
@@ -573,9 +574,9 @@ TEST_F(Registry, ProcessKilledMidTransactionLeavesNothing) {
         Key profiles;
         Key profile;
         if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, profiles) != 0) return 1;
-        profiles.setDword("IdControl", 0x1002);
-        profiles.createSubKey("0001", profile);
-        profile.setValue("BasicInfo", REG_BINARY, std::vector<uint8_t>(128, 1));
+        if (profiles.setDword("IdControl", 0x1002) != 0 || profiles.createSubKey("0001", profile) != 0 ||
+            profile.setValue("BasicInfo", REG_BINARY, std::vector<uint8_t>(128, 1)) != 0)
+            return 4;
         const char byte = 1;
         if (::write(ready[1], &byte, 1) != 1) return 2;
         ::pause();

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     }
     int signal = 0;
     sigwait(&term, &signal);
-    reportServiceStatus(name, SERVICE_STOP_PENDING);
-    reportServiceStatus(name, SERVICE_STOPPED);
+    // Stopping: the process ends next, so the manager sees it stopped either way.
+    static_cast<void>(reportServiceStatus(name, SERVICE_STOP_PENDING));
+    static_cast<void>(reportServiceStatus(name, SERVICE_STOPPED));
     return 0;
 }

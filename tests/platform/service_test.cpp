@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         ServiceStatus status;
         if (service_.query(status) == kErrorSuccess && status.processId) ::kill(status.processId, SIGKILL);
-        service_.stop(1000);
+        static_cast<void>(service_.stop(1000));  // killed above: only its state is tidied
         MachineTest::TearDown();
     }
 

@@ -124,13 +124,14 @@ TEST_F(WindowTest, PostsWaitForDispatchWhileSentMessagesAreServed) {
     std::thread other([&] {
         MessageQueue theirs;
         uint32_t window = 0;
-        theirs.createWindow(
+        // A window that was not made sends 0, and the test's send to it fails.
+        static_cast<void>(theirs.createWindow(
             "Agent", "",
             [&](const Message&) -> int64_t {
                 postMessage(mine, WM_USER + 5, 0, 0);
                 return sendMessage(mine, WM_USER + 6, 0, 0, nullptr, 5000) == kErrorSuccess ? 7 : -1;
             },
-            window);
+            window));
         ready.send(window);
         serveUntil(theirs, [&] { return stop.load(); });
     });

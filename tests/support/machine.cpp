@@ -57,8 +57,9 @@ void MachineTest::TearDown() {
 pid_t startChild(const std::function<int()>& body, uid_t uid) {
     // The user's own areas of the machine are the machine's set-up's, as for any account of it.
     if (uid != uid_t(-1) && ::geteuid() == 0 && std::getenv("VERADYN_MACHINE")) {
-        platform::makeUserFolders(uid);
-        platform::registry::createUserHive(uid);
+        // What could not be made fails the child's first use of it, which the test sees.
+        static_cast<void>(platform::makeUserFolders(uid));
+        static_cast<void>(platform::registry::createUserHive(uid));
     }
     // The account is looked up before the fork: a lookup in the child could wait forever on a
     // lock that another thread of the test held when it forked.
