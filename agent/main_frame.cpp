@@ -133,7 +133,8 @@ uint32_t CMainFrame::CheckLogonUpdate() {
     if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::All, key) != 0) return 0;
     uint32_t value = 0;
     if (key.readDword("LogonUpdate", value) != 0) return 0;
-    key.deleteValue("LogonUpdate");
+    // A value that stays is read again at the next start, which runs the update once more.
+    static_cast<void>(key.deleteValue("LogonUpdate"));
     return value;
 }
 

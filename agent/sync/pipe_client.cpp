@@ -24,7 +24,8 @@ uint32_t CServiceControl::startService() {
         service.query(status) != platform::kErrorSuccess)
         return vdlan::kErrServiceStart;
     if (status.state != svc::SERVICE_RUNNING) {
-        service.start();
+        // The next open tells whether it runs; a failed start is retried then.
+        static_cast<void>(service.start());
         platform::clock().sleep(3000);
     }
     return vdlan::kSuccess;

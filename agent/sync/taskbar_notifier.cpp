@@ -43,7 +43,8 @@ void SetNotifierEnabled(bool enabled) {
     using namespace platform::registry;
     Key key;
     if (Key::create(Hive::CurrentUser, kSettingsKey, key)) return;
-    key.setDword(kDisableValue, enabled ? 0 : 1);
+    // The box shows again at the next notice: nothing is lost.
+    static_cast<void>(key.setDword(kDisableValue, enabled ? 0 : 1));
 }
 
 std::optional<ScreenRect> panelOf(const QRect& g, const QRect& a) {

@@ -137,17 +137,19 @@ std::optional<std::vector<uint8_t>> CRegistryBarStore::readBinary(const char* su
 
 void CRegistryBarStore::writeDword(const char* subkey, const char* name, uint32_t value) {
     Key key;
-    if (openSubkey(subkey, key)) key.setDword(name, value);
+    // Window state: a value that cannot be stored gives the defaults at the next start.
+    if (openSubkey(subkey, key)) static_cast<void>(key.setDword(name, value));
 }
 
 void CRegistryBarStore::writeBinary(const char* subkey, const char* name, std::span<const uint8_t> data) {
     Key key;
-    if (openSubkey(subkey, key)) key.setValue(name, kRegBinary, data);
+    if (openSubkey(subkey, key)) static_cast<void>(key.setValue(name, kRegBinary, data));
 }
 
 void CRegistryBarStore::remove(const char* subkey, const char* name) {
     Key key;
-    if (openSubkey(subkey, key)) key.deleteValue(name);
+    // A stale value is checked before use and falls back to the defaults.
+    if (openSubkey(subkey, key)) static_cast<void>(key.deleteValue(name));
 }
 
 }  // namespace vdmain

@@ -135,7 +135,7 @@ TEST_F(ServiceStart, StartsTheStoppedService) {
     platform::service::Service running;
     ASSERT_EQ(platform::service::Manager::open(platform::service::Access::All, manager), 0u);
     ASSERT_EQ(manager.openService("XVERADYN", platform::service::Access::All, running), 0u);
-    running.stop(10000);
+    EXPECT_EQ(running.stop(10000), 0u);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ public:
             for (const auto& m : messages_) {
                 platform::ipc::Pipe pipe;
                 if (server_.accept(pipe, 10000)) return;
-                pipe.write(m);
+                if (pipe.write(m)) return;
             }
         });
     }
