@@ -6,13 +6,26 @@
 #include <QLocale>
 #include <QTreeWidget>
 
-#include "app/dialogs/cert_store.h"
 #include "app/dialogs/eap_settings.h"
 #include "app/kit/resource_package.h"
+#include "platform/cert/cert_store.h"
 
 namespace vddialogs {
 
 namespace {
+
+using platform::cert::Certificate;
+using CCertStore = platform::cert::Store;
+
+// The certificate's identity as a profile stores it.
+bool certIdOf(const Certificate& certificate, CERT_ID& out) {
+    const std::optional<Certificate::Sha1> sha1 = certificate.hash();
+    if (!sha1) return false;
+    out = CERT_ID{};
+    std::copy(sha1->begin(), sha1->end(), out.hash);
+    out.length = uint32_t(sha1->size());
+    return true;
+}
 
 constexpr int kNameLimit = 255, kDateLimit = 19;
 
@@ -50,7 +63,7 @@ CertList buildCertList(uint32_t mode, const CERT_ID& current, const IStrings& st
         row.issuer = limited(certificate.issuerName());
         if (certificate.friendlyName()) row.friendly = limited(*certificate.friendlyName());
         else if (roots) row.friendly = row.issuer;
-        if (!certificate.hash(row.id)) continue;
+        if (!certIdOf(certificate, row.id)) continue;
         row.expiry = shortDate(certificate.notAfter());
         if (roots && row.friendly.isEmpty()) continue;
         if (list.selected < 0 && certIdEquals(row.id, current)) list.selected = int(list.rows.size());
@@ -82,7 +95,7 @@ bool rootHashOf(const CERT_ID& client, CERT_ID& out) {
     if (!certificate) return false;
     const CCertStore roots("ROOT");
     const Certificate* root = roots.isOpen() ? roots.FindIssuerOf(*certificate) : nullptr;
-    return root && root->hash(out);
+    return root && certIdOf(*root, out);
 }
 
 CCertSelectDlg::CCertSelectDlg(const vdkit::ResourcePackage& resources, const SecurityContext& context, uint32_t mode,

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/cert_store.h"
+#include "platform/cert/cert_store.h"
 #include "platform/core/file.h"
 #include "sim/vdsim/vdsim.h"
 
@@ -23,7 +23,7 @@ int certCommand(const std::vector<std::string>& args) {
     std::string pem;
     if (!platform::readPlainFile(args[1], pem, 256 * 1024, true)) return fail("the file cannot be read");
     const std::optional<std::string> friendly = args.size() == 3 ? std::optional(args[2]) : std::nullopt;
-    if (const uint32_t status = vddialogs::addCertificate(args[0], pem, friendly))
+    if (const uint32_t status = platform::cert::addCertificate(args[0], pem, friendly))
         return fail("the certificate cannot be stored, error " + std::to_string(status));
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/dialogs/cert_store.h"
+#include "platform/cert/cert_store.h"
 
 namespace vdtest {
 
@@ -17,7 +17,7 @@ struct KeyFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 struct TestCertificate {
-    vddialogs::X509Ptr x509;
+    platform::cert::X509Ptr x509;
     KeyPtr key;
     std::string pem() const {
         std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);

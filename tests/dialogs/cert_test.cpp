@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/dialogs/cert_select_dialog.h"
-#include "app/dialogs/cert_store.h"
 #include "app/dialogs/eap_settings.h"
+#include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/dialog_package.h"
@@ -28,7 +28,7 @@ protected:
         orgOnly = vdtest::makeCertificate({{NID_organizationName, "Only An Org"}}, &root, 3);
     }
     void add(const char* store, const vdtest::TestCertificate& c, std::optional<std::string> friendly = std::nullopt) {
-        ASSERT_EQ(addCertificate(store, c.pem(), friendly), 0u);
+        ASSERT_EQ(platform::cert::addCertificate(store, c.pem(), friendly), 0u);
     }
     vdtest::TestCertificate root, alice, orgOnly;
     vdtest::SecurityRig rig;
@@ -141,7 +141,7 @@ TEST_F(CertTest, EmptyOrUnreadableStores) {
     EXPECT_EQ(list.selected, -1);
 
     // A store that is a file, not a folder, cannot be opened.
-    const auto folder = CCertStore::folderOf("ROOT");
+    const auto folder = platform::cert::Store::folderOf("ROOT");
     std::filesystem::create_directories(folder.parent_path());
     std::ofstream(folder) << "x";
     list = buildCertList(1, CERT_ID{}, rig.strings);
@@ -153,10 +153,10 @@ TEST_F(CertTest, EmptyOrUnreadableStores) {
 
 TEST_F(CertTest, DamagedFilesAreSkippedAndAddRefusesWhatIsNoCertificate) {
     add("MY", alice);
-    EXPECT_NE(addCertificate("MY", "not a certificate", std::nullopt), 0u);
-    std::ofstream(CCertStore::folderOf("MY") / "000002.pem") << "-----BEGIN CERTIFICATE-----\ngarbage\n";
+    EXPECT_NE(platform::cert::addCertificate("MY", "not a certificate", std::nullopt), 0u);
+    std::ofstream(platform::cert::Store::folderOf("MY") / "000002.pem") << "-----BEGIN CERTIFICATE-----\ngarbage\n";
     add("MY", orgOnly);
-    const CCertStore store("MY");
+    const platform::cert::Store store("MY");
     ASSERT_EQ(store.certificates().size(), 2u);
     EXPECT_EQ(store.certificates()[1].subjectName(), "Only An Org");
 }
@@ -190,8 +190,8 @@ TEST_F(CertTest, DialogRefusesOkWithoutSelectionAndReportsAStoreItCannotOpen) {
         EXPECT_EQ(rig.box.ids, std::vector<uint32_t>{kMsgNoCertificateChosen});
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
-    std::filesystem::create_directories(CCertStore::folderOf("ROOT").parent_path());
-    std::ofstream(CCertStore::folderOf("ROOT")) << "x";
+    std::filesystem::create_directories(platform::cert::Store::folderOf("ROOT").parent_path());
+    std::ofstream(platform::cert::Store::folderOf("ROOT")) << "x";
     CCertSelectDlg roots(vdtest::dialogPackage(), rig.context, 1, CERT_ID{});
     EXPECT_EQ(rig.box.ids.back(), uint32_t(kMsgStoreNotOpened));
     EXPECT_EQ(roots.list()->columnCount(), 1);
@@ -214,11 +214,11 @@ TEST_F(CertTest, VdsimPutsCertificatesIntoTheUsersStores) {
     EXPECT_NE(vdsim("OTHER " + pem.string()), 0);
     EXPECT_NE(vdsim("MY " + (machine() / "missing.pem").string()), 0);
 
-    const CCertStore roots("ROOT");
+    const platform::cert::Store roots("ROOT");
     ASSERT_EQ(roots.certificates().size(), 2u);
     EXPECT_EQ(roots.certificates()[0].friendlyName(), std::optional<std::string>("Corp Root"));
     EXPECT_EQ(roots.certificates()[1].friendlyName(), std::optional<std::string>(""));
-    const CCertStore personal("MY");
+    const platform::cert::Store personal("MY");
     ASSERT_EQ(personal.certificates().size(), 1u);
     EXPECT_FALSE(personal.certificates()[0].friendlyName().has_value());
 }

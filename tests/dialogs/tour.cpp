@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "app/dialogs/cert_select_dialog.h"
-#include "app/dialogs/cert_store.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/pac_list_dialog.h"
 #include "app/kit/resource_package.h"
+#include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
 
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     const auto root = vdtest::makeCertificate({{NID_commonName, "Veradyn Test Root CA"}});
     const auto alice = vdtest::makeCertificate({{NID_commonName, "Alice Example"}}, &root, 2);
     const auto laptop = vdtest::makeCertificate({{NID_commonName, "laptop-17.corp.example"}}, &root, 3);
-    addCertificate("MY", alice.pem(), std::string("Work login"));
-    addCertificate("MY", laptop.pem(), std::nullopt);
-    addCertificate("ROOT", root.pem(), std::nullopt);
+    platform::cert::addCertificate("MY", alice.pem(), std::string("Work login"));
+    platform::cert::addCertificate("MY", laptop.pem(), std::nullopt);
+    platform::cert::addCertificate("ROOT", root.pem(), std::nullopt);
 
     PackageStrings strings(package);
     SilentBox box;

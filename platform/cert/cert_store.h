@@ -5,6 +5,7 @@
 // name, empty: an empty one).
 #include <openssl/x509.h>
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -14,9 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/profile_records.h"
-
-namespace vddialogs {
+namespace platform::cert {
 
 struct X509Free {
     void operator()(X509* x) const { X509_free(x); }
@@ -32,8 +31,9 @@ public:
     std::string subjectName() const;
     std::string issuerName() const;
     const std::optional<std::string>& friendlyName() const { return friendly_; }
-    // The SHA-1 of the DER form, length 20.
-    bool hash(CERT_ID& out) const;
+    // The SHA-1 of the DER form.
+    using Sha1 = std::array<uint8_t, 20>;
+    std::optional<Sha1> hash() const;
     std::time_t notAfter() const;
     bool issued(const Certificate& other) const;
     X509* x509() const { return x509_.get(); }
@@ -43,14 +43,14 @@ private:
     std::optional<std::string> friendly_;
 };
 
-class CCertStore {
+class Store {
 public:
     // "MY", "ROOT", "CA"; null for any other mode.
     static const char* nameOfMode(uint32_t mode);
     static std::filesystem::path folderOf(std::string_view storeName);
 
     // A missing folder is an empty store; one that cannot be read is not open.
-    explicit CCertStore(std::string_view storeName);
+    explicit Store(std::string_view storeName);
     bool isOpen() const { return open_; }
     const std::vector<Certificate>& certificates() const { return certificates_; }
 
@@ -67,4 +67,4 @@ private:
 uint32_t addCertificate(std::string_view storeName, std::string_view pem,
                         const std::optional<std::string>& friendlyName);
 
-}  // namespace vddialogs
+}  // namespace platform::cert

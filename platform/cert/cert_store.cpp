@@ -1,5 +1,5 @@
 // The certificate stores on libcrypto: PEM files in the user's store folders.
-#include "app/dialogs/cert_store.h"
+#include "platform/cert/cert_store.h"
 
 #include <openssl/asn1.h>
 #include <openssl/evp.h>
@@ -17,7 +17,7 @@
 #include "platform/core/file.h"
 #include "platform/core/machine.h"
 
-namespace vddialogs {
+namespace platform::cert {
 
 namespace fs = std::filesystem;
 
@@ -55,14 +55,13 @@ std::string Certificate::subjectName() const { return simpleDisplayName(X509_get
 
 std::string Certificate::issuerName() const { return simpleDisplayName(X509_get_issuer_name(x509_.get())); }
 
-bool Certificate::hash(CERT_ID& out) const {
+std::optional<Certificate::Sha1> Certificate::hash() const {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (X509_digest(x509_.get(), EVP_sha1(), digest, &length) != 1 || length > sizeof out.hash) return false;
-    std::memset(out.hash, 0, sizeof out.hash);
-    std::memcpy(out.hash, digest, length);
-    out.length = length;
-    return true;
+    Sha1 out{};
+    if (X509_digest(x509_.get(), EVP_sha1(), digest, &length) != 1 || length != out.size()) return std::nullopt;
+    std::memcpy(out.data(), digest, out.size());
+    return out;
 }
 
 std::time_t Certificate::notAfter() const {
@@ -75,16 +74,16 @@ bool Certificate::issued(const Certificate& other) const {
     return X509_check_issued(x509_.get(), other.x509_.get()) == X509_V_OK;
 }
 
-const char* CCertStore::nameOfMode(uint32_t mode) {
+const char* Store::nameOfMode(uint32_t mode) {
     static const char* const names[] = {"MY", "ROOT", "CA"};
     return mode < 3 ? names[mode] : nullptr;
 }
 
-fs::path CCertStore::folderOf(std::string_view storeName) {
+fs::path Store::folderOf(std::string_view storeName) {
     return platform::machineFolder() / "certs" / std::to_string(geteuid()) / std::string(storeName);
 }
 
-CCertStore::CCertStore(std::string_view storeName) {
+Store::Store(std::string_view storeName) {
     const fs::path folder = folderOf(storeName);
     std::error_code error;
     if (!fs::exists(folder, error)) {
@@ -111,15 +110,15 @@ CCertStore::CCertStore(std::string_view storeName) {
     open_ = true;
 }
 
-const Certificate* CCertStore::FindByHash(const uint8_t* hash, uint32_t length) const {
+const Certificate* Store::FindByHash(const uint8_t* hash, uint32_t length) const {
     for (const Certificate& certificate : certificates_) {
-        CERT_ID id{};
-        if (certificate.hash(id) && id.length == length && std::memcmp(id.hash, hash, length) == 0) return &certificate;
+        const std::optional<Certificate::Sha1> sha1 = certificate.hash();
+        if (sha1 && length == sha1->size() && std::memcmp(sha1->data(), hash, length) == 0) return &certificate;
     }
     return nullptr;
 }
 
-const Certificate* CCertStore::FindIssuerOf(const Certificate& certificate) const {
+const Certificate* Store::FindIssuerOf(const Certificate& certificate) const {
     for (const Certificate& candidate : certificates_)
         if (candidate.issued(certificate)) return &candidate;
     return nullptr;
@@ -128,7 +127,7 @@ const Certificate* CCertStore::FindIssuerOf(const Certificate& certificate) cons
 uint32_t addCertificate(std::string_view storeName, std::string_view pem,
                         const std::optional<std::string>& friendlyName) {
     if (!parsePem(pem)) return platform::kErrorInvalidData;
-    const fs::path folder = CCertStore::folderOf(storeName);
+    const fs::path folder = Store::folderOf(storeName);
     if (uint32_t status = platform::ensureSharedFolder(folder.parent_path().parent_path())) return status;
     if (uint32_t status = platform::ensurePrivateFolder(folder.parent_path())) return status;
     if (uint32_t status = platform::ensurePrivateFolder(folder)) return status;
@@ -148,4 +147,4 @@ uint32_t addCertificate(std::string_view storeName, std::string_view pem,
     return platform::writeFileAtomically(folder / (std::string(stem) + ".pem"), pem, 0600);
 }
 
-}  // namespace vddialogs
+}  // namespace platform::cert
