@@ -5,9 +5,11 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMovie>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -42,6 +44,7 @@ namespace {
 
 // The buttons that show only their images under text option 2.
 constexpr uint32_t kImageOnly[] = {32805, 32807, 32832, 32833, 32835, 32836, 57670};
+constexpr int kCellPadding = 12;  // a cell's margins beside its text
 
 }  // namespace
 
@@ -149,6 +152,22 @@ void CMainFrame::buildListPanes(const ListWidgets& services) {
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCommands(); });
     splitter_->setSizes({std::max(width() - detail_, 1), detail_});
     updateCommands();
+}
+
+// The status pane is kept wide enough for its details' labels and values, at most half the frame.
+void CMainFrame::fitStatusPane() {
+    if (!status_) return;
+    const CNetworkDetailList& details = status_->details();
+    int columns[2] = {details.columnWidth(0), 0};
+    for (int row = 0; row < details.rowCount(); ++row)
+        for (int column = 0; column < 2; ++column)
+            if (const QTableWidgetItem* item = details.item(row, column))
+                columns[column] = std::max(columns[column],
+                                           details.fontMetrics().horizontalAdvance(item->text()) + kCellPadding);
+    const QMargins margins = status_->layout() ? status_->layout()->contentsMargins() : QMargins();
+    const int needed = columns[0] + columns[1] + 2 * details.frameWidth() + margins.left() + margins.right() +
+                       details.verticalScrollBar()->sizeHint().width();
+    status_->setMinimumWidth(std::min(needed, width() / 2));
 }
 
 void CMainFrame::onCommand(uint32_t command) {
@@ -349,6 +368,7 @@ void CMainFrame::refreshViews() {
     if (list_) list_->Refresh();
     else parts_.model.Refresh();
     if (status_) status_->Refresh();
+    fitStatusPane();
     QApplication::restoreOverrideCursor();
     indicator_->setText(logic_->indicatorText());
     updateCommands();
@@ -364,12 +384,20 @@ void CMainFrame::rebuildAfterWait() {
     list_->UpdateIndexes();
     list_->FillRows();
     if (status_) status_->Refresh();
+    fitStatusPane();
+    if (countDue_) {
+        const bool linked = parts_.model.GetLinkedIndex() >= 0;
+        setStatusText(
+            vdkit::formatText(parts_.presenter.strings().text(linked ? 3001 : 3000), parts_.model.GetScanCount()));
+    }
+    countDue_ = false;
     indicator_->setText(logic_->indicatorText());
     updateCommands();
 }
 
 void CMainFrame::startSearch(uint32_t minimumMs, bool silent) {
     if (!silent) setStatusText(parts_.presenter.strings().text(3010));
+    countDue_ = true;
     WorkerContext context{parts_.busy, parts_.interrupt, parts_.log};
     runner_->run({294, [context, minimumMs] { runNetSearch(context, minimumMs); }});
 }

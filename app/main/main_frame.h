@@ -135,6 +135,7 @@ private:
     QAction* commandAction(uint32_t command, const QString& text);
     bool listCommand(uint32_t command);
     void rebuildAfterWait();
+    void fitStatusPane();
     void applyRebar(const RebarState& state);
     RebarState collectRebar() const;
 
@@ -164,6 +165,7 @@ private:
     uint32_t bandMode_ = kBandB | kBandG;
     bool notification_ = false;
     bool workersStopped_ = false;
+    bool countDue_ = false;  // a search's wait ends with the count of networks
 };
 
 }  // namespace vdmain

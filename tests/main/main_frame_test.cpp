@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kit/resource_package.h"
+#include "app/kit/text_format.h"
 #include "app/main/busy_section.h"
 #include "app/main/column_select_dialog.h"
 #include "app/main/connection_status_dialog.h"
@@ -249,6 +250,35 @@ TEST_F(MainFrame, CommandsRouteToTheListOrOpenTheirDialogs) {
         EXPECT_EQ(modalOpenedBy([&] { f->action(c.command)->trigger(); }), c.dialog);
         c.check();
     }
+}
+
+TEST_F(MainFrame, TheStatusPaneShowsItsDetailsWhole) {
+    api_.air = {{0, "one"}};
+    auto f = listFrame();
+    f->resize(CMainFrame::kDefaultSize);
+    f->show();
+    f->refreshViews();
+    QCoreApplication::processEvents();
+    const vdmain::CNetworkDetailList& details = f->statusView()->details();
+    ASSERT_GT(details.rowCount(), 5);
+    for (int row = 0; row < details.rowCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            if (const QTableWidgetItem* item = details.item(row, column)) {
+                EXPECT_GE(details.columnWidth(column), details.fontMetrics().horizontalAdvance(item->text()))
+                    << item->text().toStdString();
+            }
+        }
+    EXPECT_LE(details.columnWidth(0) + details.columnWidth(1), details.viewport()->width());
+}
+
+TEST_F(MainFrame, ASearchEndsWithTheCountOfNetworksInTheStatusBar) {
+    auto f = listFrame();
+    f->startSearch(0, false);
+    EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(3000), 2));
+    EXPECT_FALSE(strings_.text(3000).isEmpty());
+    api_.air = {{0, "one"}};
+    f->startSearch(0, true);
+    EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(3001), 2));
 }
 
 // The band commands follow the adapter's mask and mode as the list reads them.

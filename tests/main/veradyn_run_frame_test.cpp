@@ -34,8 +34,8 @@ TEST_F(FrameOnMachine, TheListShowsTheWorldAndTheStoredProfile) {
     ASSERT_NO_FATAL_FAILURE(storeProfile("My Meridian", "Meridian", "meridian-2-secret"));
     vdmain::CModelFrameCommands commands(*model_);
     vdmain::CModelListCommands listCommands(*model_);
-    vdmain::CMainFrame frame(vdmain::FrameParts{package_, *model_, commands, busy_, presenter_, log_, interrupt_, bars_,
-                                                placement_, {0, 0}, 1});
+    vdmain::CMainFrame frame(vdmain::FrameParts{
+        package_, *model_, commands, busy_, presenter_, log_, interrupt_, bars_, placement_, {0, 0}, 1});
     frame.buildListPanes({*model_, api_, listApi_, listCommands, strings_, package_, log_});
     frame.LoadWindowSettings();
     frame.show();
