@@ -194,6 +194,13 @@ TEST_F(MainFrame, TheListAndTheStatusViewAreThePanesAndShowTheModel) {
     EXPECT_EQ(rowNames(*f),
               (QStringList{QStringLiteral("Mine(two)"), QStringLiteral("---(one)"), QStringLiteral("---(two)")}));
 
+    // Focus given to the frame goes to the list.
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->networkList()->hasFocus());
+
     // The list's selection is the frame's: with the profile row chosen, connecting is possible.
     EXPECT_FALSE(f->action(vdmain::cmd::kConnect)->isEnabled());
     int mine = -1;
@@ -250,6 +257,9 @@ TEST_F(MainFrame, CommandsRouteToTheListOrOpenTheirDialogs) {
         EXPECT_EQ(modalOpenedBy([&] { f->action(c.command)->trigger(); }), c.dialog);
         c.check();
     }
+    // The list's row menu reaches the same commands.
+    EXPECT_EQ(modalOpenedBy([&] { emit f->networkList()->commandChosen(vdmain::cmd::kTargetNetwork); }),
+              "target network");
 }
 
 TEST_F(MainFrame, TheStatusPaneShowsItsDetailsWhole) {
