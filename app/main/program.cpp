@@ -172,6 +172,7 @@ void CVeradynProgram::createFrame() {
                 parts_->frame->refreshViews();
                 parts_->frame->startSearch(0, true);
             }
+            parts_->frame->rereadBands();
         });
         vdkit::answerRaiseRequests(*p.bridge, [this]() -> QWidget* { return parts_->frame.get(); });
     }
