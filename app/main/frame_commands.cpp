@@ -27,4 +27,22 @@ std::vector<AdapterName> CModelFrameCommands::GetAdapterNames() {
     return {{name, name}};
 }
 
+bool CModelListCommands::IsShownInView(int index) const {
+    if (index < 0 || index >= model_.GetItemCount()) return false;
+    const NETWORK_ITEM item = model_.GetItem(index);
+    if (viewMode_ == kViewProfiles) return item.profile != nullptr;
+    if (viewMode_ == kViewInRange) return item.scan != nullptr;
+    return true;
+}
+
+void CModelListCommands::SetViewMode(uint32_t command) {
+    if (command >= kViewAll && command <= kViewInRange) viewMode_ = command;
+}
+
+bool CModelListCommands::AddProfileForItem(int /*index*/, BASICPROFILE_INFO& /*basic*/, EAP_INFO& /*ext*/) {
+    return false;
+}
+
+bool CModelListCommands::ConfirmConnect(int index, bool /*alwaysAsk*/) { return model_.CanConnect(index); }
+
 }  // namespace vdmain

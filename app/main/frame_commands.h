@@ -2,8 +2,11 @@
 // What the list-mode frame asks of the connection manager: connecting, the profile commands and
 // the adapters for the adapter menu. CModelFrameCommands serves them from the network model alone.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "app/main/list_api.h"
 
 namespace vdmain {
 
@@ -41,6 +44,27 @@ public:
 
 private:
     CNetworkModel& model_;
+};
+
+// What the network list asks of the connection manager, from the model: the view filter, the
+// confirmation as CanConnect, no profile made; connecting goes to the frame.
+class CModelListCommands final : public IListCommands {
+public:
+    explicit CModelListCommands(CNetworkModel& model) : model_(model) {}
+    bool IsShownInView(int index) const override;
+    uint32_t ViewMode() const override { return viewMode_; }
+    void SetViewMode(uint32_t command) override;
+    bool AddProfileForItem(int index, BASICPROFILE_INFO& basic, EAP_INFO& ext) override;
+    bool ConfirmConnect(int index, bool alwaysAsk) override;
+    void ConnectSelected() override {
+        if (connect_) connect_();
+    }
+    void setConnect(std::function<void()> connect) { connect_ = std::move(connect); }
+
+private:
+    CNetworkModel& model_;
+    uint32_t viewMode_ = kViewAll;
+    std::function<void()> connect_;
 };
 
 }  // namespace vdmain

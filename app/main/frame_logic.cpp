@@ -49,7 +49,10 @@ std::optional<bool> commandChecked(uint32_t id, const FrameState& s) {
     case cmd::kLockToolbars: return s.bandsLocked;
     case cmd::kViewToolbar: return s.toolbarShown;
     case cmd::kViewStatusBar: return s.statusBarShown;
-    default: return std::nullopt;
+    case cmd::kGroupToggle: return s.grouped;
+    default:
+        if (id >= kViewAll && id <= kViewInRange) return s.viewMode == id;
+        return std::nullopt;
     }
 }
 
@@ -103,7 +106,9 @@ FrameState CMainFrameLogic::state() const {
     s.switchRestricted = model_.IsRestricted(CNetworkModel::kRestrictSwitching);
     s.linkedAdhoc = model_.GetLinkedItem().GetNetworkType() == 1;
     s.bandMode = view_.bandMode();
-    s.supportsA = (s.bandMode & 0x100) != 0;
+    s.supportsA = (view_.supportedBands() & kBandA) != 0;
+    s.viewMode = view_.viewMode();
+    s.grouped = view_.grouped();
     s.bandsLocked = bandsLocked_;
     s.toolbarShown = toolbarShown_;
     s.statusBarShown = statusBarShown_;
@@ -121,7 +126,7 @@ void CMainFrameLogic::onCommand(uint32_t id) {
         view_.rereadBands();
         return;
     case cmd::kConnect:
-        if (commands_.ConfirmConnect(view_.selectedIndex())) connectSelected();
+        if (commands_.ConfirmConnect(view_.selectedIndex())) ConnectSelected();
         return;
     case cmd::kAddProfile: {
         const int selected = view_.selectedIndex();
@@ -159,6 +164,7 @@ void CMainFrameLogic::onCommand(uint32_t id) {
     case cmd::kConnectionStatus:
         StopTimers();
         log_.Info("ConnectStatusDlg Open");
+        view_.showConnectionStatus();
         log_.Info("ConnectStatusDlg Close");
         StartTimers(false);
         return;
@@ -169,6 +175,7 @@ void CMainFrameLogic::onCommand(uint32_t id) {
         view_.rereadBands();
         return;
     }
+    case cmd::kTargetNetwork: view_.showTargetNetwork(view_.selectedIndex()); return;
     case cmd::kInfoReport:
         if (model_.IsRadioUsable()) view_.writeInfoReport();
         return;
@@ -215,7 +222,7 @@ void CMainFrameLogic::search() {
     view_.startSearch(2000, false);
 }
 
-void CMainFrameLogic::connectSelected() {
+void CMainFrameLogic::ConnectSelected() {
     const int selected = view_.selectedIndex();
     const bool reconnect = model_.IsLinked(selected);
     if (commands_.RequestConnect(selected, reconnect)) view_.startConnect(selected, reconnect);

@@ -29,12 +29,12 @@ inline constexpr uint32_t kAddProfile = 32804, kEditProfiles = 32805, kSearch = 
                           kLockToolbars = 32815, kCustomizeToolbar = 32816, kDeleteProfiles = 32820, kConnect = 32825,
                           kRadioOff = 32832, kRadioOn = 32833, kConnectionStatus = 32835, kOptions = 32836,
                           kInfoReport = 32837, kBandOn = 32838, kBandOff = 32839, kTargetNetwork = 32842,
-                          kAdapterFirst = 40000, kAdapterLast = 40002, kAbout = 57664, kHelp = 57670,
-                          kViewToolbar = 59392, kViewStatusBar = 59393;
+                          kSelectColumns = 32817, kGroupToggle = 32828, kAdapterFirst = 40000, kAdapterLast = 40002,
+                          kAbout = 57664, kHelp = 57670, kViewToolbar = 59392, kViewStatusBar = 59393;
 }  // namespace cmd
 
-// Band bits of the list's band mode.
-inline constexpr uint32_t kBandA = 0x001, kBandB = 0x002, kBandG = 0x004;
+// Band bits of the adapter's band mask and band mode.
+inline constexpr uint32_t kBandA = 0x001, kBandB = 0x010, kBandG = 0x100;
 
 // What the enable states look at.
 struct FrameState {
@@ -51,6 +51,8 @@ struct FrameState {
     bool bandsLocked = false;
     bool toolbarShown = true;
     bool statusBarShown = true;
+    uint32_t viewMode = kViewAll;
+    bool grouped = false;
 };
 
 bool commandEnabled(uint32_t id, const FrameState& state);
@@ -75,6 +77,9 @@ public:
     virtual int selectedIndex() const = 0;
     virtual std::vector<int> selectedIndexes() const = 0;
     virtual uint32_t bandMode() const = 0;
+    virtual uint32_t supportedBands() const = 0;
+    virtual uint32_t viewMode() const = 0;
+    virtual bool grouped() const = 0;
     virtual void setStatusText(const QString& text) = 0;
     virtual void refreshViews() = 0;  // redraw, the list's refresh (which refreshes the model), the status view
     virtual void startSearch(uint32_t minimumMs, bool silent) = 0;
@@ -94,6 +99,8 @@ public:
     virtual void notifyAgent(uint32_t code, uint32_t value) = 0;
     virtual void setToolbarShown(bool shown) = 0;
     virtual void setStatusBarShown(bool shown) = 0;
+    virtual void showConnectionStatus() = 0;
+    virtual void showTargetNetwork(int index) = 0;
 };
 
 class CMainFrameLogic : private MonitorActions, public MonitoredWindow {
@@ -120,6 +127,8 @@ public:
     void onAgentResume();
     void onDeviceRemoved();
     void SetRadio(bool on);
+    // The selected item: connect, or reconnect when it is the linked one.
+    void ConnectSelected();
     CMonitorState::Status timerStatus() const { return monitor_.status(); }
 
     void setBandsLocked(bool locked) { bandsLocked_ = locked; }
@@ -143,7 +152,6 @@ private:
     void refreshViews() override { view_.refreshViews(); }
 
     void search();
-    void connectSelected();
     void bandChange(bool on);
     void selectAdapter(uint32_t id);
     QString text(uint32_t id) const;

@@ -5,23 +5,31 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMovie>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/kit/agent_messages.h"
+#include "app/kit/app_settings.h"
 #include "app/kit/help.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/text_format.h"
 #include "app/kit/timer_bridge.h"
 #include "app/main/animation_dialog.h"
 #include "app/main/animation_widget.h"
+#include "app/main/connection_status.h"
+#include "app/main/connection_status_dialog.h"
 #include "app/main/html_log_dialog.h"
 #include "app/main/interrupt.h"
+#include "app/main/main_list.h"
+#include "app/main/status_view.h"
+#include "app/main/target_network_dialog.h"
 #include "app/main/toolbar_customize.h"
 #include "app/main/ui_post.h"
 #include "app/main/worker_threads.h"
@@ -36,6 +44,7 @@ namespace {
 
 // The buttons that show only their images under text option 2.
 constexpr uint32_t kImageOnly[] = {32805, 32807, 32832, 32833, 32835, 32836, 57670};
+constexpr int kCellPadding = 12;  // a cell's margins beside its text
 
 }  // namespace
 
@@ -80,7 +89,7 @@ CMainFrame::CMainFrame(FrameParts parts, QWidget* parent) : QMainWindow(parent),
     clips_ = std::make_unique<PackageClips>(parts_.package);
     owner_ = std::make_unique<CWidgetOwner>(this);
     runner_ = std::make_unique<CAnimationRunner>(*owner_, widgetViews(clips_.get(), this), parts_.interrupt, parts_.log,
-                                                 postTo(this), [this] { refreshViews(); });
+                                                 postTo(this), [this] { rebuildAfterWait(); });
 
     buildMenus();
     buildToolbar();
@@ -124,6 +133,57 @@ void CMainFrame::setPanes(QWidget* list, QWidget* status) {
     for (QWidget* w : old) delete w;
 }
 
+void CMainFrame::buildListPanes(const ListWidgets& services) {
+    auto* list = new CMainList(services);
+    list->setObjectName(QStringLiteral("networkList"));
+    auto* status = new CStatusView({services.model, services.api, services.strings, services.package, services.log});
+    status->setObjectName(QStringLiteral("statusView"));
+    setPanes(list, status);
+    list_ = list;
+    status_ = status;
+    listApi_ = &services.api;
+    listCommands_ = &services.commands;
+    strings_ = &services.strings;
+    status->SetSignalReceiver([list, status](const SIGNAL_RECORD* r) {
+        list->UpdateRowSignal(r);
+        status->UpdateSignalIcon(r);
+    });
+    connect(list, &CMainList::commandChosen, this, [this](unsigned command) { onCommand(command); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCommands(); });
+    splitter_->setSizes({std::max(width() - detail_, 1), detail_});
+    updateCommands();
+}
+
+// The status pane is kept wide enough for its details' labels and values, at most half the frame.
+void CMainFrame::fitStatusPane() {
+    if (!status_) return;
+    const CNetworkDetailList& details = status_->details();
+    int columns[2] = {details.columnWidth(0), 0};
+    for (int row = 0; row < details.rowCount(); ++row)
+        for (int column = 0; column < 2; ++column)
+            if (const QTableWidgetItem* item = details.item(row, column))
+                columns[column] = std::max(columns[column],
+                                           details.fontMetrics().horizontalAdvance(item->text()) + kCellPadding);
+    const QMargins margins = status_->layout() ? status_->layout()->contentsMargins() : QMargins();
+    const int needed = columns[0] + columns[1] + 2 * details.frameWidth() + margins.left() + margins.right() +
+                       details.verticalScrollBar()->sizeHint().width();
+    status_->setMinimumWidth(std::min(needed, width() / 2));
+}
+
+void CMainFrame::onCommand(uint32_t command) {
+    if (!listCommand(command)) logic_->onCommand(command);
+    updateCommands();
+}
+
+bool CMainFrame::listCommand(uint32_t command) {
+    if (!list_) return false;
+    if (command == cmd::kGroupToggle) list_->ToggleGroup();
+    else if (command >= kViewAll && command <= kViewInRange) list_->SetViewMode(command);
+    else if (command == cmd::kSelectColumns) list_->SelectColumns();
+    else return false;
+    return true;
+}
+
 QAction* CMainFrame::commandAction(uint32_t command, const QString& text) {
     for (QAction* a : actions_)
         if (a->data().toUInt() == command) return a;
@@ -136,8 +196,7 @@ QAction* CMainFrame::commandAction(uint32_t command, const QString& text) {
             close();
             return;
         }
-        logic_->onCommand(command);
-        updateCommands();
+        onCommand(command);
     });
     actions_.append(a);
     return a;
@@ -258,23 +317,87 @@ void CMainFrame::rebuildAdapterMenu() {
     }
 }
 
+int CMainFrame::selectedIndex() const { return list_ ? list_->GetSelectedIndex() : selected_; }
+
 std::vector<int> CMainFrame::selectedIndexes() const {
-    return selected_ >= 0 ? std::vector<int>{selected_} : std::vector<int>{};
+    const int selected = selectedIndex();
+    return selected >= 0 ? std::vector<int>{selected} : std::vector<int>{};
+}
+
+uint32_t CMainFrame::bandMode() const { return list_ ? list_->logic().bandMode() : bandMode_; }
+
+uint32_t CMainFrame::supportedBands() const { return list_ ? list_->logic().bandMask() : 0; }
+
+uint32_t CMainFrame::viewMode() const { return listCommands_ ? listCommands_->ViewMode() : kViewAll; }
+
+bool CMainFrame::grouped() const { return list_ && list_->logic().groupingChoice() && list_->logic().groupedView(); }
+
+void CMainFrame::refreshConnectionRows() {
+    if (status_) status_->details().RefreshStatus();
+}
+
+void CMainFrame::rereadBands() {
+    if (list_) list_->UpdateRadioMode();
+}
+
+void CMainFrame::showConnectionStatus() {
+    if (!listApi_ || !strings_) return;
+    CConnectStatus st(parts_.model, *listApi_, *strings_, parts_.log, parts_.presenter);
+    CConnectStatusDlg dialog(st, *strings_, parts_.package, vdkit::appSettings().refreshMs(), this);
+    if (!dialog.Failed()) dialog.exec();
+}
+
+void CMainFrame::showTargetNetwork(int index) {
+    if (!listApi_ || !strings_) return;
+    const NETWORK_ITEM item = parts_.model.GetItem(index);
+    if (!item.scan) return;
+    CTargetNetworkDlg dialog(parts_.model, *listApi_, *strings_, parts_.package, parts_.log, this);
+    dialog.Open(platform::fieldText(item.scan->ssid));
+    dialog.exec();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+    QMainWindow::focusInEvent(event);
+    if (list_) list_->setFocus();
 }
 
 void CMainFrame::setStatusText(const QString& text) { message_->setText(text); }
 
 void CMainFrame::refreshViews() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    parts_.model.Refresh();
+    if (list_) list_->Refresh();
+    else parts_.model.Refresh();
+    if (status_) status_->Refresh();
+    fitStatusPane();
     QApplication::restoreOverrideCursor();
     indicator_->setText(logic_->indicatorText());
     updateCommands();
     update();
 }
 
+// After a search or connect wait: a fresh model refresh into the list and the status view.
+void CMainFrame::rebuildAfterWait() {
+    if (!list_) {
+        refreshViews();
+        return;
+    }
+    list_->UpdateIndexes();
+    list_->FillRows();
+    if (status_) status_->Refresh();
+    fitStatusPane();
+    if (countDue_) {
+        const bool linked = parts_.model.GetLinkedIndex() >= 0;
+        setStatusText(
+            vdkit::formatText(parts_.presenter.strings().text(linked ? 3001 : 3000), parts_.model.GetScanCount()));
+    }
+    countDue_ = false;
+    indicator_->setText(logic_->indicatorText());
+    updateCommands();
+}
+
 void CMainFrame::startSearch(uint32_t minimumMs, bool silent) {
     if (!silent) setStatusText(parts_.presenter.strings().text(3010));
+    countDue_ = true;
     WorkerContext context{parts_.busy, parts_.interrupt, parts_.log};
     runner_->run({294, [context, minimumMs] { runNetSearch(context, minimumMs); }});
 }
@@ -423,6 +546,7 @@ void CMainFrame::LoadWindowSettings() {
 
 void CMainFrame::SaveWindowSettings() {
     saveToolbarState(parts_.bars, toolbarState());
+    if (list_) list_->SaveSettings();
     if (!isMaximized() && !isMinimized()) {
         vdkit::CAppSettings::WriteSettingsDword("Window", "Size",
                                                 vdkit::packWindowPoint({int16_t(width()), int16_t(height())}));

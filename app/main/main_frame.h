@@ -24,6 +24,11 @@ class TimerBridge;
 namespace vdmain {
 
 class CAnimationRunner;
+class CMainList;
+class CStatusView;
+class IListApi;
+class IListCommands;
+struct ListWidgets;
 class CWidgetOwner;
 class PackageClips;
 class CInterrupt;
@@ -75,19 +80,28 @@ public:
     void stopWorkers();
     // Replace the splitter's placeholders.
     void setPanes(QWidget* list, QWidget* status);
+    // The network list and the status view as the panes, their signals and commands wired.
+    void buildListPanes(const ListWidgets& services);
+    CMainList* networkList() const { return list_; }
+    CStatusView* statusView() const { return status_; }
+    // A command of the menus, the toolbar or the list's row menu: the list's own first.
+    void onCommand(uint32_t command);
 
     // FrameView.
-    int selectedIndex() const override { return selected_; }
+    int selectedIndex() const override;
     std::vector<int> selectedIndexes() const override;
-    uint32_t bandMode() const override { return bandMode_; }
+    uint32_t bandMode() const override;
+    uint32_t supportedBands() const override;
+    uint32_t viewMode() const override;
+    bool grouped() const override;
     void setStatusText(const QString& text) override;
     void refreshViews() override;
     void startSearch(uint32_t minimumMs, bool silent) override;
     void startConnect(int index, bool reconnect) override;
     void setTimer(uint32_t id, int32_t ms) override;
     void setDeviceNotification(bool on) override { notification_ = on; }
-    void refreshConnectionRows() override {}
-    void rereadBands() override {}
+    void refreshConnectionRows() override;
+    void rereadBands() override;
     void emptyList() override { selected_ = -1; }
     void setBandsLocked(bool locked) override;
     void customizeToolbar() override;
@@ -99,6 +113,8 @@ public:
     void notifyAgent(uint32_t code, uint32_t value) override;
     void setToolbarShown(bool shown) override;
     void setStatusBarShown(bool shown) override;
+    void showConnectionStatus() override;
+    void showTargetNetwork(int index) override;
 
     bool deviceNotification() const { return notification_; }
     void setSelectedIndex(int index) { selected_ = index; }
@@ -107,6 +123,7 @@ public:
     QMenu* createPopupMenu() override;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -116,6 +133,9 @@ private:
     void rebuildAdapterMenu();
     QMenu* buildMenu(const QList<vdkit::MenuEntry>& entries, QMenu* into);
     QAction* commandAction(uint32_t command, const QString& text);
+    bool listCommand(uint32_t command);
+    void rebuildAfterWait();
+    void fitStatusPane();
     void applyRebar(const RebarState& state);
     RebarState collectRebar() const;
 
@@ -129,6 +149,11 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* adapterMenu_ = nullptr;
     QSplitter* splitter_ = nullptr;
+    CMainList* list_ = nullptr;
+    CStatusView* status_ = nullptr;
+    IListApi* listApi_ = nullptr;
+    IListCommands* listCommands_ = nullptr;
+    const IStrings* strings_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* indicator_ = nullptr;
     QList<QAction*> actions_;
@@ -140,6 +165,7 @@ private:
     uint32_t bandMode_ = kBandB | kBandG;
     bool notification_ = false;
     bool workersStopped_ = false;
+    bool countDue_ = false;  // a search's wait ends with the count of networks
 };
 
 }  // namespace vdmain

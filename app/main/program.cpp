@@ -18,7 +18,9 @@
 #include "app/main/busy_section.h"
 #include "app/main/html_log_dialog.h"
 #include "app/main/interrupt.h"
+#include "app/main/list_api.h"
 #include "app/main/main_frame.h"
+#include "app/main/main_list.h"
 #include "app/main/network_api.h"
 #include "app/main/program_host.h"
 #include "app/main/small_controls.h"
@@ -40,7 +42,8 @@ struct CVeradynProgram::Parts {
           modal(busy),
           presenter(strings, box, log),
           model(api, host, presenter, log),
-          commands(model) {}
+          commands(model),
+          listCommands(model) {}
 
     platform::ipc::SharedMapping mapping;
     CLogFile log;
@@ -55,6 +58,8 @@ struct CVeradynProgram::Parts {
     CErrorPresenter presenter;
     CNetworkModel model;
     CModelFrameCommands commands;
+    CLibraryListApi listApi;
+    CModelListCommands listCommands;
     CRegistryBarStore bars;
     std::optional<vdkit::SingleInstance> instance;
     std::optional<vdkit::MessageBoxes::Scope> boxes;
@@ -152,6 +157,8 @@ void CVeradynProgram::createFrame() {
                                                       app_.placement(),
                                                       {settings.refreshMs(), settings.allRefreshMs()},
                                                       settings.disable5G()});
+    p.frame->buildListPanes({p.model, p.api, p.listApi, p.listCommands, p.strings, p.package, p.log});
+    p.listCommands.setConnect([this] { parts_->frame->logic().ConnectSelected(); });
     p.frame->LoadWindowSettings();
     p.host.setStopTimers([this] { parts_->frame->logic().StopTimers(); });
 
@@ -165,6 +172,7 @@ void CVeradynProgram::createFrame() {
                 parts_->frame->refreshViews();
                 parts_->frame->startSearch(0, true);
             }
+            parts_->frame->rereadBands();
         });
         vdkit::answerRaiseRequests(*p.bridge, [this]() -> QWidget* { return parts_->frame.get(); });
     }
@@ -230,6 +238,7 @@ void CVeradynProgram::picturesAndClose(const QString& folder) {
     QDir().mkpath(folder);
     if (CMainFrame* f = parts_->frame.get()) {
         f->grab().save(QDir(folder).filePath(QStringLiteral("frame.png")));
+        if (QWidget* list = f->networkList()) list->grab().save(QDir(folder).filePath(QStringLiteral("list.png")));
         f->close();
     }
 }

@@ -166,6 +166,9 @@ public:
     int selected = -1;
     std::vector<int> rows;
     uint32_t bands = vdmain::kBandB | vdmain::kBandG;
+    uint32_t supported = vdmain::kBandA | vdmain::kBandB | vdmain::kBandG;
+    std::vector<std::string> dialogs;
+    std::vector<uint32_t> vendorBands;
     std::map<uint32_t, int32_t> timers;  // armed ones
     bool notification = false;
     QString status;
@@ -176,6 +179,9 @@ public:
     int selectedIndex() const override { return selected; }
     std::vector<int> selectedIndexes() const override { return rows; }
     uint32_t bandMode() const override { return bands; }
+    uint32_t supportedBands() const override { return supported; }
+    uint32_t viewMode() const override { return vdmain::kViewAll; }
+    bool grouped() const override { return false; }
     void setStatusText(const QString& text) override { status = text; }
     void refreshViews() override { ++refreshes; }
     void startSearch(uint32_t ms, bool) override { searches.push_back(ms); }
@@ -196,10 +202,12 @@ public:
     void showHelp() override {}
     void runSimpleMode() override {}
     void writeInfoReport() override {}
-    void setVendorBand(uint32_t, bool) override {}
+    void setVendorBand(uint32_t mode, bool) override { vendorBands.push_back(mode); }
     void notifyAgent(uint32_t, uint32_t) override {}
     void setToolbarShown(bool) override {}
     void setStatusBarShown(bool) override {}
+    void showConnectionStatus() override { dialogs.push_back("status, timers " + std::to_string(timers.size())); }
+    void showTargetNetwork(int index) override { dialogs.push_back("target " + std::to_string(index)); }
 };
 
 class NoCommands final : public vdmain::IFrameCommands {
@@ -333,6 +341,43 @@ TEST_F(FrameLogic, TheIndicatorCountsTheScannedNetworks) {
     rig_.start();
     logic_ = make();
     EXPECT_EQ(logic_->indicatorText(), QStringLiteral("Networks: 2"));
+}
+
+// The 5 GHz commands read the adapter's band mask and band mode in the radio-mode bits
+// (a 0x001, b 0x010, g 0x100) and write the mode back with only the a bit changed.
+TEST_F(FrameLogic, BandCommandsFollowTheAdaptersMaskAndMode) {
+    rig_.start();
+    logic_ = make();
+    view_.supported = vdmain::kBandB | vdmain::kBandG;
+    view_.bands = vdmain::kBandG;
+    EXPECT_FALSE(logic_->isEnabled(cmd::kBandOn));
+
+    view_.supported = vdmain::kBandA | vdmain::kBandB | vdmain::kBandG;
+    EXPECT_TRUE(logic_->isEnabled(cmd::kBandOn));
+    EXPECT_FALSE(logic_->isEnabled(cmd::kBandOff));
+    logic_->onCommand(cmd::kBandOn);
+    view_.bands = vdmain::kBandA | vdmain::kBandG;
+    EXPECT_TRUE(logic_->isEnabled(cmd::kBandOff));
+    logic_->onCommand(cmd::kBandOff);
+    EXPECT_EQ(view_.vendorBands, (std::vector<uint32_t>{vdmain::kBandA | vdmain::kBandG, vdmain::kBandG}));
+}
+
+TEST_F(FrameLogic, TheDialogCommandsOpenTheirDialogsWithTheTimersStoppedMeanwhile) {
+    rig_.api.air = {{0, "Meridian"}};
+    rig_.api.networks = {maintest::entry("Meridian", 0)};
+    rig_.start();
+    logic_ = make();
+    ASSERT_TRUE(logic_->isEnabled(cmd::kConnectionStatus));
+    logic_->StartTimers(false);
+    logic_->onCommand(cmd::kConnectionStatus);
+    EXPECT_EQ(view_.timers.size(), 2u);  // armed again afterwards
+
+    for (int i = 0; i < rig_.model.GetItemCount(); ++i)
+        if (rig_.model.GetItem(i).scan) view_.selected = i;
+    ASSERT_TRUE(logic_->isEnabled(cmd::kTargetNetwork));
+    logic_->onCommand(cmd::kTargetNetwork);
+    EXPECT_EQ(view_.dialogs,
+              (std::vector<std::string>{"status, timers 0", "target " + std::to_string(view_.selected)}));
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "app/main/html_log_dialog.h"
 #include "app/main/interrupt.h"
 #include "app/main/main_frame.h"
+#include "app/main/main_list.h"
 #include "app/main/program_host.h"
 #include "app/main/small_controls.h"
 #include "app/main/toolbar_customize.h"
+#include "tests/list/list_fakes.h"
 #include "tests/main/bar_store_fake.h"
 #include "tests/main/model_fakes.h"
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     api.networks = {maintest::entry("Home & Garden", 1, 0, -48), maintest::entry("cafe-guest", 0, 0, -71),
                     maintest::entry("OFFICE-5G", 1, 0, -60)};
     api.personal = {maintest::profile("Home", "Home & Garden", 4)};
+    api.air = {{0, "Home & Garden"}};
     maintest::FakeHost host;
     CResourceStrings strings(package);
     maintest::ScriptedBox box;
@@ -59,7 +62,12 @@ int main(int argc, char** argv) {
     maintest::MemoryBarStore bars;
     WindowPlacement placement;
 
+    listtest::ScriptedListApi listApi;
+    listApi.current = 0x110;
+    CModelListCommands listCommands(model);
+
     CMainFrame frame(FrameParts{package, model, commands, busy, presenter, log, interrupt, bars, placement, {0, 0}, 1});
+    frame.buildListPanes({model, api, listApi, listCommands, strings, package, log});
     frame.LoadWindowSettings();
     frame.show();
     frame.refreshViews();
@@ -79,7 +87,14 @@ int main(int argc, char** argv) {
         if (!menu) continue;
         frame.updateCommands();
         menu->adjustSize();
-        save(*menu, QStringLiteral("frame_menu_%1").arg(index++));
+        save(*menu, QStringLiteral("frame_menu_%1").arg(index));
+        int sub = 0;
+        for (QAction* item : menu->actions())
+            if (QMenu* submenu = item->menu()) {
+                submenu->adjustSize();
+                save(*submenu, QStringLiteral("frame_menu_%1_%2").arg(index).arg(sub++));
+            }
+        ++index;
     }
 
     QList<CToolbarCustomizeDlg::Button> buttons;

@@ -112,6 +112,13 @@ TEST_F(VeradynRun, FrameComesUpOnTheAdapterPaintsAndClosesCleanly) {
     const QImage frame(QString::fromStdString((pictures / "frame.png").string()));
     ASSERT_FALSE(frame.isNull());
     EXPECT_GE(frame.width(), 400);
+    // The network list pane draws the machine's networks: below its header, rows of text.
+    const QImage list(QString::fromStdString((pictures / "list.png").string()));
+    ASSERT_FALSE(list.isNull());
+    int inked = 0;
+    for (int y = 30; y < list.height(); ++y)
+        for (int x = 0; x < list.width(); ++x) inked += qGray(list.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(inked, 500);
 
     const std::string log = readAll(program_ / "Log" / "Veradyn.log");
     EXPECT_NE(log.find("Veradyn.Main Start..."), std::string::npos) << log;
