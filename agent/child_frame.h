@@ -136,6 +136,11 @@ public:
     bool connecting() const { return connecting_; }
     const QString& tooltip() const { return tip_; }
     uint32_t controlMode() const { return controlMode_; }
+    uint32_t vendor() const { return vendor_; }
+    bool isProtected() const { return protection_ != 0; }
+    // No command, attempt or suspend holds the poll.
+    bool pollRunning() const { return c_.timers.isArmed(timer::kPoll); }
+    IFrameServices& frame() const { return c_.frame; }
 
 private:
     struct Activation {

@@ -10,6 +10,9 @@
 #include "agent/child_frame.h"
 #include "agent/main_frame.h"
 #include "agent/qt_side.h"
+#include "agent/sync/store_calls.h"
+#include "agent/sync/taskbar_notifier.h"
+#include "agent/sync_binding.h"
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/help.h"
@@ -90,8 +93,19 @@ int main(int argc, char** argv) {
     CLibraryGate gate;
     CAdapterCalls frameCalls(libraries, gate);
     CMappingMainLink mainLink;
-    IAgentParts parts;  // the pipe client, synchronisation, logon update and notifier bind here
     CPackageStrings strings(resources);
+    auto showHelp = [&](const QString& topic) {
+        if (!help)
+            help = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
+                                                       QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        help->showTopic(topic);
+    };
+    CTaskbarNotifier notifier(resources);
+    if (!SetupAgentNotifier(notifier)) log.Warn("the notifier has no skin");
+    notifier.setHelp(showHelp);
+    CLibraryStoreCalls store;
+    CServiceControl service;
+    CAgentSyncParts parts(SyncBindingContext{store, service, strings, log, &notifier});
     const std::string mainProgram = (platform::programFolder() / "Veradyn").string();
 
     auto makeChild = [&](IFrameServices& frame) {
@@ -110,18 +124,12 @@ int main(int argc, char** argv) {
     CMainFrame frame(FrameContext{frameCalls, mainLink, parts, strings, log, makeChild, int32_t(settings.disable5G()),
                                   int32_t(settings.maxItems())});
 
+    parts.attach(frame);
+
     CFrameTarget target;
     vdkit::WindowBridge bridge(&target);
     if (bridge.create(vdkit::kAgentWindowClass, vdkit::kAgentWindowClass) != 0) return 1;
-    target.onHelp = [&] {
-        frame.OnHelp([&] {
-            if (!help)
-                help = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
-                                                           QStandardPaths::writableLocation(
-                                                               QStandardPaths::CacheLocation));
-            help->showTopic(QStringLiteral("Basic/Radio.htm"));
-        });
-    };
+    target.onHelp = [&] { frame.OnHelp([&] { showHelp(QStringLiteral("Basic/Radio.htm")); }); };
     vdkit::acceptAgentNotices(bridge, [&](const vdkit::AgentNotice& notice) { frame.Relay(notice); });
     bridge.setHandler(platform::ipc::WM_CLOSE, [&](const platform::ipc::Message&) -> int64_t {
         frame.Close();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "agent/sync/wzc_sync.h"
 #include "platform/registry/registry.h"
 #include "platform/time/clock.h"
 
@@ -178,7 +179,21 @@ void CMainFrame::OnWzcList(std::span<const uint8_t> body) {
 }
 
 void CMainFrame::OnLogonRenewal() {
-    Broadcast([](CChildFrame& child) { child.StartLogonWait(); });
+    // A child whose logon mark the check finds and deletes is left to that mark.
+    struct Window final : IRenewTarget {
+        CMainFrame* frame;
+        CChildFrame* child;
+        Window(CMainFrame* f, CChildFrame* c) : frame(f), child(c) {}
+        uint32_t CheckLogonUpdate() override { return frame->CheckLogonUpdate(); }
+        void StartLogonWait() override { child->StartLogonWait(); }
+    };
+    std::vector<Window> windows;
+    for (CChildFrame* child : children())
+        if (!child->closed()) windows.emplace_back(this, child);
+    std::vector<IRenewTarget*> targets;
+    for (Window& window : windows) targets.push_back(&window);
+    RenewProfilesProc(targets, c_.log);
+    Reap();
 }
 
 void CMainFrame::OnHelp(const std::function<void()>& showHelp) {

@@ -185,4 +185,12 @@ void CTaskbarNotifier::paintEvent(QPaintEvent*) {
     if (const QPixmap icon = systemIcon(icon_); !icon.isNull()) painter.drawPixmap(QRect(16, 6, 16, 16), icon);
 }
 
+bool SetupAgentNotifier(CTaskbarNotifier& notifier) {
+    if (!notifier.LoadSkinBitmap(CTaskbarNotifier::kSkinBitmap, 255, 0, 0)) return false;
+    notifier.SetFonts(QApplication::font().family(), 90, 0);
+    notifier.SetTextColor(QColor(0, 0, 255));
+    notifier.SetTextRect(QRect(12, 38, notifier.skin().width() - 24, notifier.skin().height() - 94));
+    return true;
+}
+
 }  // namespace vdagent

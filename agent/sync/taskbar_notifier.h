@@ -100,4 +100,8 @@ private:
     std::function<void(const QString&)> help_;
 };
 
+// The agent's popup as its frame sets it up: skin 901 with red cut out, the application's font,
+// blue text above the check box and the buttons. False without the skin.
+bool SetupAgentNotifier(CTaskbarNotifier& notifier);
+
 }  // namespace vdagent

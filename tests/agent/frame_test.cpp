@@ -248,6 +248,13 @@ TEST_F(Frame, TheServicesNoticesReachEveryChild) {
               2);
     frame.OnLogonRenewal();
     for (const auto& made : made_) EXPECT_TRUE(made->timers.isArmed(vdagent::timer::kLogonWait));
+
+    // A logon mark still there: the check deletes it and passes over the child it ran for.
+    for (const auto& made : made_) made->timers.killTimer(vdagent::timer::kLogonWait);
+    ASSERT_NO_FATAL_FAILURE(setUser("LogonUpdate", 1));
+    frame.OnLogonRenewal();
+    EXPECT_FALSE(made_.at(0)->timers.isArmed(vdagent::timer::kLogonWait));
+    EXPECT_TRUE(made_.at(1)->timers.isArmed(vdagent::timer::kLogonWait));
 }
 
 TEST_F(Frame, SessionEndClosesEveryChild) {

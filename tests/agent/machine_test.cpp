@@ -183,6 +183,10 @@ namespace {
 class AgentProgram : public vdtest::LibraryMachineTest {
 protected:
     AgentProgram() : LibraryMachineTest("libvdchip01.so") {}
+    // The agent's pipe client starts the maker's service when it finds no pipe: it runs from the
+    // start here, and goes with the machine.
+    void startServices() override { ASSERT_NO_FATAL_FAILURE(maker_.start()); }
+    void stopServices() override { maker_.stop(); }
     void SetUp() override {
         LibraryMachineTest::SetUp();
         platform::setClock(nullptr);  // a program of its own runs on the host's clock
@@ -194,6 +198,8 @@ protected:
         }
         return done();
     }
+
+    vdtest::MachineService maker_{"XVERADYN"};
 };
 
 TEST_F(AgentProgram, RunsOncePerSessionAndEndsOnKillWlanAgent) {

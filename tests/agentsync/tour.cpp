@@ -42,10 +42,8 @@ int main(int argc, char** argv) {
                CTaskbarNotifier::kIconWarning}}) {
         CTaskbarNotifier notifier(package);
         notifier.setTaskbar([] { return ScreenRect{0, 738, 1024, 768}; });
-        if (!notifier.LoadSkinBitmap(CTaskbarNotifier::kSkinBitmap, 255, 0, 255)) return 1;
-        notifier.SetFonts(QApplication::font().family(), 90, 0);
+        if (!SetupAgentNotifier(notifier)) return 1;
         notifier.SetIcon(shot.icon);
-        notifier.SetTextRect(QRect(12, 38, notifier.skin().width() - 24, notifier.skin().height() - 94));
         notifier.Popup(QString::fromUtf8(shot.text), 5, 15000, 5);
         notifier.animation().OnTimer(INotifierTimers::kAppear);  // at full size
         save(notifier, QString::fromLatin1(shot.name));
