@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         if (started_) {
             KillWlanAgent();
-            agent_.wait(20000, nullptr);
+            EXPECT_EQ(agent_.wait(20000, nullptr), 0u) << "the agent did not end";
         }
         ServiceMachineTest::TearDown();
     }
