@@ -14,7 +14,7 @@ constexpr uint32_t kKindShared = 1, kKindOwn = 2;
 constexpr uint32_t kEncryptionNone = 1;
 constexpr uint32_t kEndOfList = 259;
 constexpr uint32_t kUnencrypted = 2603;
-constexpr uint32_t kSliceMs = vdmain::CInterrupt::kSliceMs;
+constexpr uint32_t kSliceMs = vdkit::CInterrupt::kSliceMs;
 
 std::string nameOf(const char* field, size_t size) { return std::string(platform::fieldText(std::span(field, size))); }
 std::string profileName(const BASICPROFILE_INFO& p) { return nameOf(p.name, sizeof p.name); }

@@ -25,8 +25,8 @@
 #include "agent/agent_api.h"
 #include "agent/agent_ports.h"
 #include "app/kit/agent_messages.h"
-#include "app/main/error_presentation.h"
-#include "app/main/interrupt.h"
+#include "app/kit/interrupt.h"
+#include "app/kit/program_ui.h"
 #include "common/log_file.h"
 
 namespace vdagent {
@@ -67,7 +67,7 @@ struct ChildContext {
     ITimers& timers;
     IFrameServices& frame;
     IAgentParts& parts;
-    const vdmain::IStrings& strings;
+    const vdkit::IStrings& strings;
     CLogFile& log;
     // Runs a call later on the UI thread.
     std::function<void(std::function<void()>)> postToUi;
@@ -226,7 +226,7 @@ private:
     uint64_t pendingAttempt_ = 0;    // the attempt whose request may still run; 0 none
     int32_t activationResult_ = -1;  // -1 waiting, 1 activated, 0 refused or failed
 
-    vdmain::CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
     std::thread connection_;
 };
 

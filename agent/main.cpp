@@ -20,8 +20,8 @@
 #include "app/kit/resource_package.h"
 #include "app/kit/single_instance.h"
 #include "app/kit/system_events.h"
+#include "app/kit/ui_post.h"
 #include "app/kit/window_bridge.h"
-#include "app/main/ui_post.h"
 #include "common/log_file.h"
 #include "common/vdlancmn.h"
 #include "platform/process/process.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
             if (o->child) o->child->OnTimer(id);
         });
         ChildContext context{o->calls,     o->tray,     *o->timers,  frame,
-                             parts,        strings,     log,         vdmain::postTo(&o->context),
+                             parts,        strings,     log,         vdkit::postTo(&o->context),
                              startProgram, mainProgram, openUserHive};
         ChildSlot slot{owned, std::make_unique<CChildFrame>(context, &o->calls)};
         o->child = slot.child.get();

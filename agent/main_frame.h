@@ -43,7 +43,7 @@ struct FrameContext {
     IAgentApi& libraries;  // the frame's own calls (the adapter scan)
     IMainWindowLink& main;
     IAgentParts& parts;
-    const vdmain::IStrings& strings;
+    const vdkit::IStrings& strings;
     CLogFile& log;
     // Makes a child bound to the frame; the frame starts it.
     std::function<ChildSlot(IFrameServices& frame)> makeChild;

@@ -9,9 +9,9 @@
 
 #include "agent/agent_ports.h"
 #include "agent/main_frame.h"
+#include "app/kit/program_ui.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/timer_bridge.h"
-#include "app/main/error_presentation.h"
 #include "platform/ipc/mapping.h"
 
 class QMenu;
@@ -70,7 +70,7 @@ private:
     platform::ipc::SharedMapping mapping_;
 };
 
-class CPackageStrings final : public vdmain::IStrings {
+class CPackageStrings final : public vdkit::IStrings {
 public:
     explicit CPackageStrings(const vdkit::ResourcePackage& resources) : resources_(resources) {}
     QString text(uint32_t id) const override { return resources_.string(id); }

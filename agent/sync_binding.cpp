@@ -4,7 +4,7 @@
 #include "agent/sync/taskbar_notifier.h"
 #include "agent/sync/wzc_sync.h"
 #include "app/kit/message_dialog.h"
-#include "app/main/ui_post.h"
+#include "app/kit/ui_post.h"
 #include "common/secret_bytes.h"
 
 namespace vdagent {
@@ -15,7 +15,7 @@ bool CUiHandOver::run(std::function<void()> work) {
     std::unique_lock guard(lock_);
     if (closed_) return false;
     queue_.push_back(call);
-    vdmain::postTo (&context_)([this] { Drain(); });
+    vdkit::postTo (&context_)([this] { Drain(); });
     finished_.wait(guard, [&] { return call->finished || call->abandoned; });
     return call->finished;
 }

@@ -22,7 +22,7 @@
 #include "agent/agent_ports.h"
 #include "agent/sync/pipe_client.h"
 #include "agent/sync/sync_ports.h"
-#include "app/main/error_presentation.h"
+#include "app/kit/program_ui.h"
 #include "common/log_file.h"
 
 namespace vdagent {
@@ -80,7 +80,7 @@ private:
 // One child as the synchronisation's host.
 class CChildSyncHost final : public ISyncHost {
 public:
-    CChildSyncHost(CChildFrame& child, const vdmain::IStrings& strings) : child_(child), strings_(strings) {}
+    CChildSyncHost(CChildFrame& child, const vdkit::IStrings& strings) : child_(child), strings_(strings) {}
 
     bool isProtected() const override;
     bool pollRunning() const override;
@@ -91,13 +91,13 @@ public:
 
 private:
     CChildFrame& child_;
-    const vdmain::IStrings& strings_;
+    const vdkit::IStrings& strings_;
 };
 
 struct SyncBindingContext {
     IStoreCalls& store;
     IServiceControl& service;
-    const vdmain::IStrings& strings;
+    const vdkit::IStrings& strings;
     CLogFile& log;
     CTaskbarNotifier* notifier = nullptr;  // none: no popup
     std::string pipe = kAgentPipe;

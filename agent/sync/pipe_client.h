@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "agent/sync/sync_ports.h"
-#include "app/main/interrupt.h"
+#include "app/kit/interrupt.h"
 #include "common/log_file.h"
 #include "netmgmt/agent_pipe.h"
 #include "platform/ipc/pipe.h"
@@ -66,7 +66,7 @@ private:
     IServiceControl& service_;
     CLogFile& log_;
     const std::string pipe_;
-    vdmain::CInterrupt quit_;
+    vdkit::CInterrupt quit_;
     std::mutex lock_;  // guards current_ against stop()
     platform::ipc::Pipe* current_ = nullptr;
     std::thread thread_;

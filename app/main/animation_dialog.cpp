@@ -7,13 +7,13 @@
 #include <stop_token>
 #include <utility>
 
-#include "app/main/interrupt.h"
+#include "app/kit/interrupt.h"
 #include "common/log_file.h"
 
 namespace vdmain {
 
-CAnimationDlg::CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const CInterrupt& interrupt,
-                             CLogFile& log)
+CAnimationDlg::CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view,
+                             const vdkit::CInterrupt& interrupt, CLogFile& log)
     : owner_(owner), view_(std::move(view)), interrupt_(interrupt), log_(log) {}
 
 CAnimationDlg::~CAnimationDlg() {
@@ -76,8 +76,8 @@ void CAnimationDlg::Close() {
     owner_.activateIfNoneActive();
 }
 
-CAnimationRunner::CAnimationRunner(AnimationOwner& owner, ViewFactory views, const CInterrupt& interrupt, CLogFile& log,
-                                   Post post, Rebuild rebuild)
+CAnimationRunner::CAnimationRunner(AnimationOwner& owner, ViewFactory views, const vdkit::CInterrupt& interrupt,
+                                   CLogFile& log, Post post, Rebuild rebuild)
     : owner_(owner),
       views_(std::move(views)),
       interrupt_(interrupt),
@@ -124,7 +124,7 @@ void CAnimationRunner::startQueued() {
     runUnderDialog(std::move(jobs));
 }
 
-void CAnimationRunner::interruptAndJoin(CInterrupt& interrupt) {
+void CAnimationRunner::interruptAndJoin(vdkit::CInterrupt& interrupt) {
     interrupt.signal();
     queue_.clear();
     if (dialog_) dialog_->JoinThreads();

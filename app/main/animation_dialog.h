@@ -17,13 +17,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/kit/interrupt.h"
 #include "app/main/worker_threads.h"
 
 class CLogFile;
 
 namespace vdmain {
-
-class CInterrupt;
 
 // The window that the dialog disables while it runs.
 class AnimationOwner {
@@ -46,7 +45,7 @@ public:
 
 class CAnimationDlg {
 public:
-    CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const CInterrupt& interrupt,
+    CAnimationDlg(AnimationOwner& owner, std::unique_ptr<AnimationView> view, const vdkit::CInterrupt& interrupt,
                   CLogFile& log);
     ~CAnimationDlg();  // joins the threads that still run
     CAnimationDlg(const CAnimationDlg&) = delete;
@@ -69,7 +68,7 @@ public:
 private:
     AnimationOwner& owner_;
     std::unique_ptr<AnimationView> view_;
-    const CInterrupt& interrupt_;
+    const vdkit::CInterrupt& interrupt_;
     CLogFile& log_;
     bool disabledOwner_ = false;
     bool shown_ = false;
@@ -89,8 +88,8 @@ public:
     // Makes the widget of one dialog; the dialog drops it when it is deleted.
     using ViewFactory = std::function<std::unique_ptr<AnimationView>()>;
 
-    CAnimationRunner(AnimationOwner& owner, ViewFactory views, const CInterrupt& interrupt, CLogFile& log, Post post,
-                     Rebuild rebuild);
+    CAnimationRunner(AnimationOwner& owner, ViewFactory views, const vdkit::CInterrupt& interrupt, CLogFile& log,
+                     Post post, Rebuild rebuild);
     ~CAnimationRunner();
 
     // RunWithAnimation: on the UI thread; returns once the job's wait has closed, or at once when
@@ -98,7 +97,7 @@ public:
     void run(Job job);
     // Shut-down and device removal: signals the interrupt, drops the queue, and joins every
     // worker of the running wait before it returns.
-    void interruptAndJoin(CInterrupt& interrupt);
+    void interruptAndJoin(vdkit::CInterrupt& interrupt);
 
     State state() const { return state_; }
     size_t queued() const { return queue_.size(); }
@@ -109,7 +108,7 @@ private:
 
     AnimationOwner& owner_;
     ViewFactory views_;
-    const CInterrupt& interrupt_;
+    const vdkit::CInterrupt& interrupt_;
     CLogFile& log_;
     Post post_;
     Rebuild rebuild_;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "app/kit/program_ui.h"
 #include "app/main/list_columns.h"
 
 class QCheckBox;
@@ -16,7 +17,7 @@ class ResourcePackage;
 
 namespace vdmain {
 
-class IStrings;
+using vdkit::IStrings;
 
 struct ColumnChoice {
     int logical = 0;

@@ -250,7 +250,7 @@ bool CConnectionManager::ConfirmConnect(int index, bool alwaysAsk) {
     return ask(text, mb::kYesNo | mb::kIconExclamation) == mb::kIdYes;
 }
 
-bool CConnectionManager::connectAndReport(const CONNECT_PARAM& param, const CInterrupt&) {
+bool CConnectionManager::connectAndReport(const CONNECT_PARAM& param, const vdkit::CInterrupt&) {
     // The model's wait ends at the application's interrupt through its host.
     return ConnectAndReport(param);
 }

@@ -167,7 +167,7 @@ public:
     bool ConfirmConnect(int index, bool alwaysAsk);
     // On the connect thread: waits for the link, tells the agent; true when linked.
     bool ConnectAndReport(const CONNECT_PARAM& param);
-    bool connectAndReport(const CONNECT_PARAM& param, const CInterrupt& interrupt) override;
+    bool connectAndReport(const CONNECT_PARAM& param, const vdkit::CInterrupt& interrupt) override;
 
     // The tray state. Any thread.
     void UpdateTrayStatus(uint32_t event, int32_t signal);

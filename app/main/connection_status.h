@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "app/kit/program_ui.h"
 #include "app/main/list_api.h"
 #include "app/main/network_details.h"
 #include "app/main/network_model.h"
@@ -17,7 +18,7 @@ class CLogFile;
 namespace vdmain {
 
 class CErrorPresenter;
-class IStrings;
+using vdkit::IStrings;
 
 // What the rows read from.
 struct StatusSources {

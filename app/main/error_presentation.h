@@ -6,30 +6,17 @@
 
 #include <QString>
 
+#include "app/kit/message_dialog.h"
+#include "app/kit/program_ui.h"
+
 class CLogFile;
 
 namespace vdmain {
 
-// Message box types and answers, numbered as the system numbers them.
-namespace mb {
-inline constexpr unsigned kOk = 0, kYesNo = 4;
-inline constexpr unsigned kIconHand = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30;
-inline constexpr int kIdOk = 1, kIdYes = 6, kIdNo = 7;
-}  // namespace mb
-
-// Resource strings by id; a missing one is empty. Formats carry %1, %2, ... placeholders.
-class IStrings {
-public:
-    virtual ~IStrings() = default;
-    virtual QString text(uint32_t id) const = 0;
-};
-
-// The program's message box: shows text with a type (buttons and icon), answers the button id.
-class IMessageBox {
-public:
-    virtual ~IMessageBox() = default;
-    virtual int show(const QString& text, unsigned type) = 0;
-};
+// The kit's message-box numbers and the program's strings and box, by their names here.
+namespace mb = vdkit::mb;
+using vdkit::IMessageBox;
+using vdkit::IStrings;
 
 // format with its %1 put in, in one pass (a "%1" inside the argument stays as it is).
 QString formatText(const QString& format, const QString& argument);

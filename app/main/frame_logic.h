@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "app/kit/menu_description.h"
+#include "app/kit/program_ui.h"
 #include "app/main/busy_section.h"
 #include "app/main/frame_commands.h"
 #include "app/main/monitor_state.h"
@@ -21,8 +22,8 @@ class CLogFile;
 namespace vdmain {
 
 class CBusyLock;
-class IStrings;
-class IMessageBox;
+using vdkit::IMessageBox;
+using vdkit::IStrings;
 
 namespace cmd {
 inline constexpr uint32_t kAddProfile = 32804, kEditProfiles = 32805, kSearch = 32807, kSimpleMode = 32814,

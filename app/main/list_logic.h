@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/kit/program_ui.h"
 #include "app/main/list_api.h"
 #include "app/main/list_columns.h"
 #include "app/main/list_rows.h"
@@ -16,7 +17,7 @@ class CLogFile;
 
 namespace vdmain {
 
-class IStrings;
+using vdkit::IStrings;
 
 // The live signal of the linked network, as the details list reports it.
 struct SIGNAL_RECORD {

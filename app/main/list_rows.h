@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "app/kit/program_ui.h"
 #include "app/main/list_columns.h"
 #include "app/main/network_model.h"
 
@@ -15,7 +16,7 @@ class CLogFile;
 
 namespace vdmain {
 
-class IStrings;
+using vdkit::IStrings;
 
 enum ListGroup : int { kGroupLinked = 1, kGroupProfiles = 2, kGroupOthers = 3 };
 inline constexpr uint32_t kGroupTitle[] = {0, 1123, 1120, 1122};

@@ -18,20 +18,20 @@
 #include "app/kit/agent_messages.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/help.h"
+#include "app/kit/interrupt.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/text_format.h"
 #include "app/kit/timer_bridge.h"
+#include "app/kit/ui_post.h"
 #include "app/main/animation_dialog.h"
 #include "app/main/animation_widget.h"
 #include "app/main/connection_status.h"
 #include "app/main/connection_status_dialog.h"
 #include "app/main/html_log_dialog.h"
-#include "app/main/interrupt.h"
 #include "app/main/main_list.h"
 #include "app/main/status_view.h"
 #include "app/main/target_network_dialog.h"
 #include "app/main/toolbar_customize.h"
-#include "app/main/ui_post.h"
 #include "app/main/worker_threads.h"
 #include "common/log_file.h"
 #include "netmgmt/vdlannet.h"
@@ -63,7 +63,7 @@ namespace {
 class ModelReporter final : public ConnectReporter {
 public:
     explicit ModelReporter(CNetworkModel& model) : model_(model) {}
-    bool connectAndReport(const CONNECT_PARAM& param, const CInterrupt&) override {
+    bool connectAndReport(const CONNECT_PARAM& param, const vdkit::CInterrupt&) override {
         return param.item.hasProfile && model_.WaitConnect(param.profile);
     }
 
@@ -89,7 +89,7 @@ CMainFrame::CMainFrame(FrameParts parts, QWidget* parent) : QMainWindow(parent),
     clips_ = std::make_unique<PackageClips>(parts_.package);
     owner_ = std::make_unique<CWidgetOwner>(this);
     runner_ = std::make_unique<CAnimationRunner>(*owner_, widgetViews(clips_.get(), this), parts_.interrupt, parts_.log,
-                                                 postTo(this), [this] { rebuildAfterWait(); });
+                                                 vdkit::postTo(this), [this] { rebuildAfterWait(); });
 
     buildMenus();
     buildToolbar();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/kit/interrupt.h"
 #include "app/main/application.h"
 #include "app/main/bar_state.h"
 #include "app/main/frame_logic.h"
@@ -31,7 +32,6 @@ class IListCommands;
 struct ListWidgets;
 class CWidgetOwner;
 class PackageClips;
-class CInterrupt;
 
 struct FrameParts {
     const vdkit::ResourcePackage& package;
@@ -40,7 +40,7 @@ struct FrameParts {
     CBusyLock& busy;
     CErrorPresenter& presenter;
     CLogFile& log;
-    CInterrupt& interrupt;
+    vdkit::CInterrupt& interrupt;
     BarStateStore& bars;
     WindowPlacement& placement;
     CMainFrameLogic::Intervals intervals;

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "app/kit/program_ui.h"
 #include "app/main/list_api.h"
 #include "app/main/list_logic.h"
 #include "app/main/network_model.h"
@@ -17,7 +18,7 @@ class CLogFile;
 
 namespace vdmain {
 
-class IStrings;
+using vdkit::IStrings;
 
 class CNetworkDetails {
 public:

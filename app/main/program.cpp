@@ -9,22 +9,22 @@
 
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/app_settings.h"
+#include "app/kit/interrupt.h"
 #include "app/kit/message_dialog.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/single_instance.h"
 #include "app/kit/system_events.h"
+#include "app/kit/ui_post.h"
 #include "app/kit/window_bridge.h"
 #include "app/main/bar_state.h"
 #include "app/main/busy_section.h"
 #include "app/main/html_log_dialog.h"
-#include "app/main/interrupt.h"
 #include "app/main/list_api.h"
 #include "app/main/main_frame.h"
 #include "app/main/main_list.h"
 #include "app/main/network_api.h"
 #include "app/main/program_host.h"
 #include "app/main/small_controls.h"
-#include "app/main/ui_post.h"
 #include "common/library.h"
 #include "common/log_file.h"
 #include "platform/text/text.h"
@@ -34,7 +34,7 @@ namespace vdmain {
 // The process-wide objects, in the order they are built.
 struct CVeradynProgram::Parts {
     explicit Parts(CVeradynProgram& owner)
-        : busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, postTo(&owner)),
+        : busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, vdkit::postTo(&owner)),
           host(&owner, busy, interrupt, [this] { return std::string(platform::fieldText(model.GetAdapterId().name)); }),
           package(vdkit::ResourcePackage::programFolderPath()),
           strings(package),
@@ -47,7 +47,7 @@ struct CVeradynProgram::Parts {
 
     platform::ipc::SharedMapping mapping;
     CLogFile log;
-    CInterrupt interrupt;
+    vdkit::CInterrupt interrupt;
     CBusyLock busy;
     CProgramModelHost host;
     CLibraryNetworkApi api;

@@ -5,11 +5,11 @@
 
 #include "app/kit/agent_messages.h"
 #include "app/kit/app_settings.h"
+#include "app/kit/interrupt.h"
 #include "app/kit/resource_package.h"
+#include "app/kit/ui_post.h"
 #include "app/main/application.h"
 #include "app/main/busy_section.h"
-#include "app/main/interrupt.h"
-#include "app/main/ui_post.h"
 
 namespace vdmain {
 
@@ -26,7 +26,7 @@ int CProgramMessageBox::show(const QString& text, unsigned type) {
 void CBusyModalSection::enter() { busy_.enter(); }
 void CBusyModalSection::leave() { busy_.leave(); }
 
-CProgramModelHost::CProgramModelHost(QObject* context, CBusyLock& busy, const CInterrupt& interrupt,
+CProgramModelHost::CProgramModelHost(QObject* context, CBusyLock& busy, const vdkit::CInterrupt& interrupt,
                                      std::function<std::string()> adapterName)
     : context_(context), busy_(busy), interrupt_(interrupt), adapterName_(std::move(adapterName)) {}
 
@@ -47,7 +47,7 @@ void CProgramModelHost::StopTimers() {
     if (stopTimers_) stopTimers_();
 }
 
-void CProgramModelHost::PostToUi(std::function<void()> call) { postTo(context_)(std::move(call)); }
+void CProgramModelHost::PostToUi(std::function<void()> call) { vdkit::postTo(context_)(std::move(call)); }
 
 bool CProgramModelHost::WaitInterruptible(uint32_t milliseconds) { return interrupt_.sleepFor(milliseconds); }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/kit/interrupt.h"
 #include "app/kit/message_dialog.h"
 #include "app/main/error_presentation.h"
 #include "app/main/network_model.h"
@@ -17,7 +18,6 @@ class ResourcePackage;
 namespace vdmain {
 
 class CBusyLock;
-class CInterrupt;
 
 class CResourceStrings final : public IStrings {
 public:
@@ -52,7 +52,7 @@ private:
 class CProgramModelHost final : public IModelHost {
 public:
     // context: a UI-thread object that outlives every worker; adapterName: the model's adapter.
-    CProgramModelHost(QObject* context, CBusyLock& busy, const CInterrupt& interrupt,
+    CProgramModelHost(QObject* context, CBusyLock& busy, const vdkit::CInterrupt& interrupt,
                       std::function<std::string()> adapterName);
     void SetPending(bool on) override;
     void NotifyAgent(uint32_t code, uint32_t value, std::span<const uint8_t> extra) override;
@@ -72,7 +72,7 @@ public:
 private:
     QObject* context_;
     CBusyLock& busy_;
-    const CInterrupt& interrupt_;
+    const vdkit::CInterrupt& interrupt_;
     std::function<std::string()> adapterName_;
     std::function<void()> stopTimers_;
     std::function<void(uint32_t, int32_t)> tray_;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "app/kit/interrupt.h"
 #include "app/main/busy_section.h"
 #include "app/main/error_presentation.h"
-#include "app/main/interrupt.h"
 #include "common/log_file.h"
 
 namespace vdmain {
@@ -37,12 +37,12 @@ public:
 private:
     CSimpleWorkers& workers_;
     std::lock_guard<std::mutex> hold_;
-    CMinimumWait wait_;
+    vdkit::CMinimumWait wait_;
     bool showCount_;
 };
 
 CSimpleWorkers::CSimpleWorkers(SimpleModeWindow& window, const IStrings& strings, CBusyLock& busy,
-                               const CInterrupt& interrupt, CLogFile& log, Post post)
+                               const vdkit::CInterrupt& interrupt, CLogFile& log, Post post)
     : window_(window), strings_(strings), busy_(busy), interrupt_(interrupt), log_(log), post_(std::move(post)) {}
 
 CSimpleWorkers::~CSimpleWorkers() { threads_.joinAll(); }
@@ -103,7 +103,7 @@ void CSimpleWorkers::StartConnect(const CONNECT_PARAM& param, ConnectReporter& r
     start([this, param, &reporter] { Connect(param, reporter); });
 }
 
-void CSimpleWorkers::StopNetSearch(CInterrupt& interrupt) {
+void CSimpleWorkers::StopNetSearch(vdkit::CInterrupt& interrupt) {
     interrupt.signal();
     threads_.joinAll();
 }

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include "app/kit/interrupt.h"
+#include "app/kit/program_ui.h"
 #include "app/main/worker_threads.h"
 
 class CLogFile;
@@ -22,8 +24,7 @@ class CLogFile;
 namespace vdmain {
 
 class CBusyLock;
-class CInterrupt;
-class IStrings;
+using vdkit::IStrings;
 
 // Where and how the window shows a worker's animation.
 struct SearchAnimation {
@@ -59,8 +60,8 @@ class CSimpleWorkers {
 public:
     using Post = std::function<void(std::function<void()>)>;  // to the UI thread
 
-    CSimpleWorkers(SimpleModeWindow& window, const IStrings& strings, CBusyLock& busy, const CInterrupt& interrupt,
-                   CLogFile& log, Post post);
+    CSimpleWorkers(SimpleModeWindow& window, const IStrings& strings, CBusyLock& busy,
+                   const vdkit::CInterrupt& interrupt, CLogFile& log, Post post);
     ~CSimpleWorkers();  // joins every worker
     CSimpleWorkers(const CSimpleWorkers&) = delete;
     CSimpleWorkers& operator=(const CSimpleWorkers&) = delete;
@@ -75,7 +76,7 @@ public:
     void StartSearchForAddedProfile(uint32_t profileId);
     void StartConnect(const CONNECT_PARAM& param, ConnectReporter& reporter);
     // Signals the interrupt and waits for every worker.
-    void StopNetSearch(CInterrupt& interrupt);
+    void StopNetSearch(vdkit::CInterrupt& interrupt);
 
 private:
     class AnimationGuard;
@@ -86,7 +87,7 @@ private:
     SimpleModeWindow& window_;
     const IStrings& strings_;
     CBusyLock& busy_;
-    const CInterrupt& interrupt_;
+    const vdkit::CInterrupt& interrupt_;
     CLogFile& log_;
     Post post_;
     std::mutex animation_;  // one worker owns the animation at a time

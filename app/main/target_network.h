@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "app/kit/program_ui.h"
 #include "app/main/list_api.h"
 #include "app/main/network_model.h"
 
@@ -17,7 +18,7 @@ class CLogFile;
 
 namespace vdmain {
 
-class IStrings;
+using vdkit::IStrings;
 
 enum TargetColumn : int { kTargetSsid, kTargetMarks, kTargetSignal, kTargetChannel, kTargetBssid, kTargetColumnCount };
 inline constexpr std::array<uint32_t, kTargetColumnCount> kTargetTitles = {185, 273, 274, 275, 276};

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "app/kit/interrupt.h"
 #include "app/main/busy_section.h"
-#include "app/main/interrupt.h"
 #include "common/log_file.h"
 
 namespace vdmain {
@@ -43,7 +43,7 @@ SearchOutcome runNetSearch(const WorkerContext& context, uint32_t minimumMs) {
         context.log.Debug("NetSearch Quit");
         return {-1, false};
     }
-    CMinimumWait wait(context.interrupt, minimumMs);
+    vdkit::CMinimumWait wait(context.interrupt, minimumMs);
     context.log.Debug("NetSearch Completed");
     const bool full = wait.finish();
     if (!full) context.log.Info("thread sleep terminated");
@@ -53,7 +53,7 @@ SearchOutcome runNetSearch(const WorkerContext& context, uint32_t minimumMs) {
 ConnectOutcome runConnect(const WorkerContext& context, const CONNECT_PARAM& param, ConnectReporter& reporter) {
     context.log.Debug("ConnectThread Start");
     context.busy.SetPending();
-    CMinimumWait wait(context.interrupt, 0);
+    vdkit::CMinimumWait wait(context.interrupt, 0);
     const bool linked = reporter.connectAndReport(param, context.interrupt);
     context.log.Debug("ConnectThread Completed");
     const bool full = wait.finish();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/kit/interrupt.h"
 #include "common/profile_records.h"
 #include "netmgmt/scan_records.h"
 
@@ -20,7 +21,6 @@ class CLogFile;
 namespace vdmain {
 
 class CBusyLock;
-class CInterrupt;
 
 // Which of the copies of a connect parameter its item carries. The copies sit in the record
 // itself, so the item holds marks instead of pointers and the record can be copied freely.
@@ -57,12 +57,12 @@ CONNECT_PARAM makeConnectParam(uint32_t owner, bool reconnect, const BASICPROFIL
 class ConnectReporter {
 public:
     virtual ~ConnectReporter() = default;
-    virtual bool connectAndReport(const CONNECT_PARAM& param, const CInterrupt& interrupt) = 0;
+    virtual bool connectAndReport(const CONNECT_PARAM& param, const vdkit::CInterrupt& interrupt) = 0;
 };
 
 struct WorkerContext {
     CBusyLock& busy;
-    const CInterrupt& interrupt;
+    const vdkit::CInterrupt& interrupt;
     CLogFile& log;
 };
 

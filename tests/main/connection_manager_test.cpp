@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/interrupt.h"
 #include "app/main/connection_manager.h"
-#include "app/main/interrupt.h"
 #include "tests/main/manager_fakes.h"
 #include "tests/support/machine.h"
 

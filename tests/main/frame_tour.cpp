@@ -9,11 +9,11 @@
 
 #include <cstdio>
 
+#include "app/kit/interrupt.h"
 #include "app/kit/resource_package.h"
 #include "app/main/bar_state.h"
 #include "app/main/busy_section.h"
 #include "app/main/html_log_dialog.h"
-#include "app/main/interrupt.h"
 #include "app/main/main_frame.h"
 #include "app/main/main_list.h"
 #include "app/main/program_host.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     CNetworkModel model(api, host, presenter, log);
     model.SelectAdapter(maintest::kAdapter, false);
     CModelFrameCommands commands(model);
-    CInterrupt interrupt;
+    vdkit::CInterrupt interrupt;
     CBusyLock busy([] { return nullptr; }, [](std::function<void()>) {});
     maintest::MemoryBarStore bars;
     WindowPlacement placement;

@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/interrupt.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/text_format.h"
 #include "app/main/busy_section.h"
 #include "app/main/column_select_dialog.h"
 #include "app/main/connection_status_dialog.h"
-#include "app/main/interrupt.h"
 #include "app/main/main_frame.h"
 #include "app/main/main_list.h"
 #include "app/main/program_host.h"
@@ -78,7 +78,7 @@ protected:
     vdmain::CErrorPresenter presenter_{strings_, box_, log_};
     vdmain::CNetworkModel model_{api_, host_, presenter_, log_};
     vdmain::CModelFrameCommands commands_{model_};
-    vdmain::CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
     vdmain::CBusyLock busy_{[] { return nullptr; }, [](std::function<void()>) {}};
     maintest::MemoryBarStore bars_;
     vdmain::WindowPlacement placement_;

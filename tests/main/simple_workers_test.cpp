@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/interrupt.h"
 #include "app/main/busy_section.h"
-#include "app/main/interrupt.h"
 #include "app/main/search_animation_widget.h"
 #include "app/main/simple_workers.h"
 #include "common/log_file.h"
@@ -40,7 +40,7 @@ struct TraceWindow final : SimpleModeWindow {
 struct Reporter final : ConnectReporter {
     bool linked = true;
     bool untilInterrupt = false;  // blocks until the interrupt, as a wait for the link does
-    bool connectAndReport(const CONNECT_PARAM&, const CInterrupt& interrupt) override {
+    bool connectAndReport(const CONNECT_PARAM&, const vdkit::CInterrupt& interrupt) override {
         if (untilInterrupt) interrupt.sleepFor(UINT32_MAX);
         return linked;
     }
@@ -69,7 +69,7 @@ protected:
     TraceWindow window_;
     maintest::TableStrings strings_;
     CBusyLock busy_{[]() -> MonitoredWindow* { return nullptr; }, [](std::function<void()>) {}};
-    CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
     CLogFile log_;
     std::mutex lock_;
     std::deque<std::function<void()>> posted_;

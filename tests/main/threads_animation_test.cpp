@@ -20,11 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/interrupt.h"
+#include "app/kit/ui_post.h"
 #include "app/main/animation_dialog.h"
 #include "app/main/animation_widget.h"
 #include "app/main/busy_section.h"
-#include "app/main/interrupt.h"
-#include "app/main/ui_post.h"
 #include "common/log_file.h"
 
 namespace {
@@ -69,7 +69,7 @@ class AnimationWait : public testing::Test {
 protected:
     FakeOwner owner_;
     ViewLog view_;
-    CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
     CLogFile log_;
     QObject context_;
     std::vector<std::string> rebuilds_;  // what each rebuild saw
@@ -78,13 +78,13 @@ protected:
                              [this] { return std::make_unique<FakeView>(view_); },
                              interrupt_,
                              log_,
-                             postTo(&context_),
+                             vdkit::postTo(&context_),
                              [this] {
                                  rebuilds_.push_back(std::string(owner_.enabled ? "enabled" : "disabled") +
                                                      (view_.open ? ",open" : ",closed"));
                                  if (onRebuild_) onRebuild_();
                              }};
-    std::function<void(std::function<void()>)> post_ = postTo(&context_);
+    std::function<void(std::function<void()>)> post_ = vdkit::postTo(&context_);
 
     void pumpUntil(const std::function<bool()>& done) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -301,12 +301,12 @@ struct RealFrame {
     std::unique_ptr<QWidget> frame = std::make_unique<QWidget>();  // a handler may drop it during the wait
     QPointer<QWidget> alive{frame.get()};
     CWidgetOwner owner{frame.get()};
-    CInterrupt interrupt;
+    vdkit::CInterrupt interrupt;
     CLogFile log;
     QObject context;
     std::function<void()> onRebuild;
-    CAnimationRunner runner{
-        owner, widgetViews(nullptr, frame.get()), interrupt, log, postTo(&context), [this] { onRebuild(); }};
+    CAnimationRunner runner{owner, widgetViews(nullptr, frame.get()), interrupt,
+                            log,   vdkit::postTo(&context),           [this] { onRebuild(); }};
     RealFrame() { frame->show(); }
 };
 
@@ -333,7 +333,7 @@ TEST(AnimationWidget, FrameDeletedDuringTheWaitRebuildsNothing) {
     RealFrame real;
     bool rebuilt = false;
     real.onRebuild = [&] { rebuilt = true; };
-    const auto post = postTo(&real.context);
+    const auto post = vdkit::postTo(&real.context);
     real.runner.run({293, [&] { post([&] { real.frame.reset(); }); }});
     EXPECT_TRUE(real.alive.isNull());
     EXPECT_FALSE(rebuilt);

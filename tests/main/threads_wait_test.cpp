@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main/interrupt.h"
+#include "app/kit/interrupt.h"
 #include "platform/time/clock.h"
 
 namespace {
 
-using vdmain::CInterrupt;
-using vdmain::CMinimumWait;
+using vdkit::CInterrupt;
+using vdkit::CMinimumWait;
 
 // Sleeping moves the clock at once; a hook sees the time after each sleep.
 class StepClock final : public platform::Clock {
@@ -53,7 +53,7 @@ protected:
     void SetUp() override { platform::setClock(&clock_); }
     void TearDown() override { platform::setClock(nullptr); }
     StepClock clock_;
-    CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
 };
 
 struct MinimumCase {
@@ -65,7 +65,7 @@ struct MinimumCase {
 class MinimumWait : public OnStepClock, public testing::WithParamInterface<MinimumCase> {};
 
 TEST_P(MinimumWait, SleepsOnlyWhatIsLeftOfTheMinimum) {
-    CMinimumWait wait(interrupt_, GetParam().minimumMs);
+    vdkit::CMinimumWait wait(interrupt_, GetParam().minimumMs);
     clock_.advance(GetParam().workMs);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(wait.finish());
@@ -85,16 +85,16 @@ TEST_F(OnStepClock, InterruptEndsAWaitAndEveryLaterOne) {
     clock_.afterSleep = [&](uint64_t now) {
         if (now - start >= 700) interrupt_.signal();
     };
-    CMinimumWait wait(interrupt_, 2000);
+    vdkit::CMinimumWait wait(interrupt_, 2000);
     EXPECT_FALSE(wait.finish());
     EXPECT_GE(clock_.slept(), 700u);
-    EXPECT_LT(clock_.slept(), 700u + CInterrupt::kSliceMs);
+    EXPECT_LT(clock_.slept(), 700u + vdkit::CInterrupt::kSliceMs);
 
     // Sticky: a second wait does not sleep at all.
     clock_.afterSleep = nullptr;
     const uint64_t before = clock_.slept();
     EXPECT_FALSE(interrupt_.sleepFor(1000));
-    CMinimumWait another(interrupt_, 1000);
+    vdkit::CMinimumWait another(interrupt_, 1000);
     EXPECT_FALSE(another.finish());
     EXPECT_EQ(clock_.slept(), before);
 
@@ -115,7 +115,7 @@ TEST_F(OnStepClock, ResetKeepsAnUnsignalledRunAndItsCallbacks) {
 
 // On the host's clock: a signal from another thread ends a long wait within a slice or so.
 TEST(Interrupt, SignalFromAnotherThreadEndsALongWaitAtOnce) {
-    CInterrupt interrupt;
+    vdkit::CInterrupt interrupt;
     const auto started = std::chrono::steady_clock::now();
     std::jthread signaller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/interrupt.h"
+#include "app/kit/ui_post.h"
 #include "app/main/busy_section.h"
-#include "app/main/interrupt.h"
-#include "app/main/ui_post.h"
 #include "app/main/worker_threads.h"
 #include "common/log_file.h"
 #include "tests/support/machine.h"
@@ -88,7 +88,7 @@ TEST(ConnectParam, NameOfAFullFieldStopsAtTheField) {
 class Workers : public vdtest::MachineTest {
 protected:
     CBusyLock busy_{[]() -> MonitoredWindow* { return nullptr; }, [](std::function<void()>) {}};
-    CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
     CLogFile log_;
     WorkerContext context_{busy_, interrupt_, log_};
 };
@@ -119,7 +119,7 @@ TEST_F(Workers, InterruptedSearchSaysSo) {
 class ScriptedReporter : public ConnectReporter {
 public:
     explicit ScriptedReporter(bool linked) : linked_(linked) {}
-    bool connectAndReport(const CONNECT_PARAM& param, const CInterrupt&) override {
+    bool connectAndReport(const CONNECT_PARAM& param, const vdkit::CInterrupt&) override {
         seenName = param.name();
         onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         return linked_;
@@ -151,7 +151,7 @@ TEST_F(Workers, ConnectThreadPostsItsResultToTheOwnersThread) {
     ScriptedReporter reporter(true);
     std::optional<ConnectOutcome> received;
     bool receivedOnOwnerThread = false;
-    const auto post = postTo(&owner);
+    const auto post = vdkit::postTo(&owner);
     const BASICPROFILE_INFO profile = profileNamed("Lab", "lab");
     const NETWORK_ENTRY entry = entryOf("lab", -60);
     const CONNECT_PARAM param = makeConnectParam(42, false, &profile, &entry);
@@ -180,7 +180,7 @@ TEST_F(Workers, ConnectThreadPostsItsResultToTheOwnersThread) {
 TEST(WorkerThreads, EndJoinsWhatStillRunsAndCallsBackOnceAllEnded) {
     std::atomic<int> ended{0};
     std::atomic<int> allEnded{0};
-    CInterrupt interrupt;
+    vdkit::CInterrupt interrupt;
     {
         CWorkerThreads threads;
         threads.setOnAllFinished([&] { ++allEnded; });

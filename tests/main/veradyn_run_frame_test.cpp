@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/interrupt.h"
 #include "app/kit/resource_package.h"
 #include "app/main/busy_section.h"
-#include "app/main/interrupt.h"
 #include "app/main/list_api.h"
 #include "app/main/main_frame.h"
 #include "app/main/main_list.h"
@@ -22,7 +22,7 @@ protected:
     vdkit::ResourcePackage package_{QStringLiteral(VDTEST_PROGRAM_DIR "/VdlanRes.rcc")};
     vdmain::CResourceStrings strings_{package_};
     vdmain::CLibraryListApi listApi_;
-    vdmain::CInterrupt interrupt_;
+    vdkit::CInterrupt interrupt_;
     vdmain::CBusyLock busy_{[] { return nullptr; }, [](std::function<void()>) {}};
     maintest::MemoryBarStore bars_;
     vdmain::WindowPlacement placement_;

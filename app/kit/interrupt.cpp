@@ -1,10 +1,10 @@
-#include "app/main/interrupt.h"
+#include "app/kit/interrupt.h"
 
 #include <algorithm>
 
 #include "platform/time/clock.h"
 
-namespace vdmain {
+namespace vdkit {
 
 void CInterrupt::signal() {
     std::stop_source current;
@@ -58,4 +58,4 @@ bool CMinimumWait::finish() {
     return interrupt_.sleepFor(left);
 }
 
-}  // namespace vdmain
+}  // namespace vdkit

@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-namespace vdmain {
+namespace vdkit {
 
 inline std::function<void(std::function<void()>)> postTo(QObject* context) {
     return [context](std::function<void()> call) {
@@ -16,4 +16,4 @@ inline std::function<void(std::function<void()>)> postTo(QObject* context) {
     };
 }
 
-}  // namespace vdmain
+}  // namespace vdkit

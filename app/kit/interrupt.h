@@ -12,7 +12,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace vdmain {
+namespace vdkit {
 
 class CInterrupt {
 public:
@@ -47,4 +47,4 @@ private:
     uint64_t deadline_;
 };
 
-}  // namespace vdmain
+}  // namespace vdkit
