@@ -25,6 +25,7 @@
 #include "app/main/target_network_dialog.h"
 #include "tests/list/list_fakes.h"
 #include "tests/main/bar_store_fake.h"
+#include "tests/main/manager_fakes.h"
 #include "tests/main/model_fakes.h"
 #include "tests/support/machine.h"
 
@@ -77,13 +78,14 @@ protected:
     CLogFile log_;
     vdmain::CErrorPresenter presenter_{strings_, box_, log_};
     vdmain::CNetworkModel model_{api_, host_, presenter_, log_};
-    vdmain::CModelFrameCommands commands_{model_};
     vdmain::CInterrupt interrupt_;
     vdmain::CBusyLock busy_{[] { return nullptr; }, [](std::function<void()>) {}};
+    maintest::FrameManager manager_{model_, api_, presenter_, log_, busy_};
+    vdmain::CManagerFrameCommands& commands_ = manager_.commands;
     maintest::MemoryBarStore bars_;
     vdmain::WindowPlacement placement_;
     listtest::ScriptedListApi listApi_;
-    vdmain::CModelListCommands listCommands_{model_};
+    vdmain::CManagerListCommands& listCommands_ = manager_.listCommands;
 };
 
 // Which modal dialog a call opened; it is closed again at once.
