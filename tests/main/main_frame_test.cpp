@@ -293,6 +293,18 @@ TEST_F(MainFrame, ASearchEndsWithTheCountOfNetworksInTheStatusBar) {
     EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(3001), 2));
 }
 
+TEST_F(MainFrame, AProfileMadeForAnOpenNetworkIsNamedInTheStatusBar) {
+    auto f = listFrame();
+    f->networkList()->selectRow(f->networkList()->listModel().rowOfModelIndex(0));
+    ASSERT_EQ(f->selectedIndex(), 0);
+    box_.answers = {vdmain::mb::kIdYes, vdmain::mb::kIdNo};  // make one; not manual
+    f->logic().onCommand(vdmain::cmd::kAddProfile);
+    ASSERT_EQ(manager_.conn.stored.size(), 1u);
+    EXPECT_STREQ(manager_.conn.stored[0].name, "one");
+    EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(3006), QStringLiteral("one")));
+    EXPECT_FALSE(strings_.text(3006).isEmpty());
+}
+
 // The band commands follow the adapter's mask and mode as the list reads them.
 TEST_F(MainFrame, TheBandCommandsFollowTheListsBandMode) {
     listApi_.supported = 0x111;
