@@ -573,27 +573,6 @@ int CConnectionManager::GetAdapterNames(std::vector<std::string>& names) {
     return selectedIndex;
 }
 
-std::vector<MenuItem> CConnectionManager::CreateAdapterMenu() {
-    std::vector<std::string> names;
-    const int selected = GetAdapterNames(names);
-    std::vector<MenuItem> menu;
-    for (size_t i = 0; i < names.size(); ++i) {
-        MenuItem item;
-        item.command = kAdapterCommand + uint32_t(i);
-        if (names[i] == "---") {
-            item.text = QStringLiteral("---");
-        } else {
-            // The description comes from the driver: shown as it is, '&' kept as a character.
-            QString description = fromUtf8(names[i]);
-            description.replace(QLatin1Char('&'), QLatin1String("&&"));
-            item.text = QStringLiteral("%1(&%2)").arg(description).arg(i + 1);
-        }
-        item.checked = int(i) == selected && i < 3;  // the radio group holds the first three ids
-        menu.push_back(std::move(item));
-    }
-    return menu;
-}
-
 void CConnectionManager::FixPopupMenu(std::vector<MenuItem>& menu, int index) const {
     const bool editing = model_.IsRestricted(CNetworkModel::kRestrictEditing);
     const bool switching = model_.IsRestricted(CNetworkModel::kRestrictSwitching) && !model_.IsLinked(index);

@@ -203,8 +203,6 @@ public:
     const ADAPTER_ENTRY* GetAdapter(size_t index) const;
     // The description of each adapter ("---" when it cannot be read); the selected one's index or -1.
     int GetAdapterNames(std::vector<std::string>& names);
-    // One item per adapter; empty when there is none.
-    std::vector<MenuItem> CreateAdapterMenu();
     // Fixes the context menu of model item index.
     void FixPopupMenu(std::vector<MenuItem>& menu, int index) const;
 

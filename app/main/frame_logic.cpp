@@ -7,6 +7,7 @@
 #include "app/main/busy_section.h"
 #include "app/main/monitoring_timers.h"
 #include "common/log_file.h"
+#include "platform/text/text.h"
 
 namespace vdmain {
 
@@ -131,11 +132,12 @@ void CMainFrameLogic::onCommand(uint32_t id) {
     case cmd::kAddProfile: {
         const int selected = view_.selectedIndex();
         const bool has = model_.GetItem(selected).profile != nullptr;
-        const uint32_t profileId = commands_.AddProfileForItem(has ? -1 : selected);
-        if (profileId == 0) return;
+        BASICPROFILE_INFO basic{};
+        EAP_INFO ext{};
+        if (!commands_.AddProfileForItem(has ? -1 : selected, basic, ext)) return;
         view_.refreshViews();
-        const NETWORK_ITEM item = model_.GetItem(model_.FindItemByProfileId(profileId));
-        view_.setStatusText(vdkit::formatText(text(3006), QString::fromUtf8(item.GetName())));
+        view_.setStatusText(
+            vdkit::formatText(text(3006), QString::fromStdString(std::string(platform::fieldText(basic.name)))));
         return;
     }
     case cmd::kEditProfiles: {

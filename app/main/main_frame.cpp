@@ -59,18 +59,6 @@ private:
 
 namespace {
 
-// The wait of the connect thread until the connection manager is bound: the model's own.
-class ModelReporter final : public ConnectReporter {
-public:
-    explicit ModelReporter(CNetworkModel& model) : model_(model) {}
-    bool connectAndReport(const CONNECT_PARAM& param, const vdkit::CInterrupt&) override {
-        return param.item.hasProfile && model_.WaitConnect(param.profile);
-    }
-
-private:
-    CNetworkModel& model_;
-};
-
 QString tooltipPart(const QString& text) {
     const qsizetype at = text.indexOf(QLatin1Char('\n'));
     return at < 0 ? text : text.mid(at + 1);
@@ -407,11 +395,8 @@ void CMainFrame::startConnect(int index, bool reconnect) {
     const CONNECT_PARAM param = makeConnectParam(0, reconnect, item.profile, item.scan);
     setStatusText(vdkit::formatText(parts_.presenter.strings().text(3008), QString::fromStdString(param.name())));
     WorkerContext context{parts_.busy, parts_.interrupt, parts_.log};
-    CNetworkModel& model = parts_.model;
-    runner_->run({293, [context, param, &model] {
-                      ModelReporter reporter(model);
-                      runConnect(context, param, reporter);
-                  }});
+    ConnectReporter& reporter = parts_.commands.reporter();
+    runner_->run({293, [context, param, &reporter] { runConnect(context, param, reporter); }});
 }
 
 void CMainFrame::setTimer(uint32_t id, int32_t ms) {

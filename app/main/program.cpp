@@ -18,6 +18,8 @@
 #include "app/kit/window_bridge.h"
 #include "app/main/bar_state.h"
 #include "app/main/busy_section.h"
+#include "app/main/connection_manager.h"
+#include "app/main/frame_commands.h"
 #include "app/main/html_log_dialog.h"
 #include "app/main/list_api.h"
 #include "app/main/main_frame.h"
@@ -35,20 +37,30 @@ namespace vdmain {
 struct CVeradynProgram::Parts {
     explicit Parts(CVeradynProgram& owner)
         : busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, vdkit::postTo(&owner)),
-          host(&owner, busy, interrupt, [this] { return std::string(platform::fieldText(model.GetAdapterId().name)); }),
+          host(&owner, busy, interrupt, agent,
+               [this] { return std::string(platform::fieldText(model.GetAdapterId().name)); }),
           package(vdkit::ResourcePackage::programFolderPath()),
           strings(package),
           box([this]() -> QWidget* { return frame.get(); }),
           modal(busy),
           presenter(strings, box, log),
           model(api, host, presenter, log),
-          commands(model),
-          listCommands(model) {}
+          window([this]() -> QWidget* { return frame.get(); }) {}
+
+    // After the settings are read: the manager keeps their MaxItems.
+    void makeManager() {
+        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, editor,
+                                                  wizard, log, vdkit::appSettings().maxItems()});
+        commands.emplace(*manager, model);
+        listCommands.emplace(*manager);
+        host.setTrayStatus([this](uint32_t event, int32_t signal) { manager->UpdateTrayStatus(event, signal); });
+    }
 
     platform::ipc::SharedMapping mapping;
     CLogFile log;
     vdkit::CInterrupt interrupt;
     CBusyLock busy;
+    CAgentChannel agent;
     CProgramModelHost host;
     CLibraryNetworkApi api;
     vdkit::ResourcePackage package;
@@ -57,9 +69,14 @@ struct CVeradynProgram::Parts {
     CBusyModalSection modal;
     CErrorPresenter presenter;
     CNetworkModel model;
-    CModelFrameCommands commands;
+    CLibraryConnectionApi connectionApi;
+    CProgramManagerWindow window;
+    CCancelledProfileEditor editor;
+    CNoProfileWizard wizard;
+    std::optional<CConnectionManager> manager;
+    std::optional<CManagerFrameCommands> commands;
     CLibraryListApi listApi;
-    CModelListCommands listCommands;
+    std::optional<CManagerListCommands> listCommands;
     CRegistryBarStore bars;
     std::optional<vdkit::SingleInstance> instance;
     std::optional<vdkit::MessageBoxes::Scope> boxes;
@@ -146,9 +163,10 @@ void CVeradynProgram::loadSettings() { vdkit::appSettings().Load(); }
 void CVeradynProgram::createFrame() {
     Parts& p = *parts_;
     const vdkit::CAppSettings& settings = vdkit::appSettings();
+    p.makeManager();
     p.frame = std::make_unique<CMainFrame>(FrameParts{p.package,
                                                       p.model,
-                                                      p.commands,
+                                                      *p.commands,
                                                       p.busy,
                                                       p.presenter,
                                                       p.log,
@@ -157,21 +175,16 @@ void CVeradynProgram::createFrame() {
                                                       app_.placement(),
                                                       {settings.refreshMs(), settings.allRefreshMs()},
                                                       settings.disable5G()});
-    p.frame->buildListPanes({p.model, p.api, p.listApi, p.listCommands, p.strings, p.package, p.log});
-    p.listCommands.setConnect([this] { parts_->frame->logic().ConnectSelected(); });
+    p.frame->buildListPanes({p.model, p.api, p.listApi, *p.listCommands, p.strings, p.package, p.log});
+    p.listCommands->setConnect([this] { parts_->frame->logic().ConnectSelected(); });
     p.frame->LoadWindowSettings();
     p.host.setStopTimers([this] { parts_->frame->logic().StopTimers(); });
 
     p.bridge = std::make_unique<vdkit::WindowBridge>(this);
     if (p.bridge->create(vdkit::kMainWindowClass, "Veradynite") == 0) {
         vdkit::acceptAgentNotices(*p.bridge, [this](const vdkit::AgentNotice& notice) {
-            const vdkit::MainNoticeDecision decision =
-                vdkit::decideMainNotice(notice.head, platform::fieldText(parts_->model.GetAdapterId().name));
-            if (!decision.logLine.empty()) parts_->log.Debug("%s", decision.logLine.c_str());
-            if (decision.action == vdkit::MainNoticeAction::Refresh) {
-                parts_->frame->refreshViews();
-                parts_->frame->startSearch(0, true);
-            }
+            // The notice channel carries no answer back to the agent.
+            static_cast<void>(parts_->manager->AgentNotify(notice.head));
             parts_->frame->rereadBands();
         });
         vdkit::answerRaiseRequests(*p.bridge, [this]() -> QWidget* { return parts_->frame.get(); });
@@ -224,7 +237,7 @@ bool CVeradynProgram::hasNoProfile() { return parts_->model.GetProfileCount() ==
 void CVeradynProgram::startMonitoring() { parts_->frame->logic().UpdateEnable(true); }
 
 void CVeradynProgram::sendFinish() {
-    vdkit::notifyAgent(vdkit::STATUSMSG_VERADYN_FINISH, platform::fieldText(parts_->model.GetAdapterId().name), 0);
+    parts_->agent.send(vdkit::STATUSMSG_VERADYN_FINISH, platform::fieldText(parts_->model.GetAdapterId().name), 0, {});
 }
 
 void CVeradynProgram::savePlacement(uint32_t position, uint32_t show) {

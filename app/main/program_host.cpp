@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QWidget>
 
 #include "app/kit/agent_messages.h"
 #include "app/kit/app_settings.h"
@@ -26,9 +27,18 @@ int CProgramMessageBox::show(const QString& text, unsigned type) {
 void CBusyModalSection::enter() { busy_.enter(); }
 void CBusyModalSection::leave() { busy_.leave(); }
 
+namespace {
+
+void setWaitCursor(bool on) {
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
 CProgramModelHost::CProgramModelHost(QObject* context, CBusyLock& busy, const vdkit::CInterrupt& interrupt,
-                                     std::function<std::string()> adapterName)
-    : context_(context), busy_(busy), interrupt_(interrupt), adapterName_(std::move(adapterName)) {}
+                                     IAgentChannel& agent, std::function<std::string()> adapterName)
+    : context_(context), busy_(busy), interrupt_(interrupt), agent_(agent), adapterName_(std::move(adapterName)) {}
 
 void CProgramModelHost::SetPending(bool on) {
     if (on) busy_.SetPending();
@@ -36,7 +46,7 @@ void CProgramModelHost::SetPending(bool on) {
 }
 
 void CProgramModelHost::NotifyAgent(uint32_t code, uint32_t value, std::span<const uint8_t> extra) {
-    vdkit::notifyAgent(code, adapterName_ ? adapterName_() : std::string(), value, extra);
+    agent_.send(code, adapterName_ ? adapterName_() : std::string(), value, extra);
 }
 
 void CProgramModelHost::UpdateTrayStatus(uint32_t event, int32_t signal) {
@@ -59,9 +69,12 @@ void CProgramModelHost::OfferedControlModes(uint32_t currentMode, uint32_t& vend
     wzcOffered = offer.wzcOffered;
 }
 
-void CProgramModelHost::SetWaitCursor(bool on) {
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+void CProgramModelHost::SetWaitCursor(bool on) { setWaitCursor(on); }
+
+void CProgramManagerWindow::RedrawActiveWindow() {
+    if (QWidget* window = activeWindow_ ? activeWindow_() : nullptr) window->update();
 }
+
+void CProgramManagerWindow::SetWaitCursor(bool on) { setWaitCursor(on); }
 
 }  // namespace vdmain

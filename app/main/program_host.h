@@ -4,10 +4,12 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/kit/interrupt.h"
 #include "app/kit/message_dialog.h"
+#include "app/main/connection_manager.h"
 #include "app/main/error_presentation.h"
 #include "app/main/network_model.h"
 
@@ -52,7 +54,7 @@ private:
 class CProgramModelHost final : public IModelHost {
 public:
     // context: a UI-thread object that outlives every worker; adapterName: the model's adapter.
-    CProgramModelHost(QObject* context, CBusyLock& busy, const vdkit::CInterrupt& interrupt,
+    CProgramModelHost(QObject* context, CBusyLock& busy, const vdkit::CInterrupt& interrupt, IAgentChannel& agent,
                       std::function<std::string()> adapterName);
     void SetPending(bool on) override;
     void NotifyAgent(uint32_t code, uint32_t value, std::span<const uint8_t> extra) override;
@@ -73,9 +75,31 @@ private:
     QObject* context_;
     CBusyLock& busy_;
     const vdkit::CInterrupt& interrupt_;
+    IAgentChannel& agent_;
     std::function<std::string()> adapterName_;
     std::function<void()> stopTimers_;
     std::function<void(uint32_t, int32_t)> tray_;
+};
+
+// The connection manager's window: the frame that activeWindow names, when there is one.
+class CProgramManagerWindow final : public IManagerWindow {
+public:
+    explicit CProgramManagerWindow(std::function<QWidget*()> activeWindow) : activeWindow_(std::move(activeWindow)) {}
+    void RedrawActiveWindow() override;
+    void SetWaitCursor(bool on) override;
+
+private:
+    std::function<QWidget*()> activeWindow_;
+};
+
+// Until the profile manager and the wizard come: every edit is cancelled, no profile is made.
+class CCancelledProfileEditor final : public IProfileEditor {
+public:
+    bool Run(const ProfileEditorRequest&) override { return false; }
+};
+class CNoProfileWizard final : public IProfileWizard {
+public:
+    std::optional<BASICPROFILE_INFO> Run(int, bool) override { return std::nullopt; }
 };
 
 }  // namespace vdmain

@@ -15,6 +15,8 @@
 
 #include "app/kit/interrupt.h"
 #include "app/main/connection_manager.h"
+#include "app/main/frame_commands.h"
+#include "app/main/frame_logic.h"
 #include "tests/main/manager_fakes.h"
 #include "tests/support/machine.h"
 
@@ -619,15 +621,72 @@ INSTANTIATE_TEST_SUITE_P(Modes, DefaultProfile,
 
 // Menus and the view.
 
-TEST_F(Manager, TheAdapterMenuMarksTheSelectedAmongTheFirstThree) {
+// The frame's and the list's commands, carried to the manager by item index.
+
+TEST_F(Manager, TheFramesConnectCommandsReachTheManager) {
+    rig_.start();
+    vdmain::CManagerFrameCommands commands(m(), rig_.model);
+    EXPECT_EQ(&commands.reporter(), &m());
+    EXPECT_TRUE(commands.ConfirmConnect(0));   // secured: no question
+    EXPECT_FALSE(commands.ConfirmConnect(1));  // Cafe has no profile: the model says so, no question
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(boxes()[0].contains(QStringLiteral("Connect to")));
+
+    EXPECT_FALSE(commands.RequestConnect(1, false));  // no profile: nothing is activated
+    EXPECT_TRUE(parts_.agent.sent().empty());
+    EXPECT_TRUE(commands.RequestConnect(0, false));
+    EXPECT_EQ(rig_.api.calls.back(), "SetAppliedProfile 0 Home");
+    EXPECT_EQ(parts_.agent.sent(), (std::vector<Sent>{{3, 1, 168}}));
+}
+
+TEST_F(Manager, TheFramesProfileCommandsReachTheManager) {
+    rig_.start();
+    vdmain::CManagerFrameCommands commands(m(), rig_.model);
+    rig_.box.answers = {mb::kIdYes, mb::kIdNo};
+    BASICPROFILE_INFO basic{};
+    EAP_INFO ext{};
+    EXPECT_TRUE(commands.AddProfileForItem(1, basic, ext));
+    EXPECT_STREQ(basic.name, "Cafe");  // the frame shows the new profile's name from here
+    ASSERT_EQ(parts_.conn.stored.size(), 1u);
+
+    EXPECT_TRUE(commands.EditProfiles(kHomeId));
+    ASSERT_EQ(parts_.editor.runs.size(), 1u);
+    EXPECT_EQ(parts_.editor.runs[0].profileId, kHomeId);
+
+    rig_.box.answers = {mb::kIdNo};
+    EXPECT_FALSE(commands.DeleteProfile(0));  // declined: not tried
+    parts_.conn.deleteResult = vdlan::kErrRegRead;
+    rig_.box.answers = {mb::kIdYes};
+    EXPECT_TRUE(commands.DeleteProfile(0));  // tried, even though it failed
+    EXPECT_EQ(parts_.conn.calls.back(), "DeleteVeradynProfile 0 8193 +");
+}
+
+TEST_F(Manager, TheListsViewFilterIsTheManagers) {
+    rig_.start();
+    vdmain::CManagerListCommands list(m());
+    list.SetViewMode(vdmain::kViewProfiles);
+    EXPECT_EQ(m().ViewMode(), vdmain::kViewProfiles);
+    EXPECT_TRUE(list.IsShownInView(0));
+    EXPECT_FALSE(list.IsShownInView(1));  // Cafe has no profile
+    list.SetViewMode(vdmain::kViewInRange);
+    EXPECT_FALSE(list.IsShownInView(2));  // Away is out of range
+    list.SetViewMode(1);                  // not a view command
+    EXPECT_EQ(list.ViewMode(), vdmain::kViewInRange);
+    EXPECT_TRUE(list.ConfirmConnect(0, false));
+}
+
+// The frame builds the adapter menu from the manager's adapters.
+TEST_F(Manager, TheAdapterMenuNamesEachAdapterAndMarksTheSelected) {
     const std::string a = "{AAAAAAAA-0000-0000-0000-000000000001}", c = "{CCCCCCCC-0000-0000-0000-000000000003}",
                       d = "{DDDDDDDD-0000-0000-0000-000000000004}";
     parts_.conn.adapters = {a, maintest::kAdapter, c, d};
     rig_.api.descriptions = {{a, "Wireless A & Co"}, {maintest::kAdapter, "Selected"}, {c, ""}, {d, "Fourth"}};
     rig_.start();
-    const std::vector<vdmain::MenuItem> menu = m().CreateAdapterMenu();
+    vdmain::CManagerFrameCommands commands(m(), rig_.model);
+    const std::vector<vdmain::AdapterMenuItem> menu = vdmain::adapterMenu(commands.GetAdapterNames(),
+                                                                          maintest::kAdapter);
     ASSERT_EQ(menu.size(), 4u);
-    const char* texts[] = {"Wireless A && Co(&1)", "Selected(&2)", "---", "Fourth(&4)"};
+    const char* texts[] = {"&1 Wireless A && Co", "&2 Selected", "&3 ---", "&4 Fourth"};
     for (size_t i = 0; i < menu.size(); ++i) {
         EXPECT_EQ(menu[i].command, 40000 + i);
         EXPECT_EQ(menu[i].text.toStdString(), texts[i]);
@@ -636,18 +695,17 @@ TEST_F(Manager, TheAdapterMenuMarksTheSelectedAmongTheFirstThree) {
     std::vector<std::string> names;
     EXPECT_EQ(m().GetAdapterNames(names), 1);
     EXPECT_EQ(names[2], "---");
-
-    parts_.conn.adapters = {a, c, d, maintest::kAdapter};  // the selected one fourth: no mark
-    const std::vector<vdmain::MenuItem> fourth = m().CreateAdapterMenu();
-    ASSERT_EQ(fourth.size(), 4u);
-    EXPECT_EQ(fourth[3].command, 40003u);
-    for (const vdmain::MenuItem& item : fourth) EXPECT_FALSE(item.checked);
 }
 
-TEST_F(Manager, AFailedAdapterScanGivesNoMenu) {
+TEST_F(Manager, AFailedAdapterScanGivesThePlaceholderOnly) {
     rig_.start();
     parts_.conn.scanResult = vdlan::kErrRegRead;
-    EXPECT_TRUE(m().CreateAdapterMenu().empty());
+    vdmain::CManagerFrameCommands commands(m(), rig_.model);
+    const std::vector<vdmain::AdapterMenuItem> menu = vdmain::adapterMenu(commands.GetAdapterNames(),
+                                                                          maintest::kAdapter);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].text.toStdString(), "---");
+    EXPECT_FALSE(menu[0].enabled);
     ASSERT_FALSE(boxes().empty());
     EXPECT_TRUE(boxes().back().startsWith("No adapters(0xd0020003)"));
     EXPECT_EQ(m().GetAdapter(0), nullptr);

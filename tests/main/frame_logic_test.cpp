@@ -12,6 +12,7 @@
 #include "app/main/busy_section.h"
 #include "app/main/frame_logic.h"
 #include "app/main/monitoring_timers.h"
+#include "app/main/worker_threads.h"
 #include "tests/main/model_fakes.h"
 #include "tests/support/machine.h"
 
@@ -214,10 +215,16 @@ class NoCommands final : public vdmain::IFrameCommands {
 public:
     bool ConfirmConnect(int) override { return false; }
     bool RequestConnect(int, bool) override { return false; }
-    uint32_t AddProfileForItem(int) override { return 0; }
+    bool AddProfileForItem(int, BASICPROFILE_INFO&, EAP_INFO&) override { return false; }
     bool EditProfiles(uint32_t) override { return false; }
     bool DeleteProfile(int) override { return true; }
     std::vector<vdmain::AdapterName> GetAdapterNames() override { return {}; }
+    vdmain::ConnectReporter& reporter() override { return reporter_; }
+
+private:
+    struct : vdmain::ConnectReporter {
+        bool connectAndReport(const vdmain::CONNECT_PARAM&, const vdkit::CInterrupt&) override { return false; }
+    } reporter_;
 };
 
 class FrameLogic : public vdtest::MachineTest {

@@ -21,6 +21,7 @@
 #include "app/main/toolbar_customize.h"
 #include "tests/list/list_fakes.h"
 #include "tests/main/bar_store_fake.h"
+#include "tests/main/manager_fakes.h"
 #include "tests/main/model_fakes.h"
 
 using namespace vdmain;
@@ -56,15 +57,16 @@ int main(int argc, char** argv) {
     CErrorPresenter presenter(strings, box, log);
     CNetworkModel model(api, host, presenter, log);
     model.SelectAdapter(maintest::kAdapter, false);
-    CModelFrameCommands commands(model);
     vdkit::CInterrupt interrupt;
     CBusyLock busy([] { return nullptr; }, [](std::function<void()>) {});
+    maintest::FrameManager manager(model, api, presenter, log, busy);
+    CManagerFrameCommands& commands = manager.commands;
     maintest::MemoryBarStore bars;
     WindowPlacement placement;
 
     listtest::ScriptedListApi listApi;
     listApi.current = 0x110;
-    CModelListCommands listCommands(model);
+    CManagerListCommands& listCommands = manager.listCommands;
 
     CMainFrame frame(FrameParts{package, model, commands, busy, presenter, log, interrupt, bars, placement, {0, 0}, 1});
     frame.buildListPanes({model, api, listApi, listCommands, strings, package, log});

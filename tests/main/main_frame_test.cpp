@@ -25,6 +25,7 @@
 #include "app/main/target_network_dialog.h"
 #include "tests/list/list_fakes.h"
 #include "tests/main/bar_store_fake.h"
+#include "tests/main/manager_fakes.h"
 #include "tests/main/model_fakes.h"
 #include "tests/support/machine.h"
 
@@ -77,13 +78,14 @@ protected:
     CLogFile log_;
     vdmain::CErrorPresenter presenter_{strings_, box_, log_};
     vdmain::CNetworkModel model_{api_, host_, presenter_, log_};
-    vdmain::CModelFrameCommands commands_{model_};
     vdkit::CInterrupt interrupt_;
     vdmain::CBusyLock busy_{[] { return nullptr; }, [](std::function<void()>) {}};
+    maintest::FrameManager manager_{model_, api_, presenter_, log_, busy_};
+    vdmain::CManagerFrameCommands& commands_ = manager_.commands;
     maintest::MemoryBarStore bars_;
     vdmain::WindowPlacement placement_;
     listtest::ScriptedListApi listApi_;
-    vdmain::CModelListCommands listCommands_{model_};
+    vdmain::CManagerListCommands& listCommands_ = manager_.listCommands;
 };
 
 // Which modal dialog a call opened; it is closed again at once.
@@ -289,6 +291,18 @@ TEST_F(MainFrame, ASearchEndsWithTheCountOfNetworksInTheStatusBar) {
     api_.air = {{0, "one"}};
     f->startSearch(0, true);
     EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(3001), 2));
+}
+
+TEST_F(MainFrame, AProfileMadeForAnOpenNetworkIsNamedInTheStatusBar) {
+    auto f = listFrame();
+    f->networkList()->selectRow(f->networkList()->listModel().rowOfModelIndex(0));
+    ASSERT_EQ(f->selectedIndex(), 0);
+    box_.answers = {vdmain::mb::kIdYes, vdmain::mb::kIdNo};  // make one; not manual
+    f->logic().onCommand(vdmain::cmd::kAddProfile);
+    ASSERT_EQ(manager_.conn.stored.size(), 1u);
+    EXPECT_STREQ(manager_.conn.stored[0].name, "one");
+    EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(3006), QStringLiteral("one")));
+    EXPECT_FALSE(strings_.text(3006).isEmpty());
 }
 
 // The band commands follow the adapter's mask and mode as the list reads them.

@@ -15,6 +15,7 @@
 #include "app/kit/agent_messages.h"
 #include "app/main/busy_section.h"
 #include "app/main/connection_manager.h"
+#include "app/main/frame_commands.h"
 #include "tests/main/model_fakes.h"
 
 namespace maintest {
@@ -192,6 +193,27 @@ struct ManagerParts {
 
 private:
     std::unique_ptr<vdmain::CConnectionManager> manager_;
+};
+
+// The frame's and the list's commands through a manager over a scripted model; the scripted
+// adapter scan finds the model's adapter.
+struct FrameManager {
+    FrameManager(vdmain::CNetworkModel& model, ScriptedApi& api, vdmain::CErrorPresenter& presenter, CLogFile& log,
+                 vdmain::CBusyLock& busy)
+        : conn(api),
+          manager({model, api, conn, presenter, agent, busy, window, editor, wizard, log, 20}),
+          commands(manager, model),
+          listCommands(manager) {
+        conn.adapters = {kAdapter};
+    }
+    ScriptedConnectionApi conn;
+    RecordingAgent agent;
+    FakeManagerWindow window;
+    FakeEditor editor;
+    FakeWizard wizard;
+    vdmain::CConnectionManager manager;
+    vdmain::CManagerFrameCommands commands;
+    vdmain::CManagerListCommands listCommands;
 };
 
 }  // namespace maintest
