@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "agent/child_frame.h"
+#include "platform/core/error.h"
 #include "platform/text/text.h"
 
 namespace vdagent {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr uint32_t kKindShared = 1, kKindOwn = 2;
 constexpr uint32_t kEncryptionNone = 1;
-constexpr uint32_t kEndOfList = 259;
 constexpr uint32_t kUnencrypted = 2603;
 constexpr uint32_t kSliceMs = vdkit::CInterrupt::kSliceMs;
 
@@ -236,7 +236,7 @@ bool CChildFrame::FindProfile(uint32_t kind, std::string_view name, BASICPROFILE
     const int32_t count = int32_t(lib.GetProfileNum(0, kind));
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t status = lib.GetProfileInfo(0, kind, 0, uint32_t(i), &out);
-        if ((status == 0 || status == kEndOfList) && profileName(out) == name) {
+        if ((status == 0 || status == platform::kErrorNoMoreItems) && profileName(out) == name) {
             c_.log.Info("FindProfile%d(%s)", int(kind), text.c_str());
             return true;
         }

@@ -19,7 +19,7 @@ namespace vddialogs {
 
 namespace {
 
-const EapPageSpec kSpecs[9] = {
+const EapPageLayout kLayouts[9] = {
     {},
     {.type = kEapTls,
      .dialog = 416,
@@ -107,28 +107,28 @@ bool savedOnlyWhenUsable(unsigned option) { return option == 1278 || option == 1
 
 }  // namespace
 
-const EapPageSpec& eapPageSpec(uint32_t type) { return type <= kEapSim ? kSpecs[type] : kSpecs[0]; }
+const EapPageLayout& eapPageLayout(uint32_t type) { return type <= kEapSim ? kLayouts[type] : kLayouts[0]; }
 
 CEapPage::CEapPage(CEapSettings& model, uint32_t type, const EapPageEnv& env, QWidget* parent)
-    : QWidget(parent), model_(model), spec_(eapPageSpec(type)), fields_(eapFields(type)), env_(env) {
+    : QWidget(parent), model_(model), layout_(eapPageLayout(type)), fields_(eapFields(type)), env_(env) {
     const IStrings& strings = env.context.strings;
-    env.resources.loadDialog(spec_.dialog, this, [&](const QString& className, const QString& name, QWidget* p) {
+    env.resources.loadDialog(layout_.dialog, this, [&](const QString& className, const QString& name, QWidget* p) {
         const unsigned id = name.toUInt();
-        if (className == "QComboBox" && id != 0 && id == spec_.source)
+        if (className == "QComboBox" && id != 0 && id == layout_.source)
             return static_cast<QWidget*>(new CItemDataCombo(strings, p));
-        if (className == "QLineEdit" && id != 0 && id == spec_.password)
+        if (className == "QLineEdit" && id != 0 && id == layout_.password)
             return static_cast<QWidget*>(new CSecretEdit(p));
         return static_cast<QWidget*>(nullptr);
     });
-    source_ = find<CItemDataCombo>(spec_.source);
-    password_ = find<CSecretEdit>(spec_.password);
+    source_ = find<CItemDataCombo>(layout_.source);
+    password_ = find<CSecretEdit>(layout_.password);
 
     if (source_) source_->FillCredentialSources(model_);
-    for (auto [id, limit] : {std::pair{spec_.userName, kNameLimit},
-                             {spec_.password, kNameLimit},
-                             {spec_.domain, kDomainLimit},
-                             {spec_.secondText, kNameLimit},
-                             {spec_.server, kServerLimit}})
+    for (auto [id, limit] : {std::pair{layout_.userName, kNameLimit},
+                             {layout_.password, kNameLimit},
+                             {layout_.domain, kDomainLimit},
+                             {layout_.secondText, kNameLimit},
+                             {layout_.server, kServerLimit}})
         if (auto* edit = find<QLineEdit>(id)) edit->setMaxLength(limit);
     Load();
     UpdateControls();
@@ -144,17 +144,17 @@ CEapPage::CEapPage(CEapSettings& model, uint32_t type, const EapPageEnv& env, QW
             UpdateControls();
         });
     }
-    if (spec_.type == kEapSim) {
-        if (auto* flag = find<QCheckBox>(spec_.option))
+    if (layout_.type == kEapSim) {
+        if (auto* flag = find<QCheckBox>(layout_.option))
             connect(flag, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     }
     auto onClick = [this](unsigned id, void (CEapPage::*handler)()) {
         if (auto* button = find<QAbstractButton>(id)) connect(button, &QAbstractButton::clicked, this, handler);
     };
-    onClick(spec_.clientButton, &CEapPage::OnClientCertificate);
-    onClick(spec_.rootButton, &CEapPage::OnRootCertificate);
-    onClick(spec_.rootCheck, &CEapPage::OnRootCheck);
-    onClick(spec_.pacButton, &CEapPage::OnPac);
+    onClick(layout_.clientButton, &CEapPage::OnClientCertificate);
+    onClick(layout_.rootButton, &CEapPage::OnRootCertificate);
+    onClick(layout_.rootCheck, &CEapPage::OnRootCheck);
+    onClick(layout_.pacButton, &CEapPage::OnPac);
 }
 
 CEapPage::~CEapPage() = default;
@@ -186,45 +186,45 @@ void CEapPage::enableField(unsigned edit, unsigned label, bool on) {
 }
 
 void CEapPage::enableRootControls(bool on) {
-    enableField(spec_.rootName, kLabelRoot, on);
-    if (QWidget* w = control(spec_.rootButton)) w->setEnabled(on);
-    const bool server = on && !(spec_.type == kEapPeapMschapv2 && model_.GetEffectiveMode() == 2);
-    enableField(spec_.server, kLabelServer, server);
+    enableField(layout_.rootName, kLabelRoot, on);
+    if (QWidget* w = control(layout_.rootButton)) w->setEnabled(on);
+    const bool server = on && !(layout_.type == kEapPeapMschapv2 && model_.GetEffectiveMode() == 2);
+    enableField(layout_.server, kLabelServer, server);
 }
 
 void CEapPage::Load() {
     auto& block = model_.block();
-    if (spec_.type == kEapPeapGtc) writeU32(block, 24, 2);
+    if (layout_.type == kEapPeapGtc) writeU32(block, 24, 2);
     if (source_ && fields_.source) {
         if (source_->SelectData(readU32(block, *fields_.source)) < 0) source_->setCurrentIndex(-1);
     }
     auto load = [&](unsigned id, std::optional<uint32_t> field, uint32_t size) {
         if (id != 0 && field) setText(id, QString::fromLocal8Bit(readText(block, *field, size)));
     };
-    load(spec_.userName, fields_.userName, kUserNameSize);
-    load(spec_.domain, fields_.domain, kDomainSize);
-    if (!(spec_.type == kEapPeapTls && model_.GetEffectiveMode() == 2))
-        load(spec_.secondText, fields_.secondText, kSecondTextSize);
-    load(spec_.server, fields_.server, kServerSize);
+    load(layout_.userName, fields_.userName, kUserNameSize);
+    load(layout_.domain, fields_.domain, kDomainSize);
+    if (!(layout_.type == kEapPeapTls && model_.GetEffectiveMode() == 2))
+        load(layout_.secondText, fields_.secondText, kSecondTextSize);
+    load(layout_.server, fields_.server, kServerSize);
     if (password_ && fields_.password)
         password_->SetSecret(QString::fromLocal8Bit(readText(block, *fields_.password, kPasswordSize)));
 
     const IStrings& strings = env_.context.strings;
-    if (spec_.clientName && fields_.client) {
+    if (layout_.clientName && fields_.client) {
         QString name;
-        if (GetCertDisplayName(0, readCert(block, *fields_.client), strings, name)) setText(spec_.clientName, name);
+        if (GetCertDisplayName(0, readCert(block, *fields_.client), strings, name)) setText(layout_.clientName, name);
         else writeCert(block, *fields_.client, CERT_ID{});
     }
-    if (spec_.rootName && fields_.root) {
+    if (layout_.rootName && fields_.root) {
         QString name;
         if (GetCertDisplayName(1, readCert(block, *fields_.root), strings, name)) {
-            setText(spec_.rootName, name);
+            setText(layout_.rootName, name);
         } else {
             writeCert(block, *fields_.root, CERT_ID{});
             rootCopy_ = CERT_ID{};
         }
     }
-    if (auto* check = find<QCheckBox>(spec_.rootCheck)) {
+    if (auto* check = find<QCheckBox>(layout_.rootCheck)) {
         const CERT_ID root = readCert(block, *fields_.root);
         const bool checked = root.length != kRootNotChecked;
         rootCopy_ = checked ? root : CERT_ID{};
@@ -232,11 +232,11 @@ void CEapPage::Load() {
         check->setEnabled(!(model_.GetEffectiveMode() != 0 && checked));
         enableRootControls(checked);
     }
-    if (auto* option = find<QCheckBox>(spec_.option)) {
+    if (auto* option = find<QCheckBox>(layout_.option)) {
         const auto field = fields_.clientOption ? fields_.clientOption : fields_.typeOption;
         option->setChecked(field && readU32(block, *field) != 0);
     }
-    if (auto* pacLess = find<QCheckBox>(spec_.pacLess)) pacLess->setChecked(readU32(block, *fields_.pacLess) != 0);
+    if (auto* pacLess = find<QCheckBox>(layout_.pacLess)) pacLess->setChecked(readU32(block, *fields_.pacLess) != 0);
 }
 
 void CEapPage::UpdateControls() {
@@ -246,31 +246,31 @@ void CEapPage::UpdateControls() {
     if (source_) source_->GetSelData(source);
     const bool locked = source == 3 || source == 4;
     auto credentials = [&](bool user, bool password, bool domain) {
-        enableField(spec_.userName, kLabelUserName, user);
-        enableField(spec_.password, kLabelPassword, password);
-        enableField(spec_.domain, kLabelDomain, domain);
+        enableField(layout_.userName, kLabelUserName, user);
+        enableField(layout_.password, kLabelPassword, password);
+        enableField(layout_.domain, kLabelDomain, domain);
     };
     auto client = [&](bool label, bool name, bool button) {
         if (QWidget* w = control(kLabelClient)) w->setEnabled(label);
-        if (QWidget* w = control(spec_.clientName)) w->setEnabled(name);
-        if (QWidget* w = control(spec_.clientButton)) w->setEnabled(button);
+        if (QWidget* w = control(layout_.clientName)) w->setEnabled(name);
+        if (QWidget* w = control(layout_.clientButton)) w->setEnabled(button);
     };
-    QWidget* option = control(spec_.option);
-    switch (spec_.type) {
+    QWidget* option = control(layout_.option);
+    switch (layout_.type) {
     case kEapTls:
         if (mode != 0) {
             if (option) option->setEnabled(false);
             client(source != 1, source != 1, source != 1);
-            enableField(spec_.userName, kLabelUserName, source != 1);
+            enableField(layout_.userName, kLabelUserName, source != 1);
         } else {
             client(false, false, source != 1);
-            enableField(spec_.userName, kLabelUserName, false);
+            enableField(layout_.userName, kLabelUserName, false);
         }
         break;
     case kEapPeapMschapv2:
         if (mode == 0) {
             credentials(false, false, false);
-            enableField(spec_.secondText, kLabelSecondText, false);
+            enableField(layout_.secondText, kLabelSecondText, false);
             if (option) option->setVisible(true);
         } else if (mode <= 2) {
             credentials(!locked, !locked, !locked);
@@ -280,26 +280,26 @@ void CEapPage::UpdateControls() {
     case kEapPeapTls:
         if (mode == 0) {
             client(true, true, true);
-            enableField(spec_.userName, kLabelUserName, false);
-            enableField(spec_.secondText, kLabelSecondText, false);
+            enableField(layout_.userName, kLabelUserName, false);
+            enableField(layout_.secondText, kLabelSecondText, false);
         } else if (mode <= 2) {
             if (option) option->setEnabled(false);
             client(true, true, true);
-            enableField(spec_.userName, kLabelUserName, true);
-            if (mode == 2) enableField(spec_.secondText, kLabelSecondText, false);
+            enableField(layout_.userName, kLabelUserName, true);
+            if (mode == 2) enableField(layout_.secondText, kLabelSecondText, false);
         }
         break;
     case kEapTtls:
         credentials(!locked, !locked, !locked);
-        if (vendor == 2) enableField(spec_.secondText, kLabelSecondText, !locked);
+        if (vendor == 2) enableField(layout_.secondText, kLabelSecondText, !locked);
         break;
     case kEapLeap:
     case kEapFast: credentials(!locked, !locked, !locked); break;
     case kEapPeapGtc:
         if (source == 3) {
-            enableField(spec_.userName, kLabelUserName, false);
-            enableField(spec_.password, kLabelPassword, false);
-            if (vendor == 1) enableField(spec_.domain, kLabelDomain, false);
+            enableField(layout_.userName, kLabelUserName, false);
+            enableField(layout_.password, kLabelPassword, false);
+            if (vendor == 1) enableField(layout_.domain, kLabelDomain, false);
         } else if (source == 4) {
             if (vendor == 1) credentials(false, false, false);
             if (vendor == 2) credentials(true, false, true);
@@ -307,32 +307,32 @@ void CEapPage::UpdateControls() {
             credentials(true, true, true);
         }
         break;
-    case kEapSim: enableField(spec_.userName, kLabelUserName, vendor == 1); break;
+    case kEapSim: enableField(layout_.userName, kLabelUserName, vendor == 1); break;
     default: break;
     }
 }
 
 void CEapPage::startRules() {
     const uint32_t mode = model_.GetEffectiveMode();
-    if ((spec_.type == kEapTtls || spec_.type == kEapPeapGtc) && mode == 2)
-        enableField(spec_.server, kLabelServer, false);
-    if ((spec_.type == kEapLeap || spec_.type == kEapFast) && model_.GetVendorNumber() == 2) {
-        if (auto* option = find<QCheckBox>(spec_.option)) {
+    if ((layout_.type == kEapTtls || layout_.type == kEapPeapGtc) && mode == 2)
+        enableField(layout_.server, kLabelServer, false);
+    if ((layout_.type == kEapLeap || layout_.type == kEapFast) && model_.GetVendorNumber() == 2) {
+        if (auto* option = find<QCheckBox>(layout_.option)) {
             option->setChecked(true);
             option->setEnabled(false);
         }
     }
-    if (spec_.type == kEapFast) {
+    if (layout_.type == kEapFast) {
         showPac(readPac(model_.block(), *fields_.pac));
         const uint32_t kind = model_.GetProfileKind();
-        if (QWidget* button = control(spec_.pacButton)) button->setEnabled(kind != kKindShared && kind != kKindLocal);
+        if (QWidget* button = control(layout_.pacButton)) button->setEnabled(kind != kKindShared && kind != kKindLocal);
     }
 }
 
 void CEapPage::showPac(const PAC_ENTRY& pac) {
     const QString first = pacText(pac.text1);
-    setText(spec_.pacName, first.isEmpty() ? env_.context.strings.text(kStrNoPac) : first);
-    if (auto* pacLess = find<QCheckBox>(spec_.pacLess)) {
+    setText(layout_.pacName, first.isEmpty() ? env_.context.strings.text(kStrNoPac) : first);
+    if (auto* pacLess = find<QCheckBox>(layout_.pacLess)) {
         const bool stored = pac.aidLength != 0;
         if (!stored) pacLess->setChecked(true);
         pacLess->setEnabled(stored);
@@ -353,9 +353,9 @@ void CEapPage::OnClientCertificate() {
     auto& block = model_.block();
     const std::optional<CertChoice> choice = chooseCertificate(0, readCert(block, *fields_.client));
     if (!choice) return;
-    setText(spec_.clientName, choice->name);
+    setText(layout_.clientName, choice->name);
     writeCert(block, *fields_.client, choice->id);
-    if (spec_.type == kEapPeapTls) {
+    if (layout_.type == kEapPeapTls) {
         CERT_ID issuer{};
         if (env_.findRoot) issuer = env_.findRoot(choice->id);
         else rootHashOf(choice->id, issuer);
@@ -368,14 +368,14 @@ void CEapPage::OnRootCertificate() {
     auto& block = model_.block();
     const std::optional<CertChoice> choice = chooseCertificate(1, readCert(block, *fields_.root));
     if (!choice) return;
-    setText(spec_.rootName, choice->name);
+    setText(layout_.rootName, choice->name);
     writeCert(block, *fields_.root, choice->id);
-    if (spec_.rootCheck) rootCopy_ = choice->id;
+    if (layout_.rootCheck) rootCopy_ = choice->id;
     markModified();
 }
 
 void CEapPage::OnRootCheck() {
-    auto* check = find<QCheckBox>(spec_.rootCheck);
+    auto* check = find<QCheckBox>(layout_.rootCheck);
     if (!check) return;
     enableRootControls(check->isChecked());
     if (check->isChecked()) writeCert(model_.block(), *fields_.root, rootCopy_);
@@ -411,11 +411,11 @@ bool CEapPage::CheckTexts() {
         size_t limit;
         uint32_t message;
     };
-    const Limit limits[] = {{spec_.userName, kNameLimit, kMsgUserNameLong},
-                            {spec_.password, kNameLimit, kMsgPasswordLong},
-                            {spec_.domain, kDomainLimit, kMsgDomainLong},
-                            {spec_.secondText, kNameLimit, kMsgSecondLong},
-                            {spec_.server, kServerLimit, kMsgServerLong}};
+    const Limit limits[] = {{layout_.userName, kNameLimit, kMsgUserNameLong},
+                            {layout_.password, kNameLimit, kMsgPasswordLong},
+                            {layout_.domain, kDomainLimit, kMsgDomainLong},
+                            {layout_.secondText, kNameLimit, kMsgSecondLong},
+                            {layout_.server, kServerLimit, kMsgServerLong}};
     for (const Limit& limit : limits) {
         QWidget* edit = control(limit.id);
         if (!usable(edit)) continue;
@@ -429,7 +429,7 @@ bool CEapPage::CheckTexts() {
 }
 
 bool CEapPage::Save() {
-    if (model_.GetEapType() != spec_.type) return false;
+    if (model_.GetEapType() != layout_.type) return false;
     CEapSettings copy = model_;
     auto& block = copy.block();
     uint32_t source = 0;
@@ -437,24 +437,25 @@ bool CEapPage::Save() {
     auto save = [&](unsigned id, std::optional<uint32_t> field, uint32_t size) {
         if (field && usable(control(id))) writeText(block, *field, size, bytes(text(id)));
     };
-    save(spec_.userName, fields_.userName, kUserNameSize);
-    save(spec_.domain, fields_.domain, kDomainSize);
-    save(spec_.server, fields_.server, kServerSize);
-    if (spec_.type == kEapPeapTls && !usable(control(spec_.secondText))) {
+    save(layout_.userName, fields_.userName, kUserNameSize);
+    save(layout_.domain, fields_.domain, kDomainSize);
+    save(layout_.server, fields_.server, kServerSize);
+    if (layout_.type == kEapPeapTls && !usable(control(layout_.secondText))) {
         if (copy.GetEffectiveMode() == 2)
-            writeText(block, *fields_.secondText, kSecondTextSize, bytes(text(spec_.userName)));
+            writeText(block, *fields_.secondText, kSecondTextSize, bytes(text(layout_.userName)));
     } else {
-        save(spec_.secondText, fields_.secondText, kSecondTextSize);
+        save(layout_.secondText, fields_.secondText, kSecondTextSize);
     }
     if (fields_.password && usable(password_))
         writeText(block, *fields_.password, kPasswordSize, bytes(password_->GetSecret()));
-    if (auto* option = find<QCheckBox>(spec_.option)) {
+    if (auto* option = find<QCheckBox>(layout_.option)) {
         const auto field = fields_.clientOption ? fields_.clientOption : fields_.typeOption;
-        if (field && (!savedOnlyWhenUsable(spec_.option) || usable(option)))
+        if (field && (!savedOnlyWhenUsable(layout_.option) || usable(option)))
             writeU32(block, *field, option->isChecked() ? 1 : 0);
     }
-    if (auto* pacLess = find<QCheckBox>(spec_.pacLess)) writeU32(block, *fields_.pacLess, pacLess->isChecked() ? 1 : 0);
-    if (auto* check = find<QCheckBox>(spec_.rootCheck); check && !check->isChecked()) {
+    if (auto* pacLess = find<QCheckBox>(layout_.pacLess))
+        writeU32(block, *fields_.pacLess, pacLess->isChecked() ? 1 : 0);
+    if (auto* check = find<QCheckBox>(layout_.rootCheck); check && !check->isChecked()) {
         CERT_ID none{};
         none.length = kRootNotChecked;
         writeCert(block, *fields_.root, none);

@@ -28,7 +28,7 @@ class CItemDataCombo;
 class CSecretEdit;
 
 // The control ids of a page; 0 where the page lacks the control.
-struct EapPageSpec {
+struct EapPageLayout {
     uint32_t type = 0;
     unsigned dialog = 0;
     unsigned source = 0, userName = 0, password = 0, domain = 0, secondText = 0, server = 0;
@@ -37,7 +37,7 @@ struct EapPageSpec {
     unsigned option = 0;  // the client option, the type option or the EAP-SIM flag
     unsigned pacName = 0, pacButton = 0, pacLess = 0;
 };
-const EapPageSpec& eapPageSpec(uint32_t type);
+const EapPageLayout& eapPageLayout(uint32_t type);
 
 enum EapLabel : unsigned {
     kLabelUserName = 1232,
@@ -77,7 +77,7 @@ public:
     // Text check, save and model check; false keeps the sheet open.
     bool OnApply();
     bool modified() const { return modified_; }
-    uint32_t type() const { return spec_.type; }
+    uint32_t type() const { return layout_.type; }
 
     QWidget* control(unsigned id) const;
     CItemDataCombo* sourceList() const { return source_; }
@@ -106,7 +106,7 @@ private:
     void markModified() { modified_ = true; }
 
     CEapSettings& model_;
-    const EapPageSpec& spec_;
+    const EapPageLayout& layout_;
     const EapFieldMap& fields_;
     const EapPageEnv& env_;
     CItemDataCombo* source_ = nullptr;

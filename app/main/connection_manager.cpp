@@ -21,8 +21,6 @@ namespace vdmain {
 
 namespace {
 
-constexpr uint32_t kProfileLockWait = 10000;
-constexpr uint32_t kErrorNoMoreItems = 259;
 constexpr uint32_t kAtherosMode = 2;
 
 // Message and string ids of the manager.
@@ -476,7 +474,7 @@ bool CConnectionManager::ModeChangeCheck(uint32_t kind) {
     for (uint32_t index = 0; index < count; ++index) {
         BASICPROFILE_INFO record{};
         const uint32_t read = net_.GetProfileInfo(1, kind, 0, index, &record);
-        if (read == kErrorNoMoreItems || read == vdlan::kErrProfileNotFound) break;
+        if (read == platform::kErrorNoMoreItems || read == vdlan::kErrProfileNotFound) break;
         if (read != 0) {
             log_.Error(kind == vdlan::kKindShared ? "Failed in GetProfileInfo.(share index=%d)"
                                                   : "Failed in GetProfileInfo.(user index=%d)",

@@ -14,6 +14,9 @@ class CProfileSync;
 
 namespace vdmain {
 
+// How long the programs wait for the profile lock before they give up.
+inline constexpr uint32_t kProfileLockWait = 10000;
+
 class INetworkApi {
 public:
     virtual ~INetworkApi() = default;

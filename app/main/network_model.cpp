@@ -11,6 +11,7 @@
 #include "app/main/log_text.h"
 #include "common/log_file.h"
 #include "common/status_codes.h"
+#include "platform/core/error.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
 
@@ -18,8 +19,6 @@ namespace vdmain {
 
 namespace {
 
-constexpr uint32_t kProfileLockWait = 10000;
-constexpr uint32_t kErrorNoMoreItems = 259;
 constexpr uint32_t kRadioWaitMs = 5000;
 constexpr uint32_t kConnectStepMs = 1000;
 
@@ -257,7 +256,8 @@ uint32_t CNetworkModel::readAllProfiles() {
         for (uint32_t index = 0; index < counts[k]; ++index) {
             BASICPROFILE_INFO slot{};
             const uint32_t read = api_.GetProfileInfo(0, kinds[k], 0, index, &slot);
-            if (read == kErrorNoMoreItems || read == vdlan::kErrProfileNotFound) break;  // the end of the list
+            if (read == platform::kErrorNoMoreItems || read == vdlan::kErrProfileNotFound)
+                break;  // the end of the list
             if (read != 0) {
                 log_.Error("Failed to Get Profile. (type=%u,index=%u)", kinds[k], index);
                 continue;

@@ -17,7 +17,7 @@ CERT_ID cert(uint8_t first, uint32_t length = 20) {
     return id;
 }
 
-struct ModelSpec {
+struct ModelSetup {
     uint32_t type = 0;
     uint32_t controlMode = 1;
     uint32_t vendor = 1;
@@ -26,18 +26,18 @@ struct ModelSpec {
     uint32_t wzcLacks = 0;
 };
 
-CEapSettings makeModel(const ModelSpec& spec, const EapBlockBytes* block = nullptr) {
+CEapSettings makeModel(const ModelSetup& setup, const EapBlockBytes* block = nullptr) {
     EapBlockBytes bytes{};
     if (block) bytes = *block;
-    writeU32(bytes, 12, spec.type);
+    writeU32(bytes, 12, setup.type);
     writeU32(bytes, 16, 596);
     BASICPROFILE_INFO basic{};
     basic.kind = kKindPersonal;
-    basic.authentication = spec.authentication;
+    basic.authentication = setup.authentication;
     vdtest::ScriptedSecurityApi api;
-    api.wzcLacks = spec.wzcLacks;
+    api.wzcLacks = setup.wzcLacks;
     CEapSettings model;
-    model.Init(bytes, spec.controlMode, spec.vendor, spec.sso, basic, api);
+    model.Init(bytes, setup.controlMode, setup.vendor, setup.sso, basic, api);
     return model;
 }
 
@@ -134,7 +134,7 @@ TEST(EapConversion, TextsWithoutTheirNulStopAtTheirField) {
 
 TEST(EapModel, EffectiveModeIsTheVendorForTypesWzcCannotCarry) {
     struct Case {
-        ModelSpec spec;
+        ModelSetup setup;
         uint32_t expected;
     };
     const Case cases[] = {
@@ -149,9 +149,9 @@ TEST(EapModel, EffectiveModeIsTheVendorForTypesWzcCannotCarry) {
         {{.type = kEapTls, .controlMode = 1, .vendor = 2, .authentication = kAuthWpa, .wzcLacks = 3}, 1},
     };
     for (const Case& c : cases) {
-        const CEapSettings model = makeModel(c.spec);
+        const CEapSettings model = makeModel(c.setup);
         EXPECT_EQ(model.GetEffectiveMode(), c.expected)
-            << "type " << c.spec.type << " mode " << c.spec.controlMode << " lacks " << c.spec.wzcLacks;
+            << "type " << c.setup.type << " mode " << c.setup.controlMode << " lacks " << c.setup.wzcLacks;
     }
 }
 
@@ -190,7 +190,7 @@ enum Fill : unsigned { kUser = 1, kPassword = 2, kSecond = 4, kClient = 8, kRoot
 
 struct ValidationCase {
     const char* name;
-    ModelSpec spec;
+    ModelSetup setup;
     uint32_t source;
     unsigned fill;
     uint32_t message;  // 0: valid
@@ -261,7 +261,7 @@ TEST(EapValidation, EachTypeRefusesWithItsMessage) {
         {"sim vendor 3", {.type = kEapSim, .vendor = 3}, 0, kFlag, 0},
     };
     for (const ValidationCase& c : cases) {
-        CEapSettings model = makeModel(c.spec);
+        CEapSettings model = makeModel(c.setup);
         fillModel(model, c.source, c.fill);
         vdtest::SecurityRig rig;
         EXPECT_EQ(model.Validate(&rig.context), c.message == 0) << c.name;
