@@ -53,7 +53,7 @@ public:
     static constexpr unsigned kFrameResource = 128;
     static constexpr uint32_t kAppExit = 57665;
     static constexpr uint32_t kHelpFailed = 0xF107;  // "failed to launch help"
-    static constexpr QSize kDefaultSize{760, 480};
+    static constexpr QSize kDefaultSize{1000, 520};
 
     explicit CMainFrame(FrameParts parts, QWidget* parent = nullptr);
     ~CMainFrame() override;
