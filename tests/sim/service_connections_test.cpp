@@ -1,8 +1,13 @@
 // The maker's service's control pipe under clients that send little or nothing: requests
 // without a body, slow and silent clients, and one user's many idle connections.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,17 +117,25 @@ TEST_F(ServiceConnectionsTest, SlowAndSilentClientsAreDropped) {
 TEST_F(ServiceConnectionsTest, OneUsersIdleConnectionsLeaveOthersAnswered) {
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1) || ::geteuid() != 0) GTEST_SKIP() << "needs root and the user nobody";
+    std::filesystem::path path;
+    ASSERT_EQ(platform::ipc::pipePath(ctl::kControlPipe, path), 0u);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
     int ready[2], hold[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(hold), 0);
-    // More connections than the service has slots, held idle until the test lets go.
+    // More connections than the service has slots, held idle until the test lets go. The child
+    // only makes system calls: the service's threads may hold the allocator's lock at the fork.
     const pid_t child = vdtest::startChild(
         [&] {
             ::close(ready[0]);
             ::close(hold[1]);
-            std::vector<Pipe> idle(2 * kLimits.connections);
-            for (auto& p : idle)
-                if (Pipe::connect(ctl::kControlPipe, 0, p)) return 1;
+            for (uint32_t i = 0; i < 2 * kLimits.connections; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 1;
+            }
             const char one = 1;
             if (::write(ready[1], &one, 1) != 1) return 2;
             char byte;
@@ -133,7 +146,12 @@ TEST_F(ServiceConnectionsTest, OneUsersIdleConnectionsLeaveOthersAnswered) {
     ::close(ready[1]);
     ::close(hold[0]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    pollfd readyPoll{ready[0], POLLIN, 0};
+    if (::poll(&readyPoll, 1, 30'000) != 1 || ::read(ready[0], &byte, 1) != 1) {
+        ::kill(child, SIGKILL);
+        static_cast<void>(vdtest::waitChild(child));  // the failure below is the report
+        FAIL() << "the child did not make its connections";
+    }
     // Answered at once, not after the idle ones time out.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(request(ctl::kStatus, 0, {}), vdlan::kErrNoAdapter);
