@@ -59,13 +59,14 @@ struct ChildOwned {
 
 uint32_t startProgram(const std::vector<std::string>& argv) {
     platform::Process process;
-    return platform::startProcess(argv, process);
+    return platform::startProcess(argv, process).code();
 }
 
 uint32_t openUserHive() {
     platform::registry::Key key;
     return platform::registry::Key::open(platform::registry::Hive::CurrentUser, "", platform::registry::Access::Read,
-                                         key);
+                                         key)
+        .code();
 }
 
 }  // namespace
