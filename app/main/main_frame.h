@@ -102,7 +102,7 @@ public:
     void setDeviceNotification(bool on) override { notification_ = on; }
     void refreshConnectionRows() override;
     void rereadBands() override;
-    void emptyList() override { selected_ = -1; }
+    void emptyList() override;
     void setBandsLocked(bool locked) override;
     void customizeToolbar() override;
     void showAbout() override;

@@ -206,6 +206,7 @@ void CVeradynProgram::onSystemEvent(uint32_t event) {
     if (!p.frame) return;
     switch (vdkit::SystemEvent(event)) {
     case vdkit::SystemEvent::Suspend: p.frame->logic().onSuspend(4); return;
+    case vdkit::SystemEvent::CriticalResume: p.frame->logic().onSuspend(6); return;
     case vdkit::SystemEvent::DeviceRemoval: p.frame->logic().onDeviceRemoved(); return;
     case vdkit::SystemEvent::SessionEnd:
         p.log.Info("Session End");

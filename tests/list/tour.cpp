@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    const QString packagePath =
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName);
+    const QDir programFolder(QString::fromLocal8Bit(argv[2]));
+    const QString packagePath = programFolder.absoluteFilePath(vdkit::ResourcePackage::kFileName);
     const vdkit::ResourcePackage package(packagePath);
     if (!package.isOpen()) {
         std::fprintf(stderr, "list_tour: no package at %s\n", qPrintable(packagePath));
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
         list.ClickColumn(kColSignal);
         list.selectRow(1);
         save(list, "list_sorted_by_signal");
-        list.header().SetColour(CListHeader::kSkinColour);
-        save(list, "list_skinned_header");
+        list.SetBackgroundFile(programFolder.filePath(QLatin1String(CMainList::kBackgroundFile)));
+        save(list, "list_skinned");
     }
     {
         listtest::MapSettings key;
@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
             list->UpdateRowSignal(r);
             view->UpdateSignalIcon(r);
         });
+        // The program's own pictures, as the program finds them beside itself.
+        list->SetBackgroundFile(programFolder.filePath(QLatin1String(CMainList::kBackgroundFile)));
+        view->SetDetailImage(programFolder.filePath(QLatin1String(CStatusView::kDetailFile)));
         panes.addWidget(list);
         panes.addWidget(view);
         list->Refresh();
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
         model.Refresh();
     }
     {
-        CConnectStatus status(model, rig.api, strings, rig.model.log, rig.model.presenter);
+        CConnectStatus status(model, rig.api, strings, rig.model.log, rig.model.presenter, rig.busy);
         CConnectStatusDlg dialog(status, strings, package, 0);
         save(dialog, "connection_status");
         rig.api.detailsResult = 0xD0010006;
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
     }
     {
         CTargetNetworkDlg dialog(model, rig.api, strings, package, rig.model.log);
+        dialog.list().SetBackgroundFile(programFolder.filePath(QLatin1String(CMainList::kBackgroundFile)));
         dialog.Open("Meridian");
         dialog.resize(680, 260);
         save(dialog, "target_network");

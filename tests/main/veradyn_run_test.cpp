@@ -99,6 +99,20 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
 
+    // Starts the program offscreen and leaves it running.
+    void startRunning(QProcess& p, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QString::fromStdString((program_ / "Veradyn").string()), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    fs::path logFile() const { return program_ / "Log" / "Veradyn.log"; }
+    // Waits (20 s at most) for the text in the program's log.
+    bool logged(const std::string& text) const {
+        return QTest::qWaitFor([&] { return readAll(logFile()).find(text) != std::string::npos; }, 20000);
+    }
+
     fs::path root_, machine_, program_;
     QObject target_;
     std::unique_ptr<vdkit::WindowBridge> agent_;
@@ -141,14 +155,9 @@ TEST_F(VeradynRun, WithoutResourcesTheProgramEndsWithoutLog) {
 
 TEST_F(VeradynRun, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
     QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    first.setProcessEnvironment(env);
-    first.start(QString::fromStdString((program_ / "Veradyn").string()), {kAdapter});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    const fs::path log = program_ / "Log" / "Veradyn.log";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).find("ListMode Window Initialize...") != std::string::npos; },
-                                20000));
+    ASSERT_NO_FATAL_FAILURE(startRunning(first, {kAdapter}));
+    const fs::path log = logFile();
+    ASSERT_TRUE(logged("ListMode Window Initialize..."));
 
     EXPECT_EQ(veradyn({kAdapter}), 0);
     EXPECT_EQ(finishes_, std::vector<std::string>{""});
@@ -158,6 +167,26 @@ TEST_F(VeradynRun, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(text.find("Veradyn.Main Start..."), text.rfind("Veradyn.Main Start..."));
     first.kill();
     first.waitForFinished();
+}
+
+// A wake from a suspend that was never announced stops the monitoring; the agent's resume
+// message brings it back.
+TEST_F(VeradynRun, ACriticalResumeStopsTheMonitoringUntilTheAgentsResume) {
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunning(program, {kAdapter}));
+    const fs::path log = logFile();
+    EXPECT_TRUE(logged("ListMode Window Initialize..."));
+
+    EXPECT_EQ(run({VDSIM_PATH, "resume-critical"}), 0);
+    EXPECT_TRUE(logged("Suspend.(6)")) << readAll(log);
+    EXPECT_EQ(readAll(log).find("OnUserResume."), std::string::npos);
+
+    platform::ipc::SharedMapping mapping;
+    ASSERT_EQ(vdkit::openMainWindowMapping(mapping), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vdkit::postResumeToMain(mapping) == 0; }, 10000));
+    EXPECT_TRUE(logged("OnUserResume.")) << readAll(log);
+    program.kill();
+    program.waitForFinished();
 }
 
 }  // namespace

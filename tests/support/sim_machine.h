@@ -17,12 +17,13 @@
 
 namespace vdtest {
 
-// Runs vdsim with these arguments; its exit code.
+// Runs vdsim with these arguments; its exit code. The arguments are laid out before the fork, so
+// the child only execs: another thread of the test may hold the allocator's lock at the fork.
 inline int vdsim(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(VDSIM_PATH)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     return runChild([&] {
-        std::vector<char*> argv{const_cast<char*>(VDSIM_PATH)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         ::execv(VDSIM_PATH, argv.data());
         return 97;
     });
