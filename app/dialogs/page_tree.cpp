@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/kit/bitmap_button.h"
 #include "app/kit/help.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/window_bridge.h"
@@ -46,6 +47,16 @@ bool PageCreateAt(COptionPage* page, const vdkit::ResourcePackage& package, unsi
     page->raise();
     page->hide();
     return true;
+}
+
+vdkit::WidgetFactory imageButtons(const vdkit::ResourcePackage& package, std::vector<unsigned> ids) {
+    return [&package, ids = std::move(ids)](const QString&, const QString& name, QWidget* parent) -> QWidget* {
+        if (std::find(ids.begin(), ids.end(), name.toUInt()) == ids.end()) return nullptr;
+        auto* button = new vdkit::CBitmapButtonEx(package, 233, QSize(99, 22), vdkit::kMaskColour,
+                                                  vdkit::CBitmapButtonEx::Caption::Smooth, parent);
+        button->showCaption(true);
+        return button;
+    };
 }
 
 void PageNotifyModified(QWidget* page) {
@@ -124,8 +135,10 @@ bool CPageTreeCtrl::IsAnyPageModified() {
 bool CPageTreeCtrl::ApplyAllPages() {
     WaitCursor cursor;
     for (const auto& [item, page] : pages_) {
+        QTreeWidgetItem* before = currentItem();
         if (page->Apply()) continue;
-        setCurrentItem(item);
+        // A page that applied another page first leaves that one shown when it failed.
+        if (currentItem() == before) setCurrentItem(item);
         return false;
     }
     return true;

@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "app/kit/program_ui.h"
+#include "app/kit/resource_package.h"
 #include "app/main/small_controls.h"
-
-namespace vdkit {
-class ResourcePackage;
-}
 
 namespace vddialogs {
 
@@ -54,6 +51,15 @@ private:
 // position, puts it on top and hides it. False when the layout is missing.
 bool PageCreateAt(COptionPage* page, const vdkit::ResourcePackage& package, unsigned templateId, QPoint position,
                   QWidget* parent);
+
+// The control of a loaded layout by its numeric id; null when missing or of another class.
+template <class Control>
+Control* control(const QWidget* in, unsigned id) {
+    return in ? in->findChild<Control*>(QString::number(id)) : nullptr;
+}
+
+// Makes the controls with the given ids bitmap buttons of the main program's strip.
+vdkit::WidgetFactory imageButtons(const vdkit::ResourcePackage& package, std::vector<unsigned> ids);
 
 // Sends the page-modified message (both parameters 0) to the page's parent.
 void PageNotifyModified(QWidget* page);

@@ -17,12 +17,14 @@
 #include <string>
 
 #include "app/dialogs/adapter_page_widgets.h"
+#include "app/dialogs/options_dialog.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/window_bridge.h"
 #include "common/log_file.h"
 #include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/dialog_package.h"
+#include "tests/dialogs/options_fakes.h"
 #include "tests/support/machine.h"
 
 using namespace vddialogs;
@@ -168,6 +170,42 @@ TEST_F(AdapterPageWidgets, InformationPageShowsTheAdapter) {
     EXPECT_EQ(find<QLabel>(&page, 1139)->text(), "00:00:00:00:00:00");
     EXPECT_FALSE(find<QLabel>(&page, 1166)->pixmap().isNull());
     EXPECT_FALSE(find<QLabel>(&page, 1167)->isHidden());
+}
+
+TEST_F(AdapterPageWidgets, OptionsDialogOffersTheParametersOnlyWhenOneLoads) {
+    vdtest::OptionsRig rig;
+    vdkit::CAppSettings settings;
+    rig.context.settings = &settings;
+    {
+        COptionDlg dialog(rig.context);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.page(kItemParameters), nullptr);
+    }
+    std::ofstream(machine() / "Veradyn.ini") << "[CustomParam]\nIntel=1\nAtheros=1\nUNKNOWN=1\n[Intel]\nParamDesc1=P\n"
+                                                "[Atheros]\nParamDesc1=P\n[UNKNOWN]\nParamDesc1=P\n"
+                                                "[P]\ntype=2\nParamDesc=Name\nValuetype=1\n";
+    settings.Load(machine());
+    COptionDlg dialog(rig.context);
+    dialog.OnInitDialog();
+    ASSERT_NE(dialog.page(kItemParameters), nullptr);
+    EXPECT_EQ(dialog.page(kItemParameters)->ownerTree(), dialog.tree());
+}
+
+TEST_F(AdapterPageWidgets, OptionsDialogRefusesWindowsModeWhileCiscoIsOn) {
+    vdtest::OptionsRig rig;
+    rig.adapterApi.ccx = {1, 0, 0};
+    COptionDlg dialog(rig.context);
+    dialog.OnInitDialog();
+    COptionPage* control = dialog.page(kItemAdapterControl);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(dialog.page(kItemCcx), nullptr);
+    auto* windows = find<QCheckBox>(control, 1046);
+    ASSERT_TRUE(windows && windows->isEnabled() && !windows->isChecked());
+    windows->click();
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(dialog.tree()->currentPage(), control);
+    EXPECT_EQ(rig.box.ids, std::vector<uint32_t>{3130});
 }
 
 }  // namespace

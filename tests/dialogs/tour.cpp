@@ -1,5 +1,6 @@
-// Writes pictures of the EAP sheet with each page, the certificate selection and the PAC list to
-// the folder given (scripts/screens.sh), on a machine folder of its own with a few certificates.
+// Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
+// options dialog with each of its pages and the password dialog to the folder given
+// (scripts/screens.sh), on a machine folder of its own with a few certificates.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +15,9 @@
 #include "app/dialogs/adapter_page_widgets.h"
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
+#include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/settings_password.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/resource_package.h"
 #include "common/log_file.h"
@@ -22,6 +25,7 @@
 #include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
+#include "tests/dialogs/options_fakes.h"
 
 using namespace vddialogs;
 
@@ -171,6 +175,40 @@ int main(int argc, char** argv) {
         save(*holder, "option_adapter_params_list");
         params.ShowParameter(4);
         save(*holder, "option_adapter_params_sub");
+    }
+
+    // The options dialog of an administrator, each page selected in turn, and the password dialog.
+    {
+        vdtest::OptionsRig rig(vdtest::protectedWith("opensesame"));
+        vddialogs::OptionContext options{package,       strings, box,         rig.rig.presenter,
+                                         rig.rig.model, rig.api, rig.rig.log, rig.passState,
+                                         rig.showFlags, {},      {}};
+        options.adapterApi = &adapterApi;
+        options.paramApi = &adapterApi;
+        options.settings = &settings;
+        COptionDlg dialog(options);
+        dialog.OnInitDialog();
+        const std::pair<uint32_t, const char*> pages[] = {{kItemVersion, "options_version"},
+                                                          {kItemGeneral, "options_general"},
+                                                          {kItemProtect, "options_protect"},
+                                                          {kItemAdapterInfo, "options_adapter_info"},
+                                                          {kItemAdapterControl, "options_adapter_control"},
+                                                          {kItemBand, "options_adapter_band"},
+                                                          {kItemParameters, "options_adapter_params"},
+                                                          {kItemCcx, "options_ccx"}};
+        for (const auto& [item, name] : pages) {
+            dialog.tree()->setCurrentItem(dialog.tree()->itemOf(dialog.page(item)));
+            save(dialog, name);
+        }
+        CPasswordDlg prompt(options, CPasswordCheck::kCheckSettings);
+        prompt.OnInitDialog();
+        save(prompt, "password_start");
+        CPasswordDlg collect(options, CPasswordCheck::kCollect);
+        collect.SetShowHint(false);
+        collect.SetPrompt(package.string(2581).isEmpty() ? QStringLiteral("Type the password of the profile file:")
+                                                         : package.string(2581));
+        collect.OnInitDialog();
+        save(collect, "password_file");
     }
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
