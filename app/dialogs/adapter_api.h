@@ -4,10 +4,18 @@
 #include "app/dialogs/adapter_pages.h"
 #include "app/dialogs/adapter_params.h"
 
+namespace vdmain {
+class CNetworkModel;
+}
+
 namespace vddialogs {
 
 class CLibraryAdapterApi final : public IAdapterPagesApi, public IAdapterParamApi {
 public:
+    // With a model, each call takes its turn with the model's own (the libraries' state is the
+    // process's).
+    explicit CLibraryAdapterApi(vdmain::CNetworkModel* model = nullptr) : model_(model) {}
+
     uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail) override;
     uint32_t GetDriverVersion(const char* adapter, VERSION_INFO* version) override;
     uint32_t Get5gSupportInfo(uint32_t* answer) override;
@@ -24,6 +32,11 @@ public:
     uint32_t IsExtProfile(uint32_t reserved1, uint32_t reserved2, uint32_t mode, uint32_t vendor) override;
     uint32_t GetAdapterParam(const char* name, uint32_t* size, void* buffer) override;
     uint32_t SetAdapterParam(const char* name, uint32_t type, uint32_t size, const void* data) override;
+
+private:
+    template <class Call>
+    uint32_t call(Call c);
+    vdmain::CNetworkModel* model_;
 };
 
 }  // namespace vddialogs

@@ -18,6 +18,7 @@ struct AdapterPages final : IAdapterPagesHost {
     AdapterPages(OptionContext& c, COptionDlg& d)
         : context(c),
           dialog(d),
+          library(&c.model),
           api(c.adapterApi ? *c.adapterApi : library),
           paramApi(c.paramApi ? *c.paramApi : library),
           settings(c.settings ? *c.settings : vdkit::appSettings()),

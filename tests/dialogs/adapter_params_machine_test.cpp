@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "app/dialogs/adapter_api.h"
+#include "app/dialogs/adapter_page_widgets.h"
 #include "app/dialogs/adapter_params.h"
 #include "app/kit/app_settings.h"
 #include "common/vdlancmn.h"
 #include "netmgmt/vdlannet.h"
+#include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/dialog_fakes.h"
+#include "tests/dialogs/dialog_package.h"
 #include "tests/support/machine.h"
 #include "tests/support/sim_machine.h"
 
@@ -58,20 +64,27 @@ protected:
     CLibraryAdapterApi api_;
     CLogFile log_;
     vdtest::SecurityRig rig_;
-    ParamEnv env_{api_, log_, rig_.strings, rig_.box};
 };
 
 TEST_F(ParamsOnMachine, ChangedValuesReachTheAdapter) {
-    CAdapterParamModel model;
-    ASSERT_TRUE(model.Load(settings_, api_, log_, 3));
-    ASSERT_EQ(model.Count(), 2u);
+    vdtest::QuietAdapterHost host;
+    AdapterPageEnv env{api_, host, rig_.strings, rig_.box, log_, kAdapter, 3, 4, false, true, 1};
+    QWidget holder;
+    CAdapterParamPage page(env, vdtest::dialogPackage(), api_);
+    ASSERT_TRUE(page.Prepare(settings_));
+    ASSERT_TRUE(PageCreateAt(&page, vdtest::dialogPackage(), kTemplateAdapterParam, {0, 0}, &holder));
     // Nothing stored yet: the defaults.
-    EXPECT_EQ(model.Editor(0).GetText(), "2346");
-    EXPECT_EQ(model.Editor(1).GetText(), "");
+    auto* frag = qobject_cast<QLineEdit*>(page.editorWidget(0)->control(1185));
+    auto* address = qobject_cast<QLineEdit*>(page.editorWidget(1)->control(1185));
+    ASSERT_TRUE(frag && address);
+    EXPECT_EQ(frag->text(), "2346");
+    EXPECT_EQ(address->text(), "");
 
-    model.Editor(0).SetText("1500");
-    model.Editor(1).SetText("02AA00112233");
-    ASSERT_TRUE(model.Apply(env_));
+    frag->selectAll();
+    QTest::keyClicks(frag, "1500");
+    QTest::keyClicks(address, "02AA00112233");
+    ASSERT_TRUE(page.IsModified());
+    ASSERT_TRUE(page.Apply());
 
     uint32_t number = 0;
     uint32_t size = sizeof number;
