@@ -13,6 +13,8 @@
 namespace vddialogs {
 
 namespace {
+constexpr unsigned kButtonStrip = 233;
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -28,11 +30,13 @@ COptionPage::COptionPage(QWidget* parent) : vdmain::CSettingPage(parent) {
 }
 
 void COptionPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+    switch (event->key()) {
+    case Qt::Key_Escape: event->accept(); return;
+    // Enter is the holding dialog's: it presses that dialog's default button.
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->ignore(); return;
+    default: vdmain::CSettingPage::keyPressEvent(event); return;
     }
-    vdmain::CSettingPage::keyPressEvent(event);
 }
 
 bool PageCreateAt(COptionPage* page, const vdkit::ResourcePackage& package, unsigned templateId, QPoint position,
@@ -52,7 +56,7 @@ bool PageCreateAt(COptionPage* page, const vdkit::ResourcePackage& package, unsi
 vdkit::WidgetFactory imageButtons(const vdkit::ResourcePackage& package, std::vector<unsigned> ids) {
     return [&package, ids = std::move(ids)](const QString&, const QString& name, QWidget* parent) -> QWidget* {
         if (std::find(ids.begin(), ids.end(), name.toUInt()) == ids.end()) return nullptr;
-        auto* button = new vdkit::CBitmapButtonEx(package, 233, QSize(99, 22), vdkit::kMaskColour,
+        auto* button = new vdkit::CBitmapButtonEx(package, kButtonStrip, QSize(99, 22), vdkit::kMaskColour,
                                                   vdkit::CBitmapButtonEx::Caption::Smooth, parent);
         button->showCaption(true);
         return button;

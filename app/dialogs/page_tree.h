@@ -37,7 +37,8 @@ public:
 protected:
     // Runs once the page's layout is loaded; binds the controls.
     virtual void OnInitDialog() {}
-    // Esc is left to the control that has the focus; it never closes a page.
+    // Esc is left to the control that has the focus, so it never closes a page; Enter goes on
+    // to the dialog that holds the page.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

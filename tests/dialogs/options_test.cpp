@@ -135,9 +135,10 @@ TEST_F(ShownOptions, OkStopsAtAFailingPageAndKeepsWhatWasApplied) {
     EXPECT_EQ(rig.showFlags & 0x20u, 0x20u) << "the general page was applied before";
     EXPECT_TRUE(dialog.applyButton()->isEnabled());
 
-    protect->findChild<QLineEdit*>(QString::number(kEditProtectPassword))->setText("abcdef");
-    dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    auto* password = protect->findChild<QLineEdit*>(QString::number(kEditProtectPassword));
+    password->setText("abcdef");
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Enter on a page is the dialog's OK";
     EXPECT_EQ(storedPassword(rig.rig.api.protect), "abcdef");
 }
 
