@@ -10,14 +10,18 @@
 class CLogFile;
 
 namespace vdkit {
+class CAppSettings;
 class ResourcePackage;
-}
+}  // namespace vdkit
 namespace vdmain {
 class CErrorPresenter;
 class CNetworkModel;
 }  // namespace vdmain
 
 namespace vddialogs {
+
+class IAdapterPagesApi;
+class IAdapterParamApi;
 
 // The settings pass state of the whole program.
 enum PassState : uint32_t {
@@ -72,6 +76,11 @@ struct OptionContext {
     std::function<void(uint32_t code, uint32_t value)> notifyAgent;
     // The program's context help.
     std::function<void(quint32 context)> contextHelp;
+    // The adapter pages' library calls and the settings file they read; null: the libraries
+    // themselves and the program's settings.
+    IAdapterPagesApi* adapterApi = nullptr;
+    IAdapterParamApi* paramApi = nullptr;
+    const vdkit::CAppSettings* settings = nullptr;
 };
 
 }  // namespace vddialogs

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dialogs/options_context.h"
+#include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/dialog_package.h"
 #include "tests/main/model_fakes.h"
@@ -67,6 +68,7 @@ struct OptionsRig {
     uint32_t passState = vddialogs::kPassNotAsked;
     uint32_t showFlags = 0x80000003;
     std::vector<std::pair<uint32_t, uint32_t>> notices;
+    FixedAdapterApi adapterApi;
     vddialogs::OptionContext context{dialogPackage(),
                                      strings,
                                      box,
@@ -77,7 +79,9 @@ struct OptionsRig {
                                      passState,
                                      showFlags,
                                      [this](uint32_t code, uint32_t value) { notices.emplace_back(code, value); },
-                                     {}};
+                                     {},
+                                     &adapterApi,
+                                     &adapterApi};
 };
 
 inline PROTECT_INFO protectedWith(const char* password, uint32_t lock1 = 1, uint32_t lock2 = 0) {

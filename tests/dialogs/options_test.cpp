@@ -67,8 +67,8 @@ TEST(OptionsDialog, TheTreeShowsThePagesOfAnAdministrator) {
     COptionDlg dialog(rig.context);
     dialog.OnInitDialog();
     ASSERT_NE(dialog.tree(), nullptr);
-    // The adapter's own pages are not made here: only the dialog's pages are in the tree.
-    EXPECT_EQ(treeItems(*dialog.tree()), (std::vector<uint32_t>{800, 801, 803}));
+    // No parameters are described, so that page is not offered.
+    EXPECT_EQ(treeItems(*dialog.tree()), (std::vector<uint32_t>{800, 801, 803, 810, 811, 812, 814}));
     EXPECT_EQ(dialog.tree()->currentPage(), dialog.page(kItemVersion));
     EXPECT_TRUE(dialog.tree()->topLevelItem(0)->isExpanded());
     ASSERT_NE(dialog.applyButton(), nullptr);
@@ -86,7 +86,7 @@ TEST(OptionsDialog, AFailedRadioQueryIsShownAndLeavesNoBandChoice) {
     dialog.OnInitDialog();
     EXPECT_EQ(rig.shownIds(), std::vector<uint32_t>{COptionDlg::kMsgRadioMode});
     EXPECT_EQ(dialog.radioModes().supported, 0u);
-    EXPECT_EQ(treeItems(*dialog.tree()), std::vector<uint32_t>{800});
+    EXPECT_EQ(treeItems(*dialog.tree()), (std::vector<uint32_t>{800, 810}));
 }
 
 // The dialog of an administrator with an adapter, shown.

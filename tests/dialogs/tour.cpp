@@ -7,14 +7,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
+#include "app/dialogs/adapter_page_widgets.h"
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
 #include "app/dialogs/settings_password.h"
+#include "app/kit/app_settings.h"
 #include "app/kit/resource_package.h"
+#include "common/log_file.h"
 #include "platform/cert/cert_store.h"
+#include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/options_fakes.h"
@@ -120,17 +128,74 @@ int main(int argc, char** argv) {
     CPacListDlg pacs(package, context, none);
     save(pacs, "pac_list");
 
+    // The adapter pages, each in a holder of its own, the parameters from the program folder's
+    // Veradyn.ini.
+    // An Intel adapter with both bands, its vendor's tool installed, and a few driver values.
+    vdtest::FixedAdapterApi adapterApi;
+    std::snprintf(adapterApi.detail.deviceDescription, sizeof adapterApi.detail.deviceDescription,
+                  "Intel Wireless LAN 4222AG Adapter");
+    const uint8_t mac[6] = {0x00, 0x1B, 0x77, 0xA0, 0x0F, 0x3C};
+    std::copy(std::begin(mac), std::end(mac), adapterApi.detail.macAddress);
+    adapterApi.version = {9, 0, 4, 39, {2006, 3, 3, 15, 10, 0, 0, 0}, u"Intel Corporation", 0};
+    adapterApi.ccx = {1, 1, 0};
+    adapterApi.numbers = {{"RoamAggressiveness", 4}, {"AdHocChannel24", 6}};
+    vdtest::QuietAdapterHost host;
+    CLogFile log;
+    AdapterPageEnv adapterEnv{adapterApi, host, strings, box,  log, "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}",
+                              1,          4,    true,    true, 1};
+    vdkit::CAppSettings settings;
+    settings.Load(std::filesystem::path(argv[2]));
+    // The holders outlive the pages, which leave them as they go.
+    std::vector<std::unique_ptr<QWidget>> holders;
+    auto savePage = [&](COptionPage& page, unsigned layout, const char* name) -> QWidget* {
+        auto& holder = holders.emplace_back(std::make_unique<QWidget>());
+        if (!PageCreateAt(&page, package, layout, {0, 0}, holder.get())) {
+            ++failures;
+            return nullptr;
+        }
+        page.show();
+        holder->resize(page.sizeHint().expandedTo(QSize(420, 300)));
+        page.resize(holder->size());
+        save(*holder, name);
+        return holder.get();
+    };
+    CAdapterInfoPage info(adapterEnv, package, 0x1111);
+    savePage(info, kTemplateAdapterInfo, "option_adapter_info");
+    CAdapterCtrlPage control(adapterEnv, package);
+    savePage(control, kTemplateAdapterCtrl, "option_adapter_control");
+    CAdapterBandPage band(adapterEnv, package);
+    band.SetChecks(true, true);
+    savePage(band, kTemplateAdapterBand, "option_adapter_band");
+    CCcxPage ccx(adapterEnv, package);
+    if (ccx.Prepare()) savePage(ccx, kTemplateCcx, "option_ccx");
+    CAdapterParamPage params(adapterEnv, package, adapterApi);
+    if (!params.Prepare(settings)) ++failures;
+    if (QWidget* holder = savePage(params, kTemplateAdapterParam, "option_adapter_params")) {
+        params.ShowParameter(1);
+        save(*holder, "option_adapter_params_list");
+        params.ShowParameter(4);
+        save(*holder, "option_adapter_params_sub");
+    }
+
     // The options dialog of an administrator, each page selected in turn, and the password dialog.
     {
         vdtest::OptionsRig rig(vdtest::protectedWith("opensesame"));
         vddialogs::OptionContext options{package,       strings, box,         rig.rig.presenter,
                                          rig.rig.model, rig.api, rig.rig.log, rig.passState,
                                          rig.showFlags, {},      {}};
+        options.adapterApi = &adapterApi;
+        options.paramApi = &adapterApi;
+        options.settings = &settings;
         COptionDlg dialog(options);
         dialog.OnInitDialog();
         const std::pair<uint32_t, const char*> pages[] = {{kItemVersion, "options_version"},
                                                           {kItemGeneral, "options_general"},
-                                                          {kItemProtect, "options_protect"}};
+                                                          {kItemProtect, "options_protect"},
+                                                          {kItemAdapterInfo, "options_adapter_info"},
+                                                          {kItemAdapterControl, "options_adapter_control"},
+                                                          {kItemBand, "options_adapter_band"},
+                                                          {kItemParameters, "options_adapter_params"},
+                                                          {kItemCcx, "options_ccx"}};
         for (const auto& [item, name] : pages) {
             dialog.tree()->setCurrentItem(dialog.tree()->itemOf(dialog.page(item)));
             save(dialog, name);
