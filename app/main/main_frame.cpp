@@ -48,15 +48,6 @@ constexpr int kCellPadding = 12;  // a cell's margins beside its text
 
 }  // namespace
 
-class PackageClips final : public AnimationProvider {
-public:
-    explicit PackageClips(const vdkit::ResourcePackage& package) : package_(package) {}
-    std::unique_ptr<QMovie> movie(unsigned id, QObject* parent) const override { return package_.movie(id, parent); }
-
-private:
-    const vdkit::ResourcePackage& package_;
-};
-
 namespace {
 
 QString tooltipPart(const QString& text) {

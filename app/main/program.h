@@ -13,6 +13,7 @@
 namespace vdmain {
 
 class CMainFrame;
+class CSimpleModeDlg;
 
 class CVeradynProgram final : public QObject, private AppEnvironment {
 public:
@@ -25,6 +26,8 @@ public:
     int exit();
 
     CMainFrame* frame() const;
+    // The simple-mode window while it runs.
+    CSimpleModeDlg* simpleMode() const;
     CVeradynApp& app() { return app_; }
     // Writes the shown windows' pictures into folder and closes the frame (no display).
     void picturesAndClose(const QString& folder);
@@ -50,8 +53,8 @@ private:
     void selectAdapter(const std::string& name, bool disabled) override;
     void loadSettings() override;
     void createFrame() override;
-    bool hasSimpleMode() const override { return false; }
-    int runSimpleMode(bool) override { return 0; }
+    bool hasSimpleMode() const override { return true; }
+    int runSimpleMode(bool firstStart) override;
     void showFrame(bool maximized) override;
     void passwordPrompt() override;
     void refreshViews() override;
@@ -63,6 +66,8 @@ private:
     void releaseInstance() override;
 
     void onSystemEvent(uint32_t event);
+    // The simple-mode window's end: -1 hands over to the list mode, any other result ends the program.
+    void endSimpleMode(int result);
 
     std::unique_ptr<Parts> parts_;
     CVeradynApp app_{*this};
