@@ -36,8 +36,35 @@ constexpr unsigned kSymbolMenu = 191;
 constexpr int kAdapterMenuPosition = 9;
 constexpr QRgb kStatusColour = 0xFF666666;
 
+// The frames of a skin's strip with the cut colour made transparent, and with the rendering's
+// blend of an edge into the cut colour (a purple fringe) taken off along the cut.
+QList<QPixmap> skinFrames(const QImage& strip, int width) {
+    if (strip.isNull() || width <= 0) return {};
+    const QImage source = strip.convertToFormat(QImage::Format_ARGB32);
+    QImage clean = source;
+    auto cut = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= source.width() || y >= source.height() ||
+               (source.pixel(x, y) & 0xFFFFFF) == (vdkit::kMaskColour & 0xFFFFFF);
+    };
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb c = source.pixel(x, y);
+            if (cut(x, y)) {
+                clean.setPixel(x, y, 0);
+                continue;
+            }
+            const bool edge = cut(x - 1, y) || cut(x + 1, y) || cut(x, y - 1) || cut(x, y + 1);
+            if (edge && qRed(c) > qGreen(c) + 30 && qBlue(c) > qGreen(c) + 30) clean.setPixel(x, y, 0);
+        }
+    }
+    QList<QPixmap> frames;
+    for (int x = 0; x + width <= clean.width(); x += width)
+        frames << QPixmap::fromImage(clean.copy(x, 0, width, clean.height()));
+    return frames;
+}
+
 QPixmap firstFrame(const vdkit::ResourcePackage& package, unsigned id, int width) {
-    const QList<QPixmap> frames = stripFrames(package.image(id), width);
+    const QList<QPixmap> frames = skinFrames(package.image(id), width);
     return frames.isEmpty() ? QPixmap() : frames.front();
 }
 
@@ -71,14 +98,14 @@ void drawLine(QPainter& painter, const SimplePictures& pictures, QPoint symbol) 
 SimplePictures SimplePictures::load(const vdkit::ResourcePackage& package) {
     SimplePictures p;
     p.background = QPixmap::fromImage(package.image(214));
-    for (unsigned i = 0; i < 5; ++i) p.mySymbol[i] = stripFrames(package.image(500 + i), 153);
+    for (unsigned i = 0; i < 5; ++i) p.mySymbol[i] = skinFrames(package.image(500 + i), 153);
     for (unsigned id = 5001;; ++id) {
         const QImage strip = package.image(id);
         if (strip.isNull()) break;
-        p.profileSymbols << stripFrames(strip, simple::kSymbolSize);
+        p.profileSymbols << skinFrames(strip, simple::kSymbolSize);
     }
-    p.networkSymbols[0] = stripFrames(package.image(5201), simple::kSymbolSize);
-    p.networkSymbols[1] = stripFrames(package.image(5202), simple::kSymbolSize);
+    p.networkSymbols[0] = skinFrames(package.image(5201), simple::kSymbolSize);
+    p.networkSymbols[1] = skinFrames(package.image(5202), simple::kSymbolSize);
     p.encrypted = firstFrame(package, 238, 16);
     p.unusable = package.icon(431).pixmap(16, 16);
     p.halo = firstFrame(package, 215, 90);
@@ -114,7 +141,7 @@ CStripButton::CStripButton(const vdkit::ResourcePackage& package, unsigned bitma
     : CSkinButton(parent), image_(std::move(image)) {
     showCaption(false);
     const QImage strip = package.image(bitmap);
-    images_ = stripFrames(strip, size.width());
+    images_ = skinFrames(strip, size.width());
     while (images_.size() > images) images_.removeLast();
     setFixedSize(size);
     if (!strip.isNull()) setMask(vdkit::regionFromImage(strip, 0, size, vdkit::kMaskColour));

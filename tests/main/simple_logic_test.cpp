@@ -1,6 +1,7 @@
 // The simple-mode window's logic: the wheel's geometry and turns, the buttons' images, the shapes,
 // the tooltips and the panel's content; and over the scripted library the symbols' connect flow,
 // the search after an added profile, device removal, the panel during a search and the timers.
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -450,6 +451,49 @@ TEST_F(SimpleLogic, TheBarAndThePanelChangeTheShapeAndTheSavedLayout) {
     EXPECT_EQ(logic().SaveLayout(0x80000003), 0x80000000u);
     EXPECT_EQ(view_.calls, (std::vector<std::string>{"shape B-", "bar down", "shape BP", "panel out", "panel in",
                                                      "shape B-", "bar up", "shape --"}));
+}
+
+TEST_F(SimpleLogic, TheRadioTellsItsOutcomeInTheStatusLine) {
+    rig_.strings.table[3003] = "Radio off";
+    rig_.strings.table[3004] = "Radio on";
+    rig_.strings.table[3005] = "Off failed";
+    rig_.strings.table[3007] = "On failed";
+    rig_.strings.table[2571] = "Switch it on";
+    EXPECT_FALSE(logic().SetRadio(false));
+    EXPECT_EQ(logic().statusText(), "Radio off");
+    EXPECT_FALSE(logic().SetRadio(true));
+    EXPECT_EQ(logic().statusText(), "Radio on");
+    EXPECT_TRUE(rig_.box.shown.empty());
+    // The hardware switch is off: switching on fails, the status line says so, and the box tells why.
+    logic().SetRadio(false);
+    rig_.api.radioHw = 0;
+    EXPECT_TRUE(logic().SetRadio(true));
+    EXPECT_TRUE(logic().statusText().startsWith("On failed"));
+    ASSERT_EQ(rig_.box.shown.size(), 1u);
+    EXPECT_EQ(rig_.box.shown[0].first, "Switch it on");
+    // Switching off fails: the radio stays usable.
+    rig_.api.radioHw = 1;
+    logic().SetRadio(true);
+    rig_.api.radioChangeResult = vdlan::kErrVendorCall;
+    EXPECT_TRUE(logic().SetRadio(false));
+    EXPECT_TRUE(logic().statusText().startsWith("Off failed"));
+}
+
+TEST_F(SimpleLogic, OnlyADeletionThatHappenedMovesTheWheelAndSearches) {
+    rig_.strings.table[2545] = "Delete %1?";
+    rig_.strings.table[3002] = "Deleted %1";
+    rig_.strings.table[3203] = "Delete failed";
+    parts_.conn.deleteResult = vdlan::kErrVendorCall;
+    rig_.box.answers = {mb::kIdYes, mb::kIdOk};
+    logic().setFirst(2);
+    EXPECT_FALSE(logic().DeleteNetworkProfile(indexOf("Home")));
+    EXPECT_EQ(logic().first(), 2);
+    parts_.conn.deleteResult = 0;
+    rig_.box.answers = {mb::kIdYes};
+    EXPECT_TRUE(logic().DeleteNetworkProfile(indexOf("Home")));
+    EXPECT_EQ(logic().first(), 0);  // three items: the wheel cannot start later
+    runPosted(3);
+    EXPECT_NE(std::find(view_.calls.begin(), view_.calls.end(), "status Deleted Home"), view_.calls.end());
 }
 
 TEST_F(SimpleLogic, CloseAndListModeEndTheWindowWithTheirResults) {

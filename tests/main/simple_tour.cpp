@@ -49,11 +49,10 @@ int main(int argc, char** argv) {
 
     maintest::ScriptedApi api;
     api.networks = {maintest::entry("Home & Garden", 1, 0, -48), maintest::entry("cafe-guest", 0, 0, -71),
-                    maintest::entry("OFFICE-5G with a rather long name", 1, 0, -60),
-                    maintest::entry("party", 0, 1, -80)};
+                    maintest::entry("OFFICE-5G-NORTH-WING", 1, 0, -60), maintest::entry("party", 0, 1, -80)};
     BASICPROFILE_INFO home = maintest::profile("Home", "Home & Garden", 4);
     home.profileId = 0x2001;
-    BASICPROFILE_INFO office = maintest::profile("Office", "OFFICE-5G with a rather long name", 4);
+    BASICPROFILE_INFO office = maintest::profile("Office", "OFFICE-5G-NORTH-WING", 4);
     office.icon = 1;
     office.profileId = 0x2002;
     api.personal = {home, office};
