@@ -10,6 +10,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QScreen>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include "app/kit/resource_package.h"
@@ -707,14 +708,62 @@ void CSimpleModeDlg::setStatusLine(const QString&, bool invalidate) {
 
 void CSimpleModeDlg::setTimer(uint32_t id, int32_t ms) { timers_->setTimer(id, ms); }
 
-void CSimpleModeDlg::rollBar(bool show, bool) {
-    bar_->setVisible(show);
+// Rolls a child out (show) or in over 200 ms by growing or shrinking the part of its shape that
+// shows: downwards or to the right. A shape change asked for meanwhile waits for the end.
+void CSimpleModeDlg::roll(QWidget* child, const QRegion& shape, bool show, bool animate, bool vertical) {
+    if (roll_) {
+        roll_->stop();
+        roll_.reset();
+    }
+    child->setMask(shape);
+    if (!animate) {
+        child->setVisible(show);
+        return;
+    }
+    child->show();
+    roll_ = std::make_unique<QVariantAnimation>();
+    roll_->setDuration(200);
+    roll_->setStartValue(show ? 0.0 : 1.0);
+    roll_->setEndValue(show ? 1.0 : 0.0);
+    connect(roll_.get(), &QVariantAnimation::valueChanged, child, [child, shape, vertical](const QVariant& value) {
+        const double t = value.toDouble();
+        const QRect all = shape.boundingRect();
+        const QRect part = vertical ? QRect(all.x(), all.y(), all.width(), std::max(1, int(all.height() * t)))
+                                    : QRect(all.x(), all.y(), std::max(1, int(all.width() * t)), all.height());
+        child->setMask(shape.intersected(part));
+    });
+    connect(roll_.get(), &QVariantAnimation::finished, this, [this, child, shape, show] {
+        child->setMask(shape);
+        child->setVisible(show);
+        if (pendingShape_) {
+            const auto [bar, panel] = *pendingShape_;
+            pendingShape_.reset();
+            setShape(bar, panel);
+        }
+    });
+    roll_->start();
+}
+
+void CSimpleModeDlg::rollBar(bool show, bool animate) {
+    roll(bar_, simple::barRegion(QRect(QPoint(0, 0), simple::kBarRect.size())), show, animate, true);
     toggle_->update();
 }
 
-void CSimpleModeDlg::rollPanel(bool show, bool) { panel_->setVisible(show); }
+void CSimpleModeDlg::rollPanel(bool show, bool animate) {
+    roll(panel_, simple::panelRegion(QRect(QPoint(0, 0), simple::kPanelRect.size())), show, animate, false);
+}
 
 void CSimpleModeDlg::applyShape(bool bar, bool panel) {
+    // A shape that shrinks waits for the roll-in that runs.
+    if (roll_ && roll_->state() == QAbstractAnimation::Running &&
+        simple::windowSize(bar, panel).width() * simple::windowSize(bar, panel).height() < width() * height()) {
+        pendingShape_ = std::pair{bar, panel};
+        return;
+    }
+    setShape(bar, panel);
+}
+
+void CSimpleModeDlg::setShape(bool bar, bool panel) {
     const QSize size = simple::windowSize(bar, panel);
     setFixedSize(size);
     setMask(simple::windowRegion(bar, panel));

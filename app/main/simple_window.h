@@ -9,11 +9,13 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/kit/bitmap_button.h"
 #include "app/main/simple_logic.h"
@@ -291,6 +293,8 @@ private:
     SymbolItem symbolItem(int index) const;
     void drawFrame(QPainter& painter, const simple::RevolveFrame& frame, const std::vector<int>& order);
     void addButtonTip(QWidget* button, uint32_t text);
+    void roll(QWidget* child, const QRegion& shape, bool show, bool animate, bool vertical);
+    void setShape(bool bar, bool panel);
 
     SimpleWindowParts p_;
     SimplePictures pictures_;
@@ -305,6 +309,8 @@ private:
     CSearchAnimationDlg* animation_ = nullptr;
     std::unique_ptr<PackageClips> clips_;
     std::optional<QPixmap> frame_;  // a frame of a turn in place of the wheel
+    std::unique_ptr<QVariantAnimation> roll_;
+    std::optional<std::pair<bool, bool>> pendingShape_;  // bar, panel
     bool notification_ = false;
     int cursorDepth_ = 0;
     std::unique_ptr<CSimpleModeLogic> logic_;  // last: its workers are joined first

@@ -2,7 +2,9 @@
 // symbol menus to the folder given (scripts/screens.sh), on a scripted adapter in a few states.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdio>
 #include <tuple>
@@ -90,7 +92,12 @@ int main(int argc, char** argv) {
     window.logic().onMouseWheel(-120);
     window.logic().ShowButtonBar(true);
     window.logic().ShowInfoPanel(model.GetLinkedIndex(), true);
-    QCoreApplication::processEvents();
+    {
+        // The bar and the panel roll out over 200 ms.
+        QEventLoop wait;
+        QTimer::singleShot(400, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     save(window, "simple_panels");
     save(*window.buttonBar(), "simple_bar");
     save(*window.infoPanel(), "simple_panel");
