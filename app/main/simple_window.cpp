@@ -800,6 +800,8 @@ void CSimpleModeDlg::endAnimation() {
     mySymbol_->show();
     update(simple::kWheelArea);
     setEnabled(true);
+    // The own PC takes the focus unless a network symbol holds it.
+    if (!dynamic_cast<CNetSymbolButton*>(focusWidget())) mySymbol_->setFocus();
     if (cursorDepth_ == 0) unsetCursor();
 }
 
