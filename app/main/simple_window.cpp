@@ -320,8 +320,12 @@ void CNetSymbolButton::DrawOnParent(QPainter& painter) const {
 
 CMySymbolButton::CMySymbolButton(CSimpleModeDlg& window, QWidget* parent) : CSymbolButton(window, parent) {
     setFixedSize(153, 140);
-    const QImage first = window.package().image(500);
-    if (!first.isNull()) setMask(vdkit::regionFromImage(first, 0, {153, 140}, vdkit::kMaskColour));
+    // The outline of every status's picture: each draws a part of its own (the waves).
+    QRegion outline;
+    for (unsigned id = 500; id <= 504; ++id)
+        if (const QImage strip = window.package().image(id); !strip.isNull())
+            outline += vdkit::regionFromImage(strip, 0, {153, 140}, vdkit::kMaskColour);
+    if (!outline.isEmpty()) setMask(outline);
 }
 
 bool CMySymbolButton::SetMark(bool problem) {
