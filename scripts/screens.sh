@@ -12,6 +12,7 @@ tours=(
   agentsync_tour
   frame_tour
   conn_tour
+  simple_tour
 )
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja

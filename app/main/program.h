@@ -14,6 +14,7 @@
 namespace vdmain {
 
 class CMainFrame;
+class CSimpleModeDlg;
 
 class CVeradynProgram final : public QObject, private AppEnvironment {
 public:
@@ -27,6 +28,8 @@ public:
     int exit();
 
     CMainFrame* frame() const;
+    // The simple-mode window while it runs.
+    CSimpleModeDlg* simpleMode() const;
     CVeradynApp& app() { return app_; }
     // Writes the shown windows' pictures into folder and closes the frame (no display).
     void picturesAndClose(const QString& folder);
@@ -52,8 +55,8 @@ private:
     void selectAdapter(const std::string& name, bool disabled) override;
     void loadSettings() override;
     void createFrame() override;
-    bool hasSimpleMode() const override { return false; }
-    int runSimpleMode(bool) override { return 0; }
+    bool hasSimpleMode() const override { return true; }
+    int runSimpleMode(bool firstStart) override;
     void showFrame(bool maximized) override;
     void passwordPrompt() override;
     void refreshViews() override;
@@ -65,6 +68,8 @@ private:
     void releaseInstance() override;
 
     void onSystemEvent(uint32_t event);
+    // The simple-mode window's end: -1 hands over to the list mode, any other result ends the program.
+    void endSimpleMode(int result);
 
     SettingsDialogsFactory makeSettingsDialogs_;
     std::unique_ptr<Parts> parts_;

@@ -19,7 +19,9 @@
 
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/agent_messages.h"
+#include "app/kit/app_settings.h"
 #include "app/kit/window_bridge.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
@@ -142,6 +144,25 @@ TEST_F(VeradynRun, FrameComesUpOnTheAdapterPaintsAndClosesCleanly) {
     EXPECT_EQ(log.find("\nE,"), std::string::npos) << log;
     EXPECT_NE(log.find("Veradyn.Main Exit..."), std::string::npos) << log;
     // The agent heard the end, with the adapter's name.
+    EXPECT_EQ(finishes_, std::vector<std::string>{kAdapter});
+}
+
+TEST_F(VeradynRun, ShowWithBit31ClearStartsInSimpleModeAndKeepsIt) {
+    platform::registry::Key key;
+    ASSERT_EQ(platform::registry::Key::create(platform::registry::Hive::CurrentUser, vdkit::kSettingsKeyPath, key), 0u);
+    ASSERT_TRUE(vdkit::CAppSettings::WriteSettingsDword("Window", "Show", 0x00000003));
+    const fs::path pictures = root_ / "pictures";
+    ASSERT_EQ(veradyn({kAdapter}, pictures), 0);
+
+    const QImage simple(QString::fromStdString((pictures / "simple.png").string()));
+    ASSERT_FALSE(simple.isNull()) << readAll(program_ / "Log" / "Veradyn.log");
+    EXPECT_FALSE(fs::exists(pictures / "frame.png"));
+    const std::string log = readAll(program_ / "Log" / "Veradyn.log");
+    EXPECT_NE(log.find("SimpleMode Window Initialize..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("ListMode Window Initialize..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Veradyn.Main Exit..."), std::string::npos) << log;
+    // Closed from simple mode: the next start is in simple mode again, with the bar and panel bits.
+    EXPECT_EQ(vdkit::CAppSettings::ReadSettingsDword("Window", "Show", 0) & 0x80000003u, 0x00000003u);
     EXPECT_EQ(finishes_, std::vector<std::string>{kAdapter});
 }
 
