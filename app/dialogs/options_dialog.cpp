@@ -170,6 +170,7 @@ void COptionDlg::InitTree() {
         tree_->setCurrentItem(version);
     }
     if (QTreeWidgetItem* adapter = items[kItemAdapterInfo]) adapter->setExpanded(true);
+    tree_->FitWidthToItems();
 }
 
 void COptionDlg::updateApply() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -154,6 +155,12 @@ bool CPageTreeCtrl::ApplyPage(COptionPage* page) {
     if (!item || page->Apply()) return true;
     setCurrentItem(item);
     return false;
+}
+
+void CPageTreeCtrl::FitWidthToItems() {
+    const int width = sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::max(minimumWidth(), width));
+    setMaximumWidth(std::max(maximumWidth(), width));
 }
 
 }  // namespace vddialogs

@@ -97,6 +97,9 @@ public:
     // A page that is not in the map is not applied and counts as applied.
     bool ApplyPage(COptionPage* page);
 
+    // Widens the tree, when it must, so that its open items are not cut off.
+    void FitWidthToItems();
+
     COptionPage* currentPage() const { return current_; }
     COptionPage* pageOf(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* itemOf(const COptionPage* page) const;
