@@ -10,10 +10,12 @@
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/profile_pages.h"
 #include "app/kit/resource_package.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
+#include "tests/dialogs/profile_fakes.h"
 
 using namespace vddialogs;
 
@@ -115,6 +117,34 @@ int main(int argc, char** argv) {
     PAC_ENTRY none{};
     CPacListDlg pacs(package, context, none);
     save(pacs, "pac_list");
+
+    // The profile pages on a few profiles.
+    vdtest::RecordingPageHost host;
+    vdtest::addProfile(host.profiles, 0x1001, "Corporate", "corp-wlan", kKindShared);
+    vdtest::addProfile(host.profiles, 0x2001, "Home", "home-net");
+    vdtest::addProfile(host.profiles, 0x2002, "Camping", "tent", kKindPersonal, 1);
+    host.profiles.sharedEditable = true;
+    vdmain::CBitmapGroupList symbols;
+    loadProfileSymbols(package, symbols);
+    const ProfilePageEnv pages{package, context, host, symbols};
+    CProfileGeneralPage general(pages);
+    general.Load(0x2001);
+    save(general, "profile_general");
+    CSsidPage ssid(pages);
+    ssid.Show(0x2002);
+    save(ssid, "profile_ssid");
+    CIpSettingsPage ipPage(pages);
+    IP_INFO fixed{};
+    const uint8_t address[4] = {192, 168, 10, 20}, mask[4] = {255, 255, 255, 0}, dns[4] = {192, 168, 10, 1};
+    std::copy(address, address + 4, fixed.address);
+    std::copy(mask, mask + 4, fixed.mask);
+    std::copy(dns, dns + 4, fixed.dns1);
+    fixed.winsAuto = 1;
+    ipPage.Load(fixed);
+    save(ipPage, "profile_ip");
+    CProfileRootPage rootPage(pages);
+    rootPage.ShowRoot(kGroupPersonal);
+    save(rootPage, "profile_root");
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;
