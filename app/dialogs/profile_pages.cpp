@@ -128,7 +128,8 @@ CProfileGeneralPage::CProfileGeneralPage(const ProfilePageEnv& env, QWidget* par
     limitBytes(find<QLineEdit>(kName), kNameBytes);
     icons_ = find<CStateImageListCtrl>(kIcons);
     if (icons_)
-        icons_->Fill(env.symbols, [&strings = env.context.strings](int i) { return strings.text(kStrFirstSymbol + i); });
+        icons_->Fill(env.symbols,
+                     [&strings = env.context.strings](int i) { return strings.text(kStrFirstSymbol + i); });
     setShown(kLocal, false);
     onClicked(kRemove, [this] { OnRemove(); });
     onClicked(kShared, [this] { OnShared(); });
@@ -300,9 +301,10 @@ IpForm CIpSettingsPage::form() const {
     f.dhcp = checked(kDhcp);
     f.dnsAuto = checked(kDnsAuto);
     f.winsAuto = checked(kWinsAuto);
-    const std::pair<unsigned, IpField IpForm::*> fields[] = {
-        {kAddress, &IpForm::address}, {kMask, &IpForm::mask},   {kGateway, &IpForm::gateway}, {kDns1, &IpForm::dns1},
-        {kDns2, &IpForm::dns2},       {kWins1, &IpForm::wins1}, {kWins2, &IpForm::wins2}};
+    const std::pair<unsigned, IpField IpForm::*> fields[] = {{kAddress, &IpForm::address}, {kMask, &IpForm::mask},
+                                                             {kGateway, &IpForm::gateway}, {kDns1, &IpForm::dns1},
+                                                             {kDns2, &IpForm::dns2},       {kWins1, &IpForm::wins1},
+                                                             {kWins2, &IpForm::wins2}};
     for (const auto& [id, member] : fields)
         if (auto* a = address(id)) f.*member = a->value();
     return f;

@@ -68,8 +68,15 @@ std::string recordText(const QString& text);
 
 class CProfileGeneralPage : public CProfilePage {
 public:
-    enum : unsigned { kDialog = 163, kName = 1047, kIcons = 1064, kAutomatic = 1046, kShared = 1208, kLocal = 1209,
-                      kRemove = 1045 };
+    enum : unsigned {
+        kDialog = 163,
+        kName = 1047,
+        kIcons = 1064,
+        kAutomatic = 1046,
+        kShared = 1208,
+        kLocal = 1209,
+        kRemove = 1045
+    };
     CProfileGeneralPage(const ProfilePageEnv& env, QWidget* parent = nullptr);
     void Load(uint32_t id);
     bool Save(uint32_t id);
@@ -94,8 +101,19 @@ public:
 
 class CIpSettingsPage : public CProfilePage {
 public:
-    enum : unsigned { kDialog = 165, kAddress = 1052, kMask = 1050, kGateway = 1049, kDns1 = 1055, kDns2 = 1054,
-                      kWins1 = 1057, kWins2 = 1056, kDhcp = 1058, kDnsAuto = 1175, kWinsAuto = 1176 };
+    enum : unsigned {
+        kDialog = 165,
+        kAddress = 1052,
+        kMask = 1050,
+        kGateway = 1049,
+        kDns1 = 1055,
+        kDns2 = 1054,
+        kWins1 = 1057,
+        kWins2 = 1056,
+        kDhcp = 1058,
+        kDnsAuto = 1175,
+        kWinsAuto = 1176
+    };
     CIpSettingsPage(const ProfilePageEnv& env, QWidget* parent = nullptr);
     void Load(const IP_INFO& ip);
     bool Save(IP_INFO& ip);

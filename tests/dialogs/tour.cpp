@@ -11,6 +11,7 @@
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/pac_list_dialog.h"
 #include "app/dialogs/profile_pages.h"
+#include "app/dialogs/security_pages.h"
 #include "app/kit/resource_package.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
@@ -145,6 +146,25 @@ int main(int argc, char** argv) {
     CProfileRootPage rootPage(pages);
     rootPage.ShowRoot(kGroupPersonal);
     save(rootPage, "profile_root");
+    // The security pages: WPA2-PSK, WEP keys and 802.1X.
+    BASICPROFILE_INFO& home = *host.profiles.basic(0x2001);
+    home.authentication = kAuthWpa2Psk;
+    home.encryption = kEncAes;
+    StoreNetworkKey(*host.profiles.security(0x2001), "correct horse battery");
+    CWepKeyPage wepPage(pages);
+    CProfileEapPage eapPage(pages);
+    CSecurityPage securityPage(pages, wepPage, eapPage);
+    securityPage.Show(0x2001);
+    save(securityPage, "profile_security");
+    EAP_INFO& office = *host.profiles.security(0x1001);
+    office.keys[0] = {10, "0123456789"};
+    office.keys[1] = {5, "abcde"};
+    wepPage.Load(0x1001);
+    save(wepPage, "profile_wep_keys");
+    office.eap.ieee8021x = 1;
+    office.eap.eapType = kEapPeapMschapv2;
+    eapPage.Load(0x1001);
+    save(eapPage, "profile_eap");
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;
