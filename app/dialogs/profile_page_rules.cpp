@@ -89,8 +89,10 @@ uint32_t SaveIpForm(const IpForm& form, IP_INFO& ip) {
         if (IPaddressProprietyCheck(address.data(), mask.data()) == 0) return kMsgIpHost;
         if (!form.gateway.blank() && !form.gateway.complete()) return kMsgIpGateway;
     }
-    const std::pair<const IpField*, uint32_t> servers[] = {
-        {&form.dns1, kMsgIpDns1}, {&form.dns2, kMsgIpDns2}, {&form.wins1, kMsgIpWins1}, {&form.wins2, kMsgIpWins2}};
+    const std::pair<const IpField*, uint32_t> servers[] = {{&form.dns1, kMsgIpDns1},
+                                                           {&form.dns2, kMsgIpDns2},
+                                                           {&form.wins1, kMsgIpWins1},
+                                                           {&form.wins2, kMsgIpWins2}};
     for (const auto& [field, message] : servers)
         if (!serverUsable(*field)) return message;
     if (form.dns1.blank() && !form.dns2.blank()) return kMsgIpDnsSecondOnly;

@@ -19,8 +19,9 @@ constexpr int kStoredKeyMask = 10, kStoredWepMask = 12;
 // Makes the page's choice lists and secret edits in place of the plain ones.
 vdkit::WidgetFactory securityFactory(const IStrings& strings, std::initializer_list<unsigned> combos,
                                      std::initializer_list<unsigned> secrets) {
-    return [&strings, combos = std::vector<unsigned>(combos), secrets = std::vector<unsigned>(secrets)](
-               const QString& className, const QString& name, QWidget* parent) -> QWidget* {
+    return [&strings, combos = std::vector<unsigned>(combos),
+            secrets = std::vector<unsigned>(secrets)](const QString& className, const QString& name,
+                                                      QWidget* parent) -> QWidget* {
         const unsigned id = name.toUInt();
         if (className == QLatin1String("QComboBox") && std::ranges::count(combos, id) > 0)
             return new CItemDataCombo(strings, parent);
@@ -62,9 +63,7 @@ CWepKeyPage::CWepKeyPage(const ProfilePageEnv& env, QWidget* parent)
     connect(radios_, &QButtonGroup::idClicked, this, [this](int k) { default_ = k; });
 }
 
-vdmain::CSecretEdit* CWepKeyPage::key(int slot) const {
-    return find<vdmain::CSecretEdit>(kFirstKey + unsigned(slot));
-}
+vdmain::CSecretEdit* CWepKeyPage::key(int slot) const { return find<vdmain::CSecretEdit>(kFirstKey + unsigned(slot)); }
 
 void CWepKeyPage::setDefault(int slot) {
     default_ = slot;
@@ -196,8 +195,7 @@ bool CProfileEapPage::Validate(uint32_t id, uint32_t next) {
 // Security page.
 
 CSecurityPage::CSecurityPage(const ProfilePageEnv& env, CWepKeyPage& wep, CProfileEapPage& eap, QWidget* parent)
-    : CProfilePage(env, kDialog, parent,
-                   securityFactory(env.context.strings, {kAuthentication, kEncryption}, {kKey})),
+    : CProfilePage(env, kDialog, parent, securityFactory(env.context.strings, {kAuthentication, kEncryption}, {kKey})),
       wep_(wep),
       eap_(eap) {
     auth_ = find<CItemDataCombo>(kAuthentication);

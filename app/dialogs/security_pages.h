@@ -65,8 +65,15 @@ private:
 
 class CSecurityPage : public CProfilePage {
 public:
-    enum : unsigned { kDialog = 166, k8021x = 1066, kAuthentication = 1065, kEncryption = 1042, kKey = 1068,
-                      kKeyCaption = 1171, kKeyHint = 1172 };
+    enum : unsigned {
+        kDialog = 166,
+        k8021x = 1066,
+        kAuthentication = 1065,
+        kEncryption = 1042,
+        kKey = 1068,
+        kKeyCaption = 1171,
+        kKeyHint = 1172
+    };
     CSecurityPage(const ProfilePageEnv& env, CWepKeyPage& wep, CProfileEapPage& eap, QWidget* parent = nullptr);
     void Show(uint32_t id);
     bool Validate(uint32_t id, uint32_t next);

@@ -35,15 +35,15 @@ TEST_P(ClassMaskTest, FollowsTheFirstOctet) {
     EXPECT_EQ(IpAddressClass(GetParam().address.data()), GetParam().addressClass);
     EXPECT_EQ(ClassMask(GetParam().address.data()), GetParam().mask);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Classes, ClassMaskTest,
-    testing::Values(MaskCase{{10, 1, 2, 3}, 0, std::array<uint8_t, 4>{255, 0, 0, 0}},
-                    MaskCase{{127, 0, 0, 1}, 0, std::array<uint8_t, 4>{255, 0, 0, 0}},
-                    MaskCase{{128, 0, 0, 1}, 1, std::array<uint8_t, 4>{255, 255, 0, 0}},
-                    MaskCase{{172, 16, 0, 1}, 1, std::array<uint8_t, 4>{255, 255, 0, 0}},
-                    MaskCase{{192, 168, 1, 1}, 2, std::array<uint8_t, 4>{255, 255, 255, 0}},
-                    MaskCase{{223, 255, 255, 1}, 2, std::array<uint8_t, 4>{255, 255, 255, 0}},
-                    MaskCase{{224, 0, 0, 1}, 3, std::nullopt}, MaskCase{{240, 0, 0, 1}, 4, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Classes, ClassMaskTest,
+                         testing::Values(MaskCase{{10, 1, 2, 3}, 0, std::array<uint8_t, 4>{255, 0, 0, 0}},
+                                         MaskCase{{127, 0, 0, 1}, 0, std::array<uint8_t, 4>{255, 0, 0, 0}},
+                                         MaskCase{{128, 0, 0, 1}, 1, std::array<uint8_t, 4>{255, 255, 0, 0}},
+                                         MaskCase{{172, 16, 0, 1}, 1, std::array<uint8_t, 4>{255, 255, 0, 0}},
+                                         MaskCase{{192, 168, 1, 1}, 2, std::array<uint8_t, 4>{255, 255, 255, 0}},
+                                         MaskCase{{223, 255, 255, 1}, 2, std::array<uint8_t, 4>{255, 255, 255, 0}},
+                                         MaskCase{{224, 0, 0, 1}, 3, std::nullopt},
+                                         MaskCase{{240, 0, 0, 1}, 4, std::nullopt}));
 
 IpForm fixedForm() {
     IpForm f;
@@ -72,32 +72,45 @@ TEST_P(IpSaveTest, AnswersTheFirstFailure) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Fields, IpSaveTest,
-    testing::Values(
-        IpCase{"fixed", [](IpForm&) {}, 0}, IpCase{"address_part", [](IpForm& f) { f.address.octets[3] = -1; }, 2500},
-        IpCase{"address_none", [](IpForm& f) { f.address = {}; }, 2500},
-        IpCase{"mask_part", [](IpForm& f) { f.mask.octets[2] = -1; }, 2501},
-        IpCase{"broadcast", [](IpForm& f) { f.address = ip(192, 168, 1, 255); }, 2502},
-        IpCase{"gateway_part", [](IpForm& f) { f.gateway = IpField{{192, 168, -1, -1}}; }, 2503},
-        IpCase{"gateway_full", [](IpForm& f) { f.gateway = ip(192, 168, 1, 1); }, 0},
-        IpCase{"dhcp_ignores_address",
-               [](IpForm& f) {
-                   f.dhcp = true;
-                   f.address = f.mask = {};
-               },
-               0},
-        IpCase{"dns1_part", [](IpForm& f) { f.dns1 = IpField{{8, -1, 8, 8}}; }, 2504},
-        IpCase{"dns1_class_d", [](IpForm& f) { f.dns1 = ip(224, 0, 0, 1); }, 2504},
-        IpCase{"dns2_zero", [](IpForm& f) { f.dns1 = ip(8, 8, 8, 8), f.dns2 = ip(0, 1, 2, 3); }, 2505},
-        IpCase{"wins1_part", [](IpForm& f) { f.wins1 = IpField{{10, -1, -1, -1}}; }, 2506},
-        IpCase{"wins2_high", [](IpForm& f) { f.wins1 = ip(10, 0, 0, 1), f.wins2 = ip(230, 0, 0, 1); }, 2507},
-        IpCase{"dns2_alone", [](IpForm& f) { f.dns2 = ip(8, 8, 4, 4); }, 2555},
-        IpCase{"wins2_alone", [](IpForm& f) { f.wins2 = ip(10, 0, 0, 2); }, 2556},
-        IpCase{"dns_checked_before_wins",
-               [](IpForm& f) {
-                   f.dns2 = ip(8, 8, 4, 4);
-                   f.wins2 = ip(10, 0, 0, 2);
-               },
-               2555}),
+    testing::Values(IpCase{"fixed", [](IpForm&) {}, 0},
+                    IpCase{"address_part", [](IpForm& f) { f.address.octets[3] = -1; }, 2500},
+                    IpCase{"address_none", [](IpForm& f) { f.address = {}; }, 2500},
+                    IpCase{"mask_part", [](IpForm& f) { f.mask.octets[2] = -1; }, 2501},
+                    IpCase{"broadcast", [](IpForm& f) { f.address = ip(192, 168, 1, 255); }, 2502},
+                    IpCase{"gateway_part",
+                           [](IpForm& f) {
+                               f.gateway = IpField{{192, 168, -1, -1}};
+                           },
+                           2503},
+                    IpCase{"gateway_full", [](IpForm& f) { f.gateway = ip(192, 168, 1, 1); }, 0},
+                    IpCase{"dhcp_ignores_address",
+                           [](IpForm& f) {
+                               f.dhcp = true;
+                               f.address = f.mask = {};
+                           },
+                           0},
+                    IpCase{"dns1_part",
+                           [](IpForm& f) {
+                               f.dns1 = IpField{{8, -1, 8, 8}};
+                           },
+                           2504},
+                    IpCase{"dns1_class_d", [](IpForm& f) { f.dns1 = ip(224, 0, 0, 1); }, 2504},
+                    IpCase{"dns2_zero", [](IpForm& f) { f.dns1 = ip(8, 8, 8, 8), f.dns2 = ip(0, 1, 2, 3); }, 2505},
+                    IpCase{"wins1_part",
+                           [](IpForm& f) {
+                               f.wins1 = IpField{{10, -1, -1, -1}};
+                           },
+                           2506},
+                    IpCase{"wins2_high", [](IpForm& f) { f.wins1 = ip(10, 0, 0, 1), f.wins2 = ip(230, 0, 0, 1); },
+                           2507},
+                    IpCase{"dns2_alone", [](IpForm& f) { f.dns2 = ip(8, 8, 4, 4); }, 2555},
+                    IpCase{"wins2_alone", [](IpForm& f) { f.wins2 = ip(10, 0, 0, 2); }, 2556},
+                    IpCase{"dns_checked_before_wins",
+                           [](IpForm& f) {
+                               f.dns2 = ip(8, 8, 4, 4);
+                               f.wins2 = ip(10, 0, 0, 2);
+                           },
+                           2555}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IpForm, StoresWhatItShowsAndLoadsItBack) {
@@ -211,9 +224,9 @@ TEST(RootRules, ButtonsByGroupRightsAndCounts) {
         RootButtons buttons;
     };
     const Row rows[] = {
-        {kGroupShared, true, true, {true, true}},     {kGroupShared, true, false, {true, false}},
-        {kGroupShared, false, true, {false, false}},  {kGroupPersonal, false, false, {true, false}},
-        {kGroupPersonal, false, true, {true, true}},  {kGroupLocal, true, true, {false, false}},
+        {kGroupShared, true, true, {true, true}},    {kGroupShared, true, false, {true, false}},
+        {kGroupShared, false, true, {false, false}}, {kGroupPersonal, false, false, {true, false}},
+        {kGroupPersonal, false, true, {true, true}}, {kGroupLocal, true, true, {false, false}},
     };
     for (const Row& row : rows) {
         book = {};

@@ -27,17 +27,17 @@ class NetworkKeyTest : public testing::TestWithParam<KeyCase> {};
 TEST_P(NetworkKeyTest, EightToSixtyThreePrintableOrSixtyFourHex) {
     EXPECT_EQ(CheckNetworkKey(GetParam().key), GetParam().message);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Keys, NetworkKeyTest,
-    testing::Values(KeyCase{"empty", "", 321}, KeyCase{"seven", "abcdefg", 2537}, KeyCase{"eight", "abcdefgh", 0},
-                    KeyCase{"blank_and_tilde", "a b~c d~", 0}, KeyCase{"sixty_three", std::string(63, 'x'), 0},
-                    KeyCase{"sixty_four_hex", std::string(60, 'a') + "F09b", 0},
-                    KeyCase{"sixty_four_not_hex", std::string(63, 'a') + "g", 2537},
-                    KeyCase{"sixty_five", std::string(65, 'a'), 2537},
-                    KeyCase{"control_character", "abcdefg\x01", 2537},
-                    KeyCase{"delete_character", "abcdefg\x7f", 2537},
-                    KeyCase{"high_byte", std::string(61, 'a') + "\xC3\xA9", 2560}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, NetworkKeyTest,
+                         testing::Values(KeyCase{"empty", "", 321}, KeyCase{"seven", "abcdefg", 2537},
+                                         KeyCase{"eight", "abcdefgh", 0}, KeyCase{"blank_and_tilde", "a b~c d~", 0},
+                                         KeyCase{"sixty_three", std::string(63, 'x'), 0},
+                                         KeyCase{"sixty_four_hex", std::string(60, 'a') + "F09b", 0},
+                                         KeyCase{"sixty_four_not_hex", std::string(63, 'a') + "g", 2537},
+                                         KeyCase{"sixty_five", std::string(65, 'a'), 2537},
+                                         KeyCase{"control_character", "abcdefg\x01", 2537},
+                                         KeyCase{"delete_character", "abcdefg\x7f", 2537},
+                                         KeyCase{"high_byte", std::string(61, 'a') + "\xC3\xA9", 2560}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetworkKey, StoredInSlotZeroAsTheDefault) {
     EAP_INFO ext{};
@@ -91,8 +91,7 @@ class WepKeysTest : public testing::TestWithParam<WepCase> {};
 TEST_P(WepKeysTest, StoresThenChecks) {
     EAP_INFO ext{};
     const uint32_t vendor = GetParam().limit == 32 ? 2 : 1;
-    EXPECT_EQ(SaveWepForm({GetParam().keys, GetParam().defaultKey}, ext, vendor, GetParam().limit),
-              GetParam().message);
+    EXPECT_EQ(SaveWepForm({GetParam().keys, GetParam().defaultKey}, ext, vendor, GetParam().limit), GetParam().message);
     // Whatever the answer, the keys are in the record.
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(slotText(ext.keys[k]), GetParam().keys[k]);
@@ -109,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WepCase{"mixed_next", {"", "0123456789", "abcde", ""}, 1, 26, 2529},
                     WepCase{"mixed_after_gap", {"", "0123456789", "", "abcde"}, 1, 26, 0},
                     WepCase{"mixed_first_and_last", {"abcde", "fghij", "klmno", "0123456789"}, 0, 26, 2529},
-                    WepCase{"long_keys", {"0123456789abcdef0123456789abcdef", "abcdefghijklmnop", "", ""}, 0, 32,
-                            2529},
+                    WepCase{"long_keys", {"0123456789abcdef0123456789abcdef", "abcdefghijklmnop", "", ""}, 0, 32, 2529},
                     WepCase{"double_byte", {"ab\xC3\xA9", "", "", ""}, 0, 26, 2560}),
     [](const auto& info) { return std::string(info.param.name); });
 
