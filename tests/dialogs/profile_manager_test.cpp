@@ -6,12 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/dialogs/profile_manager.h"
+#include "common/library.h"
 #include "common/log_file.h"
 #include "common/profile_conversion.h"
+#include "common/profile_store.h"
+#include "platform/core/machine.h"
+#include "platform/registry/registry.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/dialog_package.h"
 #include "tests/dialogs/profile_fakes.h"
+#include "tests/support/machine.h"
+#include "tests/support/profiles.h"
 
 using namespace vddialogs;
 
@@ -371,6 +380,55 @@ TEST_F(ManagerDialogTest, EapItemNeeds8021x) {
     click(*d, itemCode(kPageEap, kGroupCodePersonal, 0x2001));
     EXPECT_EQ(rig.box.ids.back(), CProfileManagerLogic::kMsg8021xOff);
     EXPECT_EQ(d->currentCode(), itemCode(kPageGeneral, kGroupCodePersonal, 0x2001));
+}
+
+}  // namespace
+
+namespace {
+
+// The work copy of the real store on a machine of its own.
+class ManagerStoreTest : public vdtest::MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_EQ(platform::makeUserFolders(::geteuid()), 0u);
+        ASSERT_EQ(platform::registry::createUserHive(::geteuid()), 0u);
+        std::filesystem::create_directories(machine() / "etc");
+        std::ofstream(machine() / "etc" / "cipher.phrase", std::ios::binary) << "Dialog test phrase 0123456789a";
+        vdlan::openProfileMutex();
+    }
+    vdtest::SecurityRig rig;
+    CLogFile log;
+    CLibraryProfileStore store;
+};
+
+TEST_F(ManagerStoreTest, OkWritesTheWorkCopyThatTheStoreReadsBack) {
+    BASICPROFILE_INFO basics[2];
+    EAP_INFO exts[2];
+    vdtest::makePskProfile("Home", "home-net", "correct horse", basics[0], exts[0]);
+    vdtest::makePskProfile("Cafe", "cafe-net", "battery staple", basics[1], exts[1]);
+    ASSERT_EQ(SetAllProfileInfo(0, 2, 0, kKindPersonal, basics, exts), 0u);
+    ASSERT_EQ(SaveAllData(), 0u);
+
+    CProfileManagerLogic logic{store, rig.context, log};
+    logic.SetControlMode(1, 1, false);
+    ASSERT_TRUE(logic.LoadAllProfiles());
+    ASSERT_EQ(logic.book().personal.size(), 2u);
+    const uint32_t cafe = logic.book().personal[1];
+    platform::copyToField(logic.book().basics.at(cafe).name, "Cafe corner");
+    StoreNetworkKey(logic.book().securities.at(cafe), "a new pass phrase");
+    ASSERT_TRUE(logic.MoveUp(itemCode(kPageGeneral, kGroupCodePersonal, cafe)));
+    ASSERT_TRUE(logic.OkChecks(logic.CheckDuplicates()));
+
+    CProfileManagerLogic again{store, rig.context, log};
+    again.SetControlMode(1, 1, false);
+    ASSERT_TRUE(again.LoadAllProfiles());
+    ASSERT_EQ(again.book().personal.size(), 2u);
+    const uint32_t first = again.book().personal[0];
+    EXPECT_STREQ(again.book().basics.at(first).name, "Cafe corner");
+    EXPECT_STREQ(again.book().securities.at(first).keys[0].key, "a new pass phrase");
+    EXPECT_STREQ(again.book().basics.at(again.book().personal[1]).name, "Home");
+    EXPECT_TRUE(rig.box.ids.empty());
 }
 
 }  // namespace
