@@ -61,8 +61,9 @@ private:
 
 // The process-wide objects, in the order they are built.
 struct CVeradynProgram::Parts {
-    explicit Parts(CVeradynProgram& owner)
-        : busy(
+    Parts(CVeradynProgram& owner, ProfileEditorFactory editors)
+        : editors(std::move(editors)),
+          busy(
               [this]() -> MonitoredWindow* {
                   if (simple) return &simple->logic();
                   return frame ? &frame->logic() : nullptr;
@@ -86,13 +87,25 @@ struct CVeradynProgram::Parts {
 
     // After the settings are read: the manager keeps their MaxItems.
     void makeManager() {
-        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, editor,
+        if (editors) {
+            editor = editors(
+                ProfileEditorParts{package, strings, box, log, [this]() -> QWidget* { return frame.get(); },
+                                   [this](uint32_t vendor) {
+                                       uint32_t vendorOffered = 0, wzcOffered = 0;
+                                       host.OfferedControlModes(model.CurrentControlMode(), vendorOffered, wzcOffered);
+                                       return vendorOffered != 0 && vendor != 3;
+                                   },
+                                   vdkit::appSettings().maxItems()});
+        }
+        if (!editor) editor = std::make_unique<CCancelledProfileEditor>();
+        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, *editor,
                                                   wizard, log, vdkit::appSettings().maxItems()});
         commands.emplace(*manager, model);
         listCommands.emplace(*manager);
         host.setTrayStatus([this](uint32_t event, int32_t signal) { manager->UpdateTrayStatus(event, signal); });
     }
 
+    ProfileEditorFactory editors;
     platform::ipc::SharedMapping mapping;
     CLogFile log;
     vdkit::CInterrupt interrupt;
@@ -108,7 +121,7 @@ struct CVeradynProgram::Parts {
     CNetworkModel model;
     CLibraryConnectionApi connectionApi;
     CProgramManagerWindow window;
-    CCancelledProfileEditor editor;
+    std::unique_ptr<IProfileEditor> editor;
     CNoProfileWizard wizard;
     std::optional<CConnectionManager> manager;
     std::optional<CManagerFrameCommands> commands;
@@ -127,8 +140,9 @@ struct CVeradynProgram::Parts {
     std::unique_ptr<CSimpleModeDlg> simple;
 };
 
-CVeradynProgram::CVeradynProgram(SettingsDialogsFactory settingsDialogs)
-    : makeSettingsDialogs_(std::move(settingsDialogs)), parts_(std::make_unique<Parts>(*this)) {
+CVeradynProgram::CVeradynProgram(ProgramDialogFactories dialogs)
+    : makeSettingsDialogs_(std::move(dialogs.settings)),
+      parts_(std::make_unique<Parts>(*this, std::move(dialogs.editors))) {
     vdkit::openMainWindowMapping(parts_->mapping);
 }
 

@@ -3,6 +3,7 @@
 // end, and the start-up steps on them (AppEnvironment). main() and the start-up benchmark run it.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,15 +12,44 @@
 #include "app/main/settings_dialogs.h"
 #include "platform/ipc/mapping.h"
 
+class CLogFile;
+class QWidget;
+
+namespace vdkit {
+class ResourcePackage;
+class IMessageBox;
+class IStrings;
+}  // namespace vdkit
+
 namespace vdmain {
 
 class CMainFrame;
 class CSimpleModeDlg;
+class IProfileEditor;
+
+// What the program gives the maker of its profile editor.
+struct ProfileEditorParts {
+    const vdkit::ResourcePackage& package;
+    const vdkit::IStrings& strings;
+    vdkit::IMessageBox& box;
+    CLogFile& log;
+    std::function<QWidget*()> parent;
+    // The program settings offer vendor mode and the adapter's vendor can use it.
+    std::function<bool(uint32_t vendor)> vendorModeUsable;
+    uint32_t maxItems;
+};
+using ProfileEditorFactory = std::function<std::unique_ptr<IProfileEditor>(const ProfileEditorParts&)>;
+
+// The dialogs the program opens, from the dialogs library; a missing one: its command does nothing
+// (the options and the password prompt) or is cancelled (the profile editor).
+struct ProgramDialogFactories {
+    SettingsDialogsFactory settings;
+    ProfileEditorFactory editors;
+};
 
 class CVeradynProgram final : public QObject, private AppEnvironment {
 public:
-    // The options dialog and the password prompt come from the factory; none: neither is shown.
-    explicit CVeradynProgram(SettingsDialogsFactory settingsDialogs = {});
+    explicit CVeradynProgram(ProgramDialogFactories dialogs = {});
     ~CVeradynProgram() override;
 
     // Start-up; false: the program ends (run exit() then).

@@ -17,6 +17,9 @@
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/profile_manager.h"
+#include "app/dialogs/profile_pages.h"
+#include "app/dialogs/security_pages.h"
 #include "app/dialogs/settings_password.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/resource_package.h"
@@ -26,6 +29,7 @@
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/options_fakes.h"
+#include "tests/dialogs/profile_fakes.h"
 
 using namespace vddialogs;
 
@@ -188,15 +192,15 @@ int main(int argc, char** argv) {
         options.settings = &settings;
         COptionDlg dialog(options);
         dialog.OnInitDialog();
-        const std::pair<uint32_t, const char*> pages[] = {{kItemVersion, "options_version"},
-                                                          {kItemGeneral, "options_general"},
-                                                          {kItemProtect, "options_protect"},
-                                                          {kItemAdapterInfo, "options_adapter_info"},
-                                                          {kItemAdapterControl, "options_adapter_control"},
-                                                          {kItemBand, "options_adapter_band"},
-                                                          {kItemParameters, "options_adapter_params"},
-                                                          {kItemCcx, "options_ccx"}};
-        for (const auto& [item, name] : pages) {
+        const std::pair<uint32_t, const char*> optionPages[] = {{kItemVersion, "options_version"},
+                                                                {kItemGeneral, "options_general"},
+                                                                {kItemProtect, "options_protect"},
+                                                                {kItemAdapterInfo, "options_adapter_info"},
+                                                                {kItemAdapterControl, "options_adapter_control"},
+                                                                {kItemBand, "options_adapter_band"},
+                                                                {kItemParameters, "options_adapter_params"},
+                                                                {kItemCcx, "options_ccx"}};
+        for (const auto& [item, name] : optionPages) {
             dialog.tree()->setCurrentItem(dialog.tree()->itemOf(dialog.page(item)));
             save(dialog, name);
         }
@@ -209,6 +213,79 @@ int main(int argc, char** argv) {
                                                          : package.string(2581));
         collect.OnInitDialog();
         save(collect, "password_file");
+    }
+    // The profile pages on a few profiles.
+    vdtest::RecordingPageHost pageHost;
+    vdtest::addProfile(pageHost.profiles, 0x1001, "Corporate", "corp-wlan", kKindShared);
+    vdtest::addProfile(pageHost.profiles, 0x2001, "Home", "home-net");
+    vdtest::addProfile(pageHost.profiles, 0x2002, "Camping", "tent", kKindPersonal, 1);
+    pageHost.profiles.sharedEditable = true;
+    vdmain::CBitmapGroupList symbols;
+    loadProfileSymbols(package, symbols);
+    const ProfilePageEnv pages{package, context, pageHost, symbols};
+    CProfileGeneralPage general(pages);
+    general.Load(0x2001);
+    save(general, "profile_general");
+    CSsidPage ssid(pages);
+    ssid.Show(0x2002);
+    save(ssid, "profile_ssid");
+    CIpSettingsPage ipPage(pages);
+    IP_INFO fixed{};
+    const uint8_t address[4] = {192, 168, 10, 20}, mask[4] = {255, 255, 255, 0}, dns[4] = {192, 168, 10, 1};
+    std::copy(address, address + 4, fixed.address);
+    std::copy(mask, mask + 4, fixed.mask);
+    std::copy(dns, dns + 4, fixed.dns1);
+    fixed.winsAuto = 1;
+    ipPage.Load(fixed);
+    save(ipPage, "profile_ip");
+    CProfileRootPage rootPage(pages);
+    rootPage.ShowRoot(kGroupPersonal);
+    save(rootPage, "profile_root");
+    // The security pages: WPA2-PSK, WEP keys and 802.1X.
+    BASICPROFILE_INFO& home = *pageHost.profiles.basic(0x2001);
+    home.authentication = kAuthWpa2Psk;
+    home.encryption = kEncAes;
+    StoreNetworkKey(*pageHost.profiles.security(0x2001), "correct horse battery");
+    CWepKeyPage wepPage(pages);
+    CProfileEapPage eapPage(pages);
+    CSecurityPage securityPage(pages, wepPage, eapPage);
+    securityPage.Show(0x2001);
+    save(securityPage, "profile_security");
+    EAP_INFO& office = *pageHost.profiles.security(0x1001);
+    office.keys[0] = {10, "0123456789"};
+    office.keys[1] = {5, "abcde"};
+    wepPage.Load(0x1001);
+    save(wepPage, "profile_wep_keys");
+    office.eap.ieee8021x = 1;
+    office.eap.eapType = kEapPeapMschapv2;
+    eapPage.Load(0x1001);
+    save(eapPage, "profile_eap");
+    // The profile manager over a work copy of four profiles, on its root and on a security page.
+    vdtest::ScriptedProfileStore store;
+    const std::tuple<uint32_t, const char*, const char*, uint32_t, uint32_t> profiles[] = {
+        {0x1001, "Corporate", "corp-wlan", kKindShared, 0},
+        {0x2001, "Home", "home-net", kKindPersonal, 0},
+        {0x2002, "Cafe downtown", "cafe-free", kKindPersonal, 0},
+        {0x2003, "Camping", "tent", kKindPersonal, 1}};
+    for (const auto& [id, name, ssid, kind, adhoc] : profiles) {
+        BASICPROFILE_INFO basic;
+        EAP_INFO ext;
+        vdtest::makeRecords(basic, ext, id, name, ssid, kind, adhoc);
+        basic.icon = id & 3;
+        store.add(basic, ext);
+    }
+    CLogFile managerLog;
+    const ProfileManagerEnv managerEnv{package, context, store, managerLog, symbols, 20, true, {}, {}};
+    CProfileManagerDlg manager(managerEnv, 0);
+    manager.SetControlMode(1, 1, true);
+    if (manager.Open()) save(manager, "profile_manager");
+    CProfileManagerDlg onSecurity(managerEnv, 0x2001);
+    onSecurity.SetControlMode(1, 1, true);
+    if (onSecurity.Open()) {
+        onSecurity.tree()->expandAll();
+        if (QTreeWidgetItem* item = onSecurity.itemOf(itemCode(kPageSecurity, kGroupCodePersonal, 0x2001)))
+            onSecurity.tree()->setCurrentItem(item);
+        save(onSecurity, "profile_manager_security");
     }
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
