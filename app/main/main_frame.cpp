@@ -49,15 +49,6 @@ constexpr uint32_t kTextNotConnected = 3009, kTextConnected = 3011;
 
 }  // namespace
 
-class PackageClips final : public AnimationProvider {
-public:
-    explicit PackageClips(const vdkit::ResourcePackage& package) : package_(package) {}
-    std::unique_ptr<QMovie> movie(unsigned id, QObject* parent) const override { return package_.movie(id, parent); }
-
-private:
-    const vdkit::ResourcePackage& package_;
-};
-
 namespace {
 
 QString tooltipPart(const QString& text) {
