@@ -16,7 +16,7 @@ tours=(
 )
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target "${tours[@]}" vdres vdbitmaps
+cmake --build build -j "$(nproc)" --target "${tours[@]}" vdres vdbitmaps vdsim
 mkdir -p build/screens
 for tour in "${tours[@]}"; do
   QT_QPA_PLATFORM=offscreen "build/tests/$tour" build/screens build/bin
