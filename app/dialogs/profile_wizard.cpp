@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/dialogs/security_choices.h"
+#include "app/dialogs/security_page_rules.h"
 #include "app/main/log_text.h"
 #include "common/log_file.h"
 #include "platform/core/error.h"
@@ -23,20 +24,6 @@ bool isPsk(uint32_t authentication) {
 bool isEnterprise(uint32_t authentication) {
     return authentication == kAuthWpa || authentication == kAuthWpa2 || authentication == kAuthWpaAuto;
 }
-bool isHexDigits(std::string_view text) {
-    return text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
-}
-// A pre-shared key as a pass phrase: 8 to 63 printable ASCII characters.
-bool IsPreSharedKeyText(std::string_view text) {
-    if (text.size() < 8 || text.size() > 63) return false;
-    for (const char c : text)
-        if (c < 32 || c > 126) return false;
-    return true;
-}
-std::span<const uint8_t, sizeof(EAP_BLOCK)> blockOf(const EAP_INFO& ext) {
-    return std::span<const uint8_t, sizeof(EAP_BLOCK)>(reinterpret_cast<const uint8_t*>(&ext.eap), sizeof(EAP_BLOCK));
-}
-
 // The profile lock for a scope.
 class Locked {
 public:
@@ -56,19 +43,19 @@ private:
 uint32_t previousPage(uint32_t page, const BASICPROFILE_INFO& basic, const EAP_INFO& ext) {
     const bool infrastructure = basic.adhoc == 0;
     switch (WizardPage(page)) {
-    case kPageNetType:
-    case kPageSsid: return kPageNetType;
-    case kPageSecurity: return kPageSsid;
-    case kPage8021x: return kPageSecurity;
-    case kPageKey: return infrastructure && !isPsk(basic.authentication) ? kPage8021x : kPageSecurity;
-    case kPageEap: return infrastructure && isEnterprise(basic.authentication) ? kPageSecurity : kPage8021x;
-    case kPageName:
-        if (basic.encryption == kEncNone) return kPageSecurity;
-        return ext.eap.ieee8021x != 0 && !isPsk(basic.authentication) ? kPageEap : kPageKey;
-    case kPageSummary: return kPageName;
-    case kPageCount: break;
+    case kWizPageNetType:
+    case kWizPageSsid: return kWizPageNetType;
+    case kWizPageSecurity: return kWizPageSsid;
+    case kWizPage8021x: return kWizPageSecurity;
+    case kWizPageKey: return infrastructure && !isPsk(basic.authentication) ? kWizPage8021x : kWizPageSecurity;
+    case kWizPageEap: return infrastructure && isEnterprise(basic.authentication) ? kWizPageSecurity : kWizPage8021x;
+    case kWizPageName:
+        if (basic.encryption == kEncNone) return kWizPageSecurity;
+        return ext.eap.ieee8021x != 0 && !isPsk(basic.authentication) ? kWizPageEap : kWizPageKey;
+    case kWizPageSummary: return kWizPageName;
+    case kWizPageCount: break;
     }
-    return kPageNetType;
+    return kWizPageNetType;
 }
 
 CProfileWizard::CProfileWizard(const Parts& parts)
@@ -83,7 +70,7 @@ bool CProfileWizard::InitFromItem(int item) {
     basic_.kind = kKindPersonal;
     const std::optional<NETWORK_ENTRY> entry = host_.ScanEntry(item);
     if (!entry) {
-        start_ = kPageNetType;
+        start_ = kWizPageNetType;
         return true;
     }
     const std::string ssid(platform::fieldText(entry->ssid));
@@ -92,16 +79,16 @@ bool CProfileWizard::InitFromItem(int item) {
         return false;
     }
     if (ssid.empty()) {
-        start_ = kPageSsid;
+        start_ = kWizPageSsid;
     } else {
         platform::copyToField(basic_.ssid, ssid);
-        start_ = kPageSecurity;
+        start_ = kWizPageSecurity;
     }
     basic_.adhoc = entry->adhoc != 0 ? 1 : 0;
     basic_.manual = basic_.adhoc;
     switch (api_.ScanTargetDetails(&basic_, &ext_)) {
-    case 2: start_ = kPageEap; break;
-    case 3: start_ = kPageKey; break;
+    case 2: start_ = kWizPageEap; break;
+    case 3: start_ = kWizPageKey; break;
     default: break;
     }
     return true;
@@ -118,16 +105,16 @@ uint32_t CProfileWizard::Open() {
     sso_ = api_.IsSsoInstall();
     backEnabled_ = false;
     switch (start_) {
-    case kPageSsid: current_ = kPageSsid, previous_ = kPageNetType; break;
-    case kPageSecurity:
+    case kWizPageSsid: current_ = kWizPageSsid, previous_ = kWizPageNetType; break;
+    case kWizPageSecurity:
         platform::copyToField(basic_.name, platform::fieldText(basic_.ssid));
-        current_ = kPageSecurity, previous_ = kPageSsid;
+        current_ = kWizPageSecurity, previous_ = kWizPageSsid;
         break;
-    case kPageKey: current_ = kPageKey, previous_ = kPageSecurity; break;
-    case kPageEap: current_ = kPageEap, previous_ = kPage8021x; break;
+    case kWizPageKey: current_ = kWizPageKey, previous_ = kWizPageSecurity; break;
+    case kWizPageEap: current_ = kWizPageEap, previous_ = kWizPage8021x; break;
     default:
-        current_ = kPageNetType, previous_ = kPageNetType;
-        next_ = kPageSsid;
+        current_ = kWizPageNetType, previous_ = kWizPageNetType;
+        next_ = kWizPageSsid;
         break;
     }
     return current_;
@@ -135,11 +122,11 @@ uint32_t CProfileWizard::Open() {
 
 CProfileWizard::Step CProfileWizard::Next(bool saved) {
     if (!saved) return {};
-    if (current_ == kPageSummary) {
+    if (current_ == kWizPageSummary) {
         if (!AddProfile()) return {};
         return {Step::Kind::Finished, current_};
     }
-    if (current_ == kPageSsid) {
+    if (current_ == kWizPageSsid) {
         basic_.authentication = 0;
         basic_.encryption = 0;
         ext_.eap.ieee8021x = 0;
@@ -154,7 +141,7 @@ CProfileWizard::Step CProfileWizard::Next(bool saved) {
 uint32_t CProfileWizard::Back() {
     current_ = previous_;
     previous_ = previousPage(current_, basic_, ext_);
-    if (current_ == kPageNetType || (current_ >= kPageSecurity && current_ <= kPageEap && current_ == start_))
+    if (current_ == kWizPageNetType || (current_ >= kWizPageSecurity && current_ <= kWizPageEap && current_ == start_))
         backEnabled_ = false;
     return current_;
 }
@@ -163,7 +150,7 @@ bool CProfileWizard::SaveNetType(bool adhoc) {
     if ((basic_.adhoc != 0) != adhoc) basic_ = {};
     basic_.adhoc = adhoc ? 1 : 0;
     basic_.manual = basic_.adhoc;
-    next_ = kPageSsid;
+    next_ = kWizPageSsid;
     return true;
 }
 
@@ -189,7 +176,7 @@ bool CProfileWizard::SaveSsid(std::string_view ssid) {
     std::memset(basic_.name, 0, sizeof basic_.name);
     platform::copyToField(basic_.ssid, ssid);
     platform::copyToField(basic_.name, ssid);
-    next_ = kPageSecurity;
+    next_ = kWizPageSecurity;
     return true;
 }
 
@@ -240,20 +227,20 @@ bool CProfileWizard::SaveSecurity(std::optional<uint32_t> authentication, std::o
     default: tell(kWizMsgUnhandledCode); return false;
     }
 
-    uint32_t next = kPageCount;
+    uint32_t next = kWizPageCount;
     if (enc == kEncNone) {
-        next = kPageName;
+        next = kWizPageName;
     } else if (basic_.adhoc == 0) {
-        if (auth == kAuthOpen || auth == kAuthShared || auth == kAuthAutoSwitch) next = kPage8021x;
-        else if (isEnterprise(auth)) next = kPageEap;
-        else if (isPsk(auth)) next = kPageKey;
+        if (auth == kAuthOpen || auth == kAuthShared || auth == kAuthAutoSwitch) next = kWizPage8021x;
+        else if (isEnterprise(auth)) next = kWizPageEap;
+        else if (isPsk(auth)) next = kWizPageKey;
     } else if (auth == kAuthOpen || auth == kAuthShared) {
-        next = kPageKey;
+        next = kWizPageKey;
     } else if (auth == kAuthWpaNone) {
         ext_.eap.ieee8021x = 1;
-        next = kPageKey;
+        next = kWizPageKey;
     }
-    if (next == kPageCount) {
+    if (next == kWizPageCount) {
         tell(kWizMsgNoNextPage);
         return false;
     }
@@ -267,10 +254,10 @@ bool CProfileWizard::Save8021x(std::optional<bool> use) {
     if (*use) {
         ext_.eap.ieee8021x = 1;
         if (basic_.authentication == kAuthShared && vendor_ == 1) basic_.authentication = kAuthOpen;
-        next_ = kPageEap;
+        next_ = kWizPageEap;
     } else {
         ext_.eap.ieee8021x = 0;
-        next_ = kPageKey;
+        next_ = kWizPageKey;
     }
     return true;
 }
@@ -300,8 +287,14 @@ bool CProfileWizard::SaveKey(std::string_view key, int index) {
         return false;
     }
     for (KEY_SLOT& slot : ext_.keys) slot = {};
-    uint32_t slot = 0;
-    if (!psk) {
+    if (psk) {
+        // The one rule of pre-shared keys, with this page's messages.
+        if (CheckNetworkKey(key) != 0) {
+            tell(key.size() == kPskLimit ? kWizMsgPskNotHex : kWizMsgPskLength);
+            return false;
+        }
+        StoreNetworkKey(ext_, key);
+    } else {
         if (GetWepKeyLength(std::string(key), vendor_) == 0) {
             tell(limit == 26 ? kWizMsgWepKeyInvalid26 : kWizMsgWepKeyInvalid32);
             return false;
@@ -310,21 +303,19 @@ bool CProfileWizard::SaveKey(std::string_view key, int index) {
             context_.box.show(context_.strings.text(kWizMsgKeyIndex).arg(1).arg(4), vdmain::mb::kOk);
             return false;
         }
-        slot = uint32_t(index - 1);
-    } else if (key.size() == kPskLimit ? !isHexDigits(key) : !IsPreSharedKeyText(key)) {
-        tell(key.size() == kPskLimit ? kWizMsgPskNotHex : kWizMsgPskLength);
-        return false;
+        const auto slot = uint32_t(index - 1);
+        ext_.defaultKey = slot;
+        platform::copyToField(ext_.keys[slot].key, key);
+        ext_.keys[slot].length = uint32_t(key.size());
     }
-    ext_.defaultKey = slot;
-    platform::copyToField(ext_.keys[slot].key, key);
-    ext_.keys[slot].length = uint32_t(key.size());
-    next_ = kPageName;
+    next_ = kWizPageName;
     return true;
 }
 
 CEapSettings CProfileWizard::EapModel() const {
     CEapSettings model;
-    model.Init(blockOf(ext_), controlMode_, vendor_, sso_, basic_, context_.api);
+    EAP_INFO ext = ext_;
+    model.Init(eapBlockOf(ext), controlMode_, vendor_, sso_, basic_, context_.api);
     return model;
 }
 
@@ -343,7 +334,7 @@ bool CProfileWizard::SaveEap(std::optional<uint32_t> type, bool asComputer, bool
     std::memcpy(&ext_.eap, model.block().data(), sizeof ext_.eap);
     ext_.eap.machineAuth = asComputer ? 1 : 0;
     ext_.eap.guestAuth = asGuest ? 1 : 0;
-    next_ = kPageName;
+    next_ = kWizPageName;
     return true;
 }
 
@@ -390,7 +381,7 @@ bool CProfileWizard::SaveName(std::string_view name, std::optional<uint32_t> ico
         tell(shared ? kWizMsgSharedFull : kWizMsgPersonalFull);
         return false;
     }
-    next_ = kPageSummary;
+    next_ = kWizPageSummary;
     if (basic_.encryption == kEncNone && basic_.manual == 0) tell(kWizMsgOpenAutomatic);
     return true;
 }

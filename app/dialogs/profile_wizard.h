@@ -68,15 +68,15 @@ public:
 };
 
 enum WizardPage : uint32_t {
-    kPageNetType = 0,
-    kPageSsid = 1,
-    kPageSecurity = 2,
-    kPage8021x = 3,
-    kPageKey = 4,
-    kPageEap = 5,
-    kPageName = 6,
-    kPageSummary = 7,
-    kPageCount = 8,
+    kWizPageNetType = 0,
+    kWizPageSsid = 1,
+    kWizPageSecurity = 2,
+    kWizPage8021x = 3,
+    kWizPageKey = 4,
+    kWizPageEap = 5,
+    kWizPageName = 6,
+    kWizPageSummary = 7,
+    kWizPageCount = 8,
 };
 
 // Message and string ids of the wizard and its pages.
@@ -176,7 +176,7 @@ public:
     uint32_t PreviousPage() const { return previous_; }
     uint32_t StartPage() const { return start_; }
     bool BackEnabled() const { return backEnabled_; }
-    uint32_t NextLabel() const { return current_ == kPageSummary ? kWizStrFinish : kWizStrNext; }
+    uint32_t NextLabel() const { return current_ == kWizPageSummary ? kWizStrFinish : kWizStrNext; }
 
     uint32_t ControlMode() const { return controlMode_; }
     uint32_t Vendor() const { return vendor_; }

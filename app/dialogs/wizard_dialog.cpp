@@ -17,7 +17,9 @@
 #include <cstring>
 
 #include "app/dialogs/eap_pages.h"
+#include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
+#include "app/dialogs/state_image_list.h"
 #include "app/kit/bitmap_button.h"
 #include "app/kit/message_dialog.h"
 #include "app/kit/resource_package.h"
@@ -33,7 +35,8 @@ constexpr int kSsidRead = 33, kKeyRead = 65, kNameRead = 32;
 constexpr uint32_t kCaptionWep = 320, kCaptionPsk = 321, kKeyLabelWep = 340, kKeyLabelPsk = 341, kHintPsk = 337,
                    kHintWepShort = 338, kHintWepLong = 339;
 
-std::string bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+constexpr unsigned kPagePattern = 225;
+constexpr uint32_t kStrFirstSymbol = 5001;
 QString fromField(std::span<const char> field) {
     const std::string_view text = platform::fieldText(field);
     return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
@@ -66,17 +69,27 @@ QRegion roundedRegion(const QRect& rect) {
 // Pages.
 
 void CWizardPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    CSettingPage::resizeEvent(event);
     setMask(roundedRegion(rect()));
 }
 
+void CWizardPage::keyPressEvent(QKeyEvent* event) {
+    if (!leaveKeyToHolder(event)) CSettingPage::keyPressEvent(event);
+}
+
 CWizardPage::CWizardPage(unsigned dialogId, CProfileWizard& wizard, const WizardEnv& env, QWidget* parent)
-    : QWidget(parent), wizard_(wizard), env_(env) {
+    : CSettingPage(parent), wizard_(wizard), env_(env) {
+    setWindowFlags(Qt::Widget);
     const IStrings& strings = env.context.strings;
-    env.resources.loadDialog(dialogId, this, [&](const QString& className, const QString&, QWidget* p) -> QWidget* {
-        if (className == QLatin1String("QComboBox")) return new CItemDataCombo(strings, p);
-        return nullptr;
-    });
+    env.resources.loadDialog(dialogId, this,
+                             [&](const QString& className, const QString& name, QWidget* p) -> QWidget* {
+                                 if (className == QLatin1String("QComboBox")) return new CItemDataCombo(strings, p);
+                                 if (className == QLatin1String("QListWidget") &&
+                                     name.toUInt() == CWizardNamePage::kIcons && dialogId == CWizardNamePage::kDialog)
+                                     return new CStateImageListCtrl(p);
+                                 return nullptr;
+                             });
+    setPageLook(*this, env.resources, kPagePattern);
     // Plain text only: SSIDs and names are outside text.
     for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 }
@@ -99,14 +112,14 @@ CWizardSsidPage::CWizardSsidPage(CProfileWizard& wizard, const WizardEnv& env, Q
 void CWizardSsidPage::Load() {
     auto* edit = find<QLineEdit>(kSsid);
     if (!edit) return;
-    edit->setMaxLength(wizard_.basic().adhoc != 0 ? 31 : 32);
+    limitBytes(edit, wizard_.basic().adhoc != 0 ? 31 : 32);
     if (wizard_.basic().ssid[0] != 0) edit->setText(fromField(wizard_.basic().ssid));
     edit->setFocus();
 }
 
 bool CWizardSsidPage::Save() {
     auto* edit = find<QLineEdit>(kSsid);
-    const bool saved = wizard_.SaveSsid(edit ? bytes(edit->text().left(kSsidRead)) : std::string());
+    const bool saved = wizard_.SaveSsid(edit ? recordText(edit->text().left(kSsidRead)) : std::string());
     if (!saved && edit) edit->setFocus();
     return saved;
 }
@@ -182,7 +195,7 @@ void CWizardKeyPage::Load() {
     setLabel(find<QLabel>(kHint), text(psk_ ? kHintPsk : vendor == 1 || vendor == 3 ? kHintWepShort : kHintWepLong));
     for (unsigned id : {kIndexLabel, kIndex, kLength}) setShown(find<QWidget>(id), !psk_);
     if (auto* edit = find<QLineEdit>(kKey)) {
-        edit->setMaxLength(int(wizard_.KeyLimit()));
+        limitBytes(edit, int(wizard_.KeyLimit()));
         edit->setFocus();
     }
     OnKeyChange();
@@ -192,7 +205,7 @@ void CWizardKeyPage::OnKeyChange() {
     auto* edit = find<QLineEdit>(kKey);
     QString description;
     if (edit && !psk_) {
-        const std::string key = bytes(edit->text());
+        const std::string key = recordText(edit->text());
         if (IsSingleByteText(key))
             description = GetWepKeyLengthText(env_.context.strings, GetWepKeyLength(key, wizard_.Vendor()));
     }
@@ -202,7 +215,7 @@ void CWizardKeyPage::OnKeyChange() {
 bool CWizardKeyPage::Save() {
     auto* edit = find<QLineEdit>(kKey);
     auto* spin = find<QSpinBox>(kIndex);
-    const bool saved = wizard_.SaveKey(edit ? bytes(edit->text().left(kKeyRead)) : std::string(),
+    const bool saved = wizard_.SaveKey(edit ? recordText(edit->text().left(kKeyRead)) : std::string(),
                                        spin ? spin->value() : 1);
     if (!saved && edit) edit->setFocus();
     return saved;
@@ -260,34 +273,22 @@ bool CWizardEapPage::Save() {
 }
 
 CWizardNamePage::CWizardNamePage(CProfileWizard& wizard, const WizardEnv& env, QWidget* parent)
-    : CWizardPage(kDialog, wizard, env, parent) {
-    if (auto* edit = find<QLineEdit>(kName)) edit->setMaxLength(32);
-    if (auto* list = find<QListWidget>(kIcons)) {
-        for (qsizetype i = 0; i < env.icons.size(); ++i) {
-            auto* item = new QListWidgetItem(env.icons[i][0], text(5001 + uint32_t(i)), list);
-            item->setData(Qt::UserRole, int(i));
-        }
-        connect(list, &QListWidget::currentItemChanged, this, [this] { showIcons(); });
-    }
+    : CWizardPage(kDialog, wizard, env, parent), icons_(find<CStateImageListCtrl>(kIcons)) {
+    limitBytes(find<QLineEdit>(kName), kNameBytes);
+    if (icons_)
+        icons_->Fill(env.symbols,
+                     [&strings = env.context.strings](int i) { return strings.text(kStrFirstSymbol + i); });
     if (auto* automatic = find<QCheckBox>(kAutomatic))
         connect(automatic, &QCheckBox::clicked, this, [this] { OnAutomatic(); });
-}
-
-// The focused icon shows its focused picture.
-void CWizardNamePage::showIcons() {
-    auto* list = find<QListWidget>(kIcons);
-    if (!list) return;
-    for (int i = 0; i < list->count() && i < env_.icons.size(); ++i)
-        list->item(i)->setIcon(env_.icons[i][list->item(i) == list->currentItem() ? 1 : 0]);
 }
 
 void CWizardNamePage::Load() {
     const BASICPROFILE_INFO& basic = wizard_.basic();
     auto* edit = find<QLineEdit>(kName);
     if (edit) edit->setText(fromField(basic.name));
-    if (auto* list = find<QListWidget>(kIcons); list && !list->currentItem()) {
+    if (icons_ && icons_->focusedItem() < 0) {
         const int icon = basic.adhoc != 0 ? 1 : 0;
-        if (icon < list->count()) list->setCurrentRow(icon);
+        if (icon < icons_->count()) icons_->focusItem(icon);
     }
     setChecked(find<QCheckBox>(kAutomatic), basic.manual == 0);
     if (auto* shared = find<QCheckBox>(kShared)) {
@@ -306,12 +307,11 @@ void CWizardNamePage::OnAutomatic() {
 
 bool CWizardNamePage::Save() {
     auto* edit = find<QLineEdit>(kName);
-    auto* list = find<QListWidget>(kIcons);
     std::optional<uint32_t> icon;
-    if (list && list->currentItem()) icon = uint32_t(list->currentItem()->data(Qt::UserRole).toInt());
+    if (icons_ && icons_->focusedItem() >= 0) icon = uint32_t(icons_->focusedItem());
     auto* shared = find<QCheckBox>(kShared);
     const bool share = shared && shared->isChecked() && shared->isEnabled() && wizard_.basic().adhoc == 0;
-    const bool saved = wizard_.SaveName(edit ? bytes(edit->text().left(kNameRead)) : std::string(), icon,
+    const bool saved = wizard_.SaveName(edit ? recordText(edit->text().left(kNameRead)) : std::string(), icon,
                                         checked(find<QCheckBox>(kAutomatic)), share);
     if (!saved && edit) edit->setFocus();
     return saved;
@@ -387,7 +387,7 @@ bool CProfileWizardDlg::Prepare(int item, bool sharedEditable, uint32_t controlM
     wizard_.SetMode(controlMode, vendor, sharedEditable);
     const uint32_t first = wizard_.Open();
     // The network type page is shown as it is; the others are loaded from the scan's records.
-    showPage(first, first != kPageNetType);
+    showPage(first, first != kWizPageNetType);
     return true;
 }
 
@@ -424,12 +424,12 @@ void CProfileWizardDlg::updateButtons() {
 
 void CProfileWizardDlg::OnNext() {
     const uint32_t current = wizard_.CurrentPage();
-    const bool saved = current == kPageSummary || pages_[current]->Save();
+    const bool saved = current == kWizPageSummary || pages_[current]->Save();
     const CProfileWizard::Step step = wizard_.Next(saved);
     switch (step.kind) {
     case CProfileWizard::Step::Kind::Stay: return;
     case CProfileWizard::Step::Kind::Finished: done(QDialog::Accepted); return;
-    case CProfileWizard::Step::Kind::Show: showPage(step.page, step.page != kPageNetType); return;
+    case CProfileWizard::Step::Kind::Show: showPage(step.page, step.page != kWizPageNetType); return;
     }
 }
 

@@ -3,8 +3,6 @@
 // in the place of its placeholder. The logic (CProfileWizard) decides; the pages read and fill
 // their controls.
 #include <QDialog>
-#include <QIcon>
-#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -14,6 +12,7 @@
 #include <optional>
 
 #include "app/dialogs/profile_wizard.h"
+#include "app/main/small_controls.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -34,12 +33,12 @@ class ResourcePackage;
 namespace vddialogs {
 
 class CItemDataCombo;
+class CStateImageListCtrl;
 
 struct WizardEnv {
     const vdkit::ResourcePackage& resources;
     const SecurityContext& context;
-    // The profile icons, one per icon number: the picture shown, and the one with the focus.
-    QList<std::array<QIcon, 2>> icons;
+    const vdmain::CBitmapGroupList& symbols;  // the profile symbols the name page offers
     // The main program's busy section around a run; none in tests.
     vdkit::ModalSection* busy = nullptr;
     // Context help; none: help does nothing.
@@ -47,7 +46,7 @@ struct WizardEnv {
 };
 
 // One page: a child of the wizard made from its dialog layout.
-class CWizardPage : public QWidget {
+class CWizardPage : public vdmain::CSettingPage {
 public:
     CWizardPage(unsigned dialogId, CProfileWizard& wizard, const WizardEnv& env, QWidget* parent);
     // Fills the controls from the work records.
@@ -62,6 +61,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QString text(uint32_t id) const { return env_.context.strings.text(id); }
     CProfileWizard& wizard_;
     const WizardEnv& env_;
@@ -145,7 +145,7 @@ public:
     void OnAutomatic();
 
 private:
-    void showIcons();
+    CStateImageListCtrl* icons_ = nullptr;
 };
 
 class CWizardSummaryPage final : public CWizardPage {
@@ -190,7 +190,7 @@ private:
     const WizardEnv& env_;
     CLogFile& log_;
     QWidget* placeholder_ = nullptr;
-    std::array<CWizardPage*, kPageCount> pages_{};
+    std::array<CWizardPage*, kWizPageCount> pages_{};
 };
 
 }  // namespace vddialogs

@@ -1,20 +1,16 @@
 #include "app/main/wizard_host.h"
 
-#include <array>
-
+#include "app/dialogs/profile_pages.h"
 #include "app/kit/resource_package.h"
 
 namespace vdmain {
 
 namespace {
 
-constexpr unsigned kFirstProfileIcon = 5301;
-
-QList<std::array<QIcon, 2>> profileIcons(const vdkit::ResourcePackage& package) {
-    QList<std::array<QIcon, 2>> icons;
-    for (unsigned id = kFirstProfileIcon; !package.icon(id).isNull(); ++id)
-        icons.push_back({package.icon(id), package.icon(id)});
-    return icons;
+CBitmapGroupList profileSymbols(const vdkit::ResourcePackage& package) {
+    CBitmapGroupList symbols;
+    vddialogs::loadProfileSymbols(package, symbols);
+    return symbols;
 }
 
 }  // namespace
@@ -25,7 +21,8 @@ ProgramWizardSession::ProgramWizardSession(const CProgramProfileWizard::Parts& p
       security(p.model),
       host(p.model, p.presenter),
       context{security, p.presenter.strings(), p.box, p.model.IsVendorModeUsable(), p.model.GetAdapterId().vendor},
-      env{p.package, context, profileIcons(p.package), &p.busy, {}},
+      symbols(profileSymbols(p.package)),
+      env{p.package, context, symbols, &p.busy, {}},
       wizard({api, host, context, p.log}),
       dialog(wizard, env, p.log, p.parent ? p.parent() : nullptr) {}
 

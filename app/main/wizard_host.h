@@ -12,6 +12,7 @@
 #include "app/main/connection_manager.h"
 #include "app/main/error_presentation.h"
 #include "app/main/network_model.h"
+#include "app/main/small_controls.h"
 #include "common/vdlancmn.h"
 #include "netmgmt/vdlannet.h"
 
@@ -136,6 +137,7 @@ struct ProgramWizardSession {
     CLibrarySecurityApi security;
     CModelWizardHost host;
     vddialogs::SecurityContext context;
+    CBitmapGroupList symbols;
     vddialogs::WizardEnv env;
     vddialogs::CProfileWizard wizard;
     vddialogs::CProfileWizardDlg dialog;

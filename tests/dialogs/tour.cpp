@@ -1,6 +1,6 @@
-// Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list and
-// the add-profile wizard's pages to the folder given (scripts/screens.sh), on a machine folder of its own with a few
-// certificates.
+// Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
+// profile pages and the add-profile wizard's pages to the folder given (scripts/screens.sh), on a
+// machine folder of its own with a few certificates.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -13,12 +13,15 @@
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
+#include "app/dialogs/security_pages.h"
 #include "app/dialogs/wizard_dialog.h"
 #include "app/kit/resource_package.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
+#include "tests/dialogs/profile_fakes.h"
 #include "tests/dialogs/wizard_fakes.h"
 
 using namespace vddialogs;
@@ -133,19 +136,63 @@ int main(int argc, char** argv) {
     CPacListDlg pacs(package, context, none);
     save(pacs, "pac_list");
 
+    // The profile pages on a few profiles.
+    vdtest::RecordingPageHost host;
+    vdtest::addProfile(host.profiles, 0x1001, "Corporate", "corp-wlan", kKindShared);
+    vdtest::addProfile(host.profiles, 0x2001, "Home", "home-net");
+    vdtest::addProfile(host.profiles, 0x2002, "Camping", "tent", kKindPersonal, 1);
+    host.profiles.sharedEditable = true;
+    vdmain::CBitmapGroupList symbols;
+    loadProfileSymbols(package, symbols);
+    const ProfilePageEnv pages{package, context, host, symbols};
+    CProfileGeneralPage general(pages);
+    general.Load(0x2001);
+    save(general, "profile_general");
+    CSsidPage ssid(pages);
+    ssid.Show(0x2002);
+    save(ssid, "profile_ssid");
+    CIpSettingsPage ipPage(pages);
+    IP_INFO fixed{};
+    const uint8_t address[4] = {192, 168, 10, 20}, mask[4] = {255, 255, 255, 0}, dns[4] = {192, 168, 10, 1};
+    std::copy(address, address + 4, fixed.address);
+    std::copy(mask, mask + 4, fixed.mask);
+    std::copy(dns, dns + 4, fixed.dns1);
+    fixed.winsAuto = 1;
+    ipPage.Load(fixed);
+    save(ipPage, "profile_ip");
+    CProfileRootPage rootPage(pages);
+    rootPage.ShowRoot(kGroupPersonal);
+    save(rootPage, "profile_root");
+    // The security pages: WPA2-PSK, WEP keys and 802.1X.
+    BASICPROFILE_INFO& home = *host.profiles.basic(0x2001);
+    home.authentication = kAuthWpa2Psk;
+    home.encryption = kEncAes;
+    StoreNetworkKey(*host.profiles.security(0x2001), "correct horse battery");
+    CWepKeyPage wepPage(pages);
+    CProfileEapPage eapPage(pages);
+    CSecurityPage securityPage(pages, wepPage, eapPage);
+    securityPage.Show(0x2001);
+    save(securityPage, "profile_security");
+    EAP_INFO& office = *host.profiles.security(0x1001);
+    office.keys[0] = {10, "0123456789"};
+    office.keys[1] = {5, "abcde"};
+    wepPage.Load(0x1001);
+    save(wepPage, "profile_wep_keys");
+    office.eap.ieee8021x = 1;
+    office.eap.eapType = kEapPeapMschapv2;
+    eapPage.Load(0x1001);
+    save(eapPage, "profile_eap");
     // The add-profile wizard, driven through its pages as a user would.
-    WizardEnv wizardEnv{package, context, {}, nullptr, {}};
-    for (unsigned id = 5301; !package.icon(id).isNull(); ++id)
-        wizardEnv.icons.push_back({package.icon(id), package.icon(id)});
+    const WizardEnv wizardEnv{package, context, symbols, nullptr, {}};
     auto next = [](TourWizard& w) { w.dialog.button(CProfileWizardDlg::kNext)->click(); };
     // From the network type page to the security page of an open network with WEP.
     auto toSecurity = [&](TourWizard& w, bool pictures) {
         if (pictures) save(w.dialog, "wizard_network_type");
         next(w);
-        w.dialog.page(kPageSsid)->find<QLineEdit>(CWizardSsidPage::kSsid)->setText(QStringLiteral("Harbour Office"));
+        w.dialog.page(kWizPageSsid)->find<QLineEdit>(CWizardSsidPage::kSsid)->setText(QStringLiteral("Harbour Office"));
         if (pictures) save(w.dialog, "wizard_ssid");
         next(w);
-        CWizardPage* security = w.dialog.page(kPageSecurity);
+        CWizardPage* security = w.dialog.page(kWizPageSecurity);
         security->find<CItemDataCombo>(CWizardSecurityPage::kAuthentication)->SelectData(kAuthOpen);
         security->find<CItemDataCombo>(CWizardSecurityPage::kEncryption)->SelectData(kEncWep);
         if (pictures) save(w.dialog, "wizard_security");
@@ -155,7 +202,7 @@ int main(int argc, char** argv) {
         TourWizard w(context, wizardEnv);
         w.dialog.Prepare(-1, true, 1, 1);
         toSecurity(w, true);
-        w.dialog.page(kPage8021x)->find<QRadioButton>(CWizard8021xPage::kUse)->setChecked(true);
+        w.dialog.page(kWizPage8021x)->find<QRadioButton>(CWizard8021xPage::kUse)->setChecked(true);
         save(w.dialog, "wizard_8021x");
         w.wizard.ext().eap.eapType = kEapPeapMschapv2;
         w.wizard.ext().eap.typeData.peapMschapv2.source = kSourceUserInput;
@@ -171,7 +218,7 @@ int main(int argc, char** argv) {
         w.dialog.Prepare(-1, false, 1, 1);
         toSecurity(w, false);
         next(w);  // no IEEE 802.1X
-        w.dialog.page(kPageKey)->find<QLineEdit>(CWizardKeyPage::kKey)->setText(QStringLiteral("abcdefghijklm"));
+        w.dialog.page(kWizPageKey)->find<QLineEdit>(CWizardKeyPage::kKey)->setText(QStringLiteral("abcdefghijklm"));
         save(w.dialog, "wizard_key_wep");
     }
     {

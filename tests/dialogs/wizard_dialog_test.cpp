@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
 #include "app/dialogs/wizard_dialog.h"
 #include "tests/dialogs/dialog_package.h"
@@ -22,12 +23,7 @@ namespace {
 
 class WizardDialog : public testing::Test {
 protected:
-    WizardDialog() {
-        for (unsigned id = 5301; id <= 5304; ++id) {
-            const QIcon icon = vdtest::dialogPackage().icon(id);
-            env.icons.push_back({icon, icon});
-        }
-    }
+    WizardDialog() { loadProfileSymbols(vdtest::dialogPackage(), symbols); }
     std::unique_ptr<CProfileWizardDlg> open(int item, uint32_t controlMode = 1, uint32_t vendor = 1) {
         rig.host.controlMode = controlMode;
         rig.host.vendor = vendor;
@@ -52,21 +48,22 @@ protected:
     }
 
     vdtest::WizardRig rig;
-    WizardEnv env{vdtest::dialogPackage(), rig.security.context, {}, nullptr, {}};
+    vdmain::CBitmapGroupList symbols;
+    WizardEnv env{vdtest::dialogPackage(), rig.security.context, symbols, nullptr, {}};
 };
 
 TEST_F(WizardDialog, EveryPageHasItsControls) {
     const auto dialog = open(-1);
     ASSERT_NE(dialog, nullptr);
-    const std::vector<std::pair<uint32_t, std::vector<unsigned>>> pages{{kPageNetType, {1143, 1013, 1015}},
-                                                                        {kPageSsid, {1143, 1016}},
-                                                                        {kPageSecurity, {1143, 1027, 1028}},
-                                                                        {kPage8021x, {1143, 1029, 1030}},
-                                                                        {kPageKey,
+    const std::vector<std::pair<uint32_t, std::vector<unsigned>>> pages{{kWizPageNetType, {1143, 1013, 1015}},
+                                                                        {kWizPageSsid, {1143, 1016}},
+                                                                        {kWizPageSecurity, {1143, 1027, 1028}},
+                                                                        {kWizPage8021x, {1143, 1029, 1030}},
+                                                                        {kWizPageKey,
                                                                          {1143, 1030, 1051, 1179, 1149, 1142, 1177}},
-                                                                        {kPageEap, {1143, 1032, 1033, 1034, 1071}},
-                                                                        {kPageName, {1143, 1037, 1036, 1212, 1000}},
-                                                                        {kPageSummary, {1143, 1034}}};
+                                                                        {kWizPageEap, {1143, 1032, 1033, 1034, 1071}},
+                                                                        {kWizPageName, {1143, 1037, 1036, 1212, 1000}},
+                                                                        {kWizPageSummary, {1143, 1034}}};
     for (const auto& [page, ids] : pages)
         for (unsigned id : ids) EXPECT_NE(control<QWidget>(*dialog, page, id), nullptr) << page << ": " << id;
     for (unsigned id : {CProfileWizardDlg::kBack, CProfileWizardDlg::kNext, CProfileWizardDlg::kCancel})
@@ -76,17 +73,17 @@ TEST_F(WizardDialog, EveryPageHasItsControls) {
 TEST_F(WizardDialog, OnePageAtATimeAndBackOnlyAfterNext) {
     const auto dialog = open(-1);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->shownPage(), dialog->page(kPageNetType));
+    EXPECT_EQ(dialog->shownPage(), dialog->page(kWizPageNetType));
     EXPECT_FALSE(dialog->button(CProfileWizardDlg::kBack)->isEnabled());
     EXPECT_EQ(dialog->button(CProfileWizardDlg::kNext)->text(), QStringLiteral("#401"));
     next(*dialog);
-    EXPECT_EQ(dialog->shownPage(), dialog->page(kPageSsid));
+    EXPECT_EQ(dialog->shownPage(), dialog->page(kWizPageSsid));
     EXPECT_TRUE(dialog->button(CProfileWizardDlg::kBack)->isEnabled());
     int visible = 0;
-    for (uint32_t i = 0; i < kPageCount; ++i) visible += dialog->page(i)->isVisible() ? 1 : 0;
+    for (uint32_t i = 0; i < kWizPageCount; ++i) visible += dialog->page(i)->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 1);
     back(*dialog);
-    EXPECT_EQ(dialog->shownPage(), dialog->page(kPageNetType));
+    EXPECT_EQ(dialog->shownPage(), dialog->page(kWizPageNetType));
     EXPECT_FALSE(dialog->button(CProfileWizardDlg::kBack)->isEnabled());
 }
 
@@ -97,19 +94,19 @@ TEST_F(WizardDialog, AnOpenNetworkInRangeIsMadeByClickingThrough) {
     rig.api.scanEncryption = kEncNone;
     const auto dialog = open(3);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageSecurity));
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageSecurity));
     EXPECT_FALSE(dialog->button(CProfileWizardDlg::kBack)->isEnabled());
     uint32_t encryption = 99;
-    control<CItemDataCombo>(*dialog, kPageSecurity, 1028)->GetSelData(encryption);
+    control<CItemDataCombo>(*dialog, kWizPageSecurity, 1028)->GetSelData(encryption);
     EXPECT_EQ(encryption, kEncNone);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageName));
-    EXPECT_EQ(control<QLineEdit>(*dialog, kPageName, 1037)->text(), QStringLiteral("Harbour Cafe"));
-    EXPECT_EQ(control<QListWidget>(*dialog, kPageName, 1036)->currentRow(), 0);
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageName));
+    EXPECT_EQ(control<QLineEdit>(*dialog, kWizPageName, 1037)->text(), QStringLiteral("Harbour Cafe"));
+    EXPECT_EQ(control<QListWidget>(*dialog, kWizPageName, 1036)->currentRow(), 0);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageSummary));
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageSummary));
     EXPECT_EQ(dialog->button(CProfileWizardDlg::kNext)->text(), QStringLiteral("#404"));
-    EXPECT_GT(control<QListWidget>(*dialog, kPageSummary, 1034)->count(), 5);
+    EXPECT_GT(control<QListWidget>(*dialog, kWizPageSummary, 1034)->count(), 5);
     next(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     ASSERT_EQ(rig.api.writes.size(), 1u);
@@ -125,17 +122,17 @@ TEST_F(WizardDialog, EnterGoesOnButNeverFinishesWithoutTheWrite) {
     rig.api.writeStatus = 0xD0080001;
     const auto dialog = open(1);
     ASSERT_NE(dialog, nullptr);
-    choose(control<CItemDataCombo>(*dialog, kPageSecurity, 1028), kEncNone);
+    choose(control<CItemDataCombo>(*dialog, kWizPageSecurity, 1028), kEncNone);
     QTest::keyClick(dialog.get(), Qt::Key_Return);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageName));
-    control<QCheckBox>(*dialog, kPageName, 1212)->setChecked(false);
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageName));
+    control<QCheckBox>(*dialog, kWizPageName, 1212)->setChecked(false);
     QTest::keyClick(dialog.get(), Qt::Key_Return);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageSummary));
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageSummary));
     QTest::keyClick(dialog.get(), Qt::Key_Return);
     EXPECT_EQ(rig.api.writes.size(), 1u);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(dialog->shownPage(), dialog->page(kPageSummary));
+    EXPECT_EQ(dialog->shownPage(), dialog->page(kWizPageSummary));
     dialog->accept();
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -145,9 +142,9 @@ TEST_F(WizardDialog, EscOnAPageCancelsWithoutAWrite) {
     rig.api.scanAnswer = 0;
     const auto dialog = open(1);
     ASSERT_NE(dialog, nullptr);
-    choose(control<CItemDataCombo>(*dialog, kPageSecurity, 1028), kEncNone);
+    choose(control<CItemDataCombo>(*dialog, kWizPageSecurity, 1028), kEncNone);
     next(*dialog);
-    auto* name = control<QLineEdit>(*dialog, kPageName, 1037);
+    auto* name = control<QLineEdit>(*dialog, kWizPageName, 1037);
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -158,29 +155,34 @@ TEST_F(WizardDialog, TheKeyPageFollowsTheSecurity) {
     const auto dialog = open(-1);
     ASSERT_NE(dialog, nullptr);
     next(*dialog);
-    control<QLineEdit>(*dialog, kPageSsid, 1016)->setText(QStringLiteral("Harbour"));
+    control<QLineEdit>(*dialog, kWizPageSsid, 1016)->setText(QStringLiteral("Harbour"));
     next(*dialog);
-    choose(control<CItemDataCombo>(*dialog, kPageSecurity, 1027), kAuthWpa2Psk);
+    choose(control<CItemDataCombo>(*dialog, kWizPageSecurity, 1027), kAuthWpa2Psk);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageKey));
-    EXPECT_FALSE(control<QSpinBox>(*dialog, kPageKey, 1051)->isVisible());
-    EXPECT_EQ(control<QLineEdit>(*dialog, kPageKey, 1030)->maxLength(), 64);
-    EXPECT_EQ(control<QLabel>(*dialog, kPageKey, 1143)->text(), QStringLiteral("#321"));
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageKey));
+    EXPECT_FALSE(control<QSpinBox>(*dialog, kWizPageKey, 1051)->isVisible());
+    auto* key = control<QLineEdit>(*dialog, kWizPageKey, 1030);
+    QTest::keyClicks(key, QString(70, 'a'));
+    EXPECT_EQ(key->text().size(), 64);
+    EXPECT_EQ(control<QLabel>(*dialog, kWizPageKey, 1143)->text(), QStringLiteral("#321"));
     back(*dialog);
-    choose(control<CItemDataCombo>(*dialog, kPageSecurity, 1027), kAuthOpen);
-    choose(control<CItemDataCombo>(*dialog, kPageSecurity, 1028), kEncWep);
+    choose(control<CItemDataCombo>(*dialog, kWizPageSecurity, 1027), kAuthOpen);
+    choose(control<CItemDataCombo>(*dialog, kWizPageSecurity, 1028), kEncWep);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPage8021x));
-    control<QRadioButton>(*dialog, kPage8021x, 1030)->setChecked(true);
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPage8021x));
+    control<QRadioButton>(*dialog, kWizPage8021x, 1030)->setChecked(true);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageKey));
-    EXPECT_TRUE(control<QSpinBox>(*dialog, kPageKey, 1051)->isVisible());
-    EXPECT_EQ(control<QLineEdit>(*dialog, kPageKey, 1030)->maxLength(), 26);
-    QTest::keyClicks(control<QLineEdit>(*dialog, kPageKey, 1030), QStringLiteral("abcdefghijklm"));
-    EXPECT_EQ(control<QLabel>(*dialog, kPageKey, 1177)->text(), QStringLiteral("#352"));
-    control<QSpinBox>(*dialog, kPageKey, 1051)->setValue(3);
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageKey));
+    EXPECT_TRUE(control<QSpinBox>(*dialog, kWizPageKey, 1051)->isVisible());
+    key->clear();
+    QTest::keyClicks(key, QString(30, 'a'));
+    EXPECT_EQ(key->text().size(), 26);
+    key->clear();
+    QTest::keyClicks(key, QStringLiteral("abcdefghijklm"));
+    EXPECT_EQ(control<QLabel>(*dialog, kWizPageKey, 1177)->text(), QStringLiteral("#352"));
+    control<QSpinBox>(*dialog, kWizPageKey, 1051)->setValue(3);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageName));
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageName));
     EXPECT_EQ(rig.wizard.ext().defaultKey, 2u);
     EXPECT_STREQ(rig.wizard.ext().keys[2].key, "abcdefghijklm");
 }
@@ -190,13 +192,13 @@ TEST_F(WizardDialog, TickingAutomaticUseOnAnOpenNetworkWarns) {
     rig.api.scanAnswer = 0;
     const auto dialog = open(0);
     ASSERT_NE(dialog, nullptr);
-    choose(control<CItemDataCombo>(*dialog, kPageSecurity, 1028), kEncNone);
+    choose(control<CItemDataCombo>(*dialog, kWizPageSecurity, 1028), kEncNone);
     next(*dialog);
-    ASSERT_EQ(dialog->shownPage(), dialog->page(kPageName));
-    auto* automatic = control<QCheckBox>(*dialog, kPageName, 1212);
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageName));
+    auto* automatic = control<QCheckBox>(*dialog, kWizPageName, 1212);
     automatic->setChecked(false);
     rig.shown().clear();
-    QTest::mouseClick(automatic, Qt::LeftButton);
+    automatic->click();
     EXPECT_EQ(rig.shown(), std::vector<uint32_t>{kWizMsgOpenAutomaticTick});
 }
 
@@ -205,14 +207,14 @@ TEST_F(WizardDialog, TheSharedCheckFollowsTheRights) {
         vdtest::WizardRig own;
         own.host.entries[0] = vdtest::scanEntry("Harbour", 0, 0);
         own.api.scanAnswer = 0;
-        const WizardEnv ownEnv{vdtest::dialogPackage(), own.security.context, env.icons, nullptr, {}};
+        const WizardEnv ownEnv{vdtest::dialogPackage(), own.security.context, symbols, nullptr, {}};
         CProfileWizardDlg dialog(own.wizard, ownEnv, own.log);
         ASSERT_TRUE(dialog.Prepare(0, editable, 1, 1));
         dialog.show();
-        choose(control<CItemDataCombo>(dialog, kPageSecurity, 1028), kEncNone);
+        choose(control<CItemDataCombo>(dialog, kWizPageSecurity, 1028), kEncNone);
         next(dialog);
-        ASSERT_EQ(dialog.shownPage(), dialog.page(kPageName));
-        EXPECT_EQ(control<QCheckBox>(dialog, kPageName, 1000)->isEnabled(), editable) << editable;
+        ASSERT_EQ(dialog.shownPage(), dialog.page(kWizPageName));
+        EXPECT_EQ(control<QCheckBox>(dialog, kWizPageName, 1000)->isEnabled(), editable) << editable;
     }
 }
 

@@ -53,19 +53,19 @@ TEST_P(StartPage, FollowsTheScanEntry) {
     EXPECT_STREQ(basic.ssid, c.ssid);
     EXPECT_EQ(basic.adhoc, c.adhoc);
     EXPECT_EQ(basic.manual, c.adhoc);
-    if (c.start == kPageSecurity) {
+    if (c.start == kWizPageSecurity) {
         EXPECT_STREQ(basic.name, c.ssid);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, StartPage,
-                         testing::Values(StartCase{"blank", "", 0, kNoScanEntry, kPageNetType, kPageNetType},
-                                         StartCase{"hidden", "", 0, 1, kPageSsid, kPageNetType},
-                                         StartCase{"open", "Harbour", 0, 0, kPageSecurity, kPageSsid},
-                                         StartCase{"wep", "Harbour", 0, 5, kPageSecurity, kPageSsid},
-                                         StartCase{"psk", "Harbour", 0, 3, kPageKey, kPageSecurity},
-                                         StartCase{"enterprise", "Corp", 0, 2, kPageEap, kPage8021x},
-                                         StartCase{"adhoc", "Party", 1, 0, kPageSecurity, kPageSsid}),
+                         testing::Values(StartCase{"blank", "", 0, kNoScanEntry, kWizPageNetType, kWizPageNetType},
+                                         StartCase{"hidden", "", 0, 1, kWizPageSsid, kWizPageNetType},
+                                         StartCase{"open", "Harbour", 0, 0, kWizPageSecurity, kWizPageSsid},
+                                         StartCase{"wep", "Harbour", 0, 5, kWizPageSecurity, kWizPageSsid},
+                                         StartCase{"psk", "Harbour", 0, 3, kWizPageKey, kWizPageSecurity},
+                                         StartCase{"enterprise", "Corp", 0, 2, kWizPageEap, kWizPage8021x},
+                                         StartCase{"adhoc", "Party", 1, 0, kWizPageSecurity, kWizPageSsid}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WizardStart, ANetworkWithAProfileOpensNoWizard) {
@@ -96,19 +96,19 @@ TEST_P(Route, NextAndBack) {
     ASSERT_TRUE(w.InitFromItem(-1));
     w.SetMode(1, 1, false);
     std::vector<uint32_t> forward{w.Open()};
-    while (w.CurrentPage() != kPageSummary && forward.size() < 10) {
+    while (w.CurrentPage() != kWizPageSummary && forward.size() < 10) {
         bool saved = false;
         switch (w.CurrentPage()) {
-        case kPageNetType: saved = w.SaveNetType(c.adhoc); break;
-        case kPageSsid: saved = w.SaveSsid("Harbour"); break;
-        case kPageSecurity: saved = w.SaveSecurity(c.authentication, c.encryption); break;
-        case kPage8021x: saved = w.Save8021x(c.use8021x); break;
-        case kPageKey: saved = w.SaveKey(w.KeyPageIsPsk() ? "correct horse" : "abcde", 1); break;
-        case kPageEap:
+        case kWizPageNetType: saved = w.SaveNetType(c.adhoc); break;
+        case kWizPageSsid: saved = w.SaveSsid("Harbour"); break;
+        case kWizPageSecurity: saved = w.SaveSecurity(c.authentication, c.encryption); break;
+        case kWizPage8021x: saved = w.Save8021x(c.use8021x); break;
+        case kWizPageKey: saved = w.SaveKey(w.KeyPageIsPsk() ? "correct horse" : "abcde", 1); break;
+        case kWizPageEap:
             usableEap(w.ext());
             saved = w.SaveEap(kEapPeapMschapv2, false, false);
             break;
-        case kPageName: saved = w.SaveName("Harbour", 0, false, false); break;
+        case kWizPageName: saved = w.SaveName("Harbour", 0, false, false); break;
         }
         ASSERT_TRUE(saved) << "page " << w.CurrentPage() << " refused";
         const CProfileWizard::Step step = w.Next(saved);
@@ -149,11 +149,11 @@ TEST(WizardBack, StopsAtTheStartPageOfAScannedNetwork) {
     rig.api.scanEncryption = kEncAes;
     ASSERT_TRUE(rig.wizard.InitFromItem(2));
     rig.wizard.SetMode(1, 1, false);
-    ASSERT_EQ(rig.wizard.Open(), kPageKey);
+    ASSERT_EQ(rig.wizard.Open(), kWizPageKey);
     ASSERT_TRUE(rig.wizard.KeyPageIsPsk());
     ASSERT_TRUE(rig.wizard.SaveKey("correct horse", 1));
-    ASSERT_EQ(rig.wizard.Next(true).page, kPageName);
-    EXPECT_EQ(rig.wizard.Back(), kPageKey);
+    ASSERT_EQ(rig.wizard.Next(true).page, kWizPageName);
+    EXPECT_EQ(rig.wizard.Back(), kWizPageKey);
     EXPECT_FALSE(rig.wizard.BackEnabled());
 }
 
@@ -210,7 +210,7 @@ TEST_P(SsidCheck, Refuses) {
     if (c.message == 0) {
         EXPECT_EQ(rig.wizard.basic().ssid, c.text);
         EXPECT_EQ(rig.wizard.basic().name, c.text);
-        EXPECT_EQ(rig.wizard.NextPage(), kPageSecurity);
+        EXPECT_EQ(rig.wizard.NextPage(), kWizPageSecurity);
     }
 }
 
@@ -231,7 +231,7 @@ TEST(WizardSecurity, EncryptionNoneWarnsAndGoesToTheName) {
     rig.wizard.ext().defaultKey = 1;
     ASSERT_TRUE(rig.wizard.SaveSecurity(kAuthOpen, kEncNone));
     EXPECT_EQ(rig.shown(), std::vector<uint32_t>{kWizMsgNoEncryptionWarning});
-    EXPECT_EQ(rig.wizard.NextPage(), kPageName);
+    EXPECT_EQ(rig.wizard.NextPage(), kWizPageName);
     EXPECT_EQ(rig.wizard.ext().keys[1].length, 0u);
     EXPECT_EQ(rig.wizard.ext().defaultKey, 0u);
     EXPECT_EQ(rig.wizard.ext().eap.ieee8021x, 0u);
@@ -255,7 +255,7 @@ TEST(Wizard8021x, SharedKeyBecomesOpenWithTheIntelBackEnd) {
         rig.wizard.basic().authentication = kAuthShared;
         ASSERT_TRUE(rig.wizard.Save8021x(true));
         EXPECT_EQ(rig.wizard.basic().authentication, vendor == 1 ? kAuthOpen : kAuthShared) << vendor;
-        EXPECT_EQ(rig.wizard.NextPage(), kPageEap);
+        EXPECT_EQ(rig.wizard.NextPage(), kWizPageEap);
     }
 }
 
@@ -283,7 +283,7 @@ TEST_P(KeyCheck, StoresOrRefuses) {
     EXPECT_EQ(ext.defaultKey, c.slot);
     EXPECT_EQ(ext.keys[c.slot].key, c.key);
     EXPECT_EQ(ext.keys[c.slot].length, c.key.size());
-    EXPECT_EQ(rig.wizard.NextPage(), kPageName);
+    EXPECT_EQ(rig.wizard.NextPage(), kWizPageName);
 }
 
 const std::string k63 = std::string(62, 'k') + "!";
@@ -333,7 +333,7 @@ TEST(WizardEap, StoresTheCheckedBlockAndTheSwitches) {
     EXPECT_EQ(rig.wizard.ext().eap.eapType, kEapPeapMschapv2);
     EXPECT_EQ(rig.wizard.ext().eap.machineAuth, 1u);
     EXPECT_EQ(rig.wizard.ext().eap.guestAuth, 0u);
-    EXPECT_EQ(rig.wizard.NextPage(), kPageName);
+    EXPECT_EQ(rig.wizard.NextPage(), kWizPageName);
 }
 
 TEST(WizardName, ChecksTheNameAndTheIcon) {

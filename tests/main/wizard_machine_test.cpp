@@ -36,13 +36,15 @@ TEST_F(ModelOnMachine, AProfileMadeInTheWizardConnects) {
     ASSERT_TRUE(dialog.Prepare(quayside, false, model_->CurrentControlMode(), model_->GetAdapterId().vendor));
     dialog.show();
     // The scan tells the network asks for a pre-shared key.
-    ASSERT_EQ(dialog.shownPage(), dialog.page(vddialogs::kPageKey));
-    dialog.page(vddialogs::kPageKey)->find<QLineEdit>(vddialogs::CWizardKeyPage::kKey)->setText("quayside-passphrase");
+    ASSERT_EQ(dialog.shownPage(), dialog.page(vddialogs::kWizPageKey));
+    dialog.page(vddialogs::kWizPageKey)
+        ->find<QLineEdit>(vddialogs::CWizardKeyPage::kKey)
+        ->setText("quayside-passphrase");
     QAbstractButton* next = dialog.button(vddialogs::CProfileWizardDlg::kNext);
     next->click();
-    ASSERT_EQ(dialog.shownPage(), dialog.page(vddialogs::kPageName));
+    ASSERT_EQ(dialog.shownPage(), dialog.page(vddialogs::kWizPageName));
     next->click();
-    ASSERT_EQ(dialog.shownPage(), dialog.page(vddialogs::kPageSummary));
+    ASSERT_EQ(dialog.shownPage(), dialog.page(vddialogs::kWizPageSummary));
     next->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << box_.shown.size() << " boxes shown";
     const BASICPROFILE_INFO made = session.wizard.basic();
