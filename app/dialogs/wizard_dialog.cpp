@@ -36,6 +36,7 @@ constexpr uint32_t kCaptionWep = 320, kCaptionPsk = 321, kKeyLabelWep = 340, kKe
                    kHintWepShort = 338, kHintWepLong = 339;
 
 constexpr unsigned kPagePattern = 225;
+constexpr unsigned kCaption = 1143;
 constexpr uint32_t kStrFirstSymbol = 5001;
 QString fromField(std::span<const char> field) {
     const std::string_view text = platform::fieldText(field);
@@ -84,6 +85,8 @@ CWizardPage::CWizardPage(unsigned dialogId, CProfileWizard& wizard, const Wizard
     env.resources.loadDialog(dialogId, this,
                              [&](const QString& className, const QString& name, QWidget* p) -> QWidget* {
                                  if (className == QLatin1String("QComboBox")) return new CItemDataCombo(strings, p);
+                                 if (className == QLatin1String("QLabel") && name.toUInt() == kCaption)
+                                     return new vdmain::CSmoothLabel(p);
                                  if (className == QLatin1String("QListWidget") &&
                                      name.toUInt() == CWizardNamePage::kIcons && dialogId == CWizardNamePage::kDialog)
                                      return new CStateImageListCtrl(p);
@@ -190,7 +193,7 @@ CWizardKeyPage::CWizardKeyPage(CProfileWizard& wizard, const WizardEnv& env, QWi
 void CWizardKeyPage::Load() {
     psk_ = wizard_.KeyPageIsPsk();
     const uint32_t vendor = wizard_.Vendor();
-    setLabel(find<QLabel>(1143), text(psk_ ? kCaptionPsk : kCaptionWep));
+    setLabel(find<QLabel>(kCaption), text(psk_ ? kCaptionPsk : kCaptionWep));
     setLabel(find<QLabel>(kKeyLabel), text(psk_ ? kKeyLabelPsk : kKeyLabelWep));
     setLabel(find<QLabel>(kHint), text(psk_ ? kHintPsk : vendor == 1 || vendor == 3 ? kHintWepShort : kHintWepLong));
     for (unsigned id : {kIndexLabel, kIndex, kLength}) setShown(find<QWidget>(id), !psk_);
