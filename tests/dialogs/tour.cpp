@@ -13,11 +13,13 @@
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/profile_manager.h"
 #include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
 #include "app/dialogs/security_pages.h"
 #include "app/dialogs/wizard_dialog.h"
 #include "app/kit/resource_package.h"
+#include "common/log_file.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
@@ -182,6 +184,34 @@ int main(int argc, char** argv) {
     office.eap.eapType = kEapPeapMschapv2;
     eapPage.Load(0x1001);
     save(eapPage, "profile_eap");
+    // The profile manager over a work copy of four profiles, on its root and on a security page.
+    vdtest::ScriptedProfileStore store;
+    const std::tuple<uint32_t, const char*, const char*, uint32_t, uint32_t> profiles[] = {
+        {0x1001, "Corporate", "corp-wlan", kKindShared, 0},
+        {0x2001, "Home", "home-net", kKindPersonal, 0},
+        {0x2002, "Cafe downtown", "cafe-free", kKindPersonal, 0},
+        {0x2003, "Camping", "tent", kKindPersonal, 1}};
+    for (const auto& [id, name, ssid, kind, adhoc] : profiles) {
+        BASICPROFILE_INFO basic;
+        EAP_INFO ext;
+        vdtest::makeRecords(basic, ext, id, name, ssid, kind, adhoc);
+        basic.icon = id & 3;
+        store.add(basic, ext);
+    }
+    CLogFile log;
+    const ProfileManagerEnv managerEnv{package, context, store, log, symbols, 20, true, {}, {}};
+    CProfileManagerDlg manager(managerEnv, 0);
+    manager.SetControlMode(1, 1, true);
+    if (manager.Open()) save(manager, "profile_manager");
+    CProfileManagerDlg onSecurity(managerEnv, 0x2001);
+    onSecurity.SetControlMode(1, 1, true);
+    if (onSecurity.Open()) {
+        onSecurity.tree()->expandAll();
+        if (QTreeWidgetItem* item = onSecurity.itemOf(itemCode(kPageSecurity, kGroupCodePersonal, 0x2001)))
+            onSecurity.tree()->setCurrentItem(item);
+        save(onSecurity, "profile_manager_security");
+    }
+
     // The add-profile wizard, driven through its pages as a user would.
     const WizardEnv wizardEnv{package, context, symbols, nullptr, {}};
     auto next = [](TourWizard& w) { w.dialog.button(CProfileWizardDlg::kNext)->click(); };
