@@ -28,6 +28,7 @@
 #include "app/main/program_host.h"
 #include "app/main/simple_window.h"
 #include "app/main/small_controls.h"
+#include "app/main/wizard_host.h"
 #include "common/library.h"
 #include "common/log_file.h"
 #include "platform/text/text.h"
@@ -77,7 +78,8 @@ struct CVeradynProgram::Parts {
           modal(busy),
           presenter(strings, box, log),
           model(api, host, presenter, log),
-          window([this] { return activeWindow(); }) {}
+          window([this] { return activeWindow(); }),
+          wizard({model, presenter, box, package, modal, log, [this] { return activeWindow(); }}) {}
 
     // The simple-mode window while it exists, else the frame.
     QWidget* activeWindow() const {
@@ -122,7 +124,7 @@ struct CVeradynProgram::Parts {
     CLibraryConnectionApi connectionApi;
     CProgramManagerWindow window;
     std::unique_ptr<IProfileEditor> editor;
-    CNoProfileWizard wizard;
+    CProgramProfileWizard wizard;
     std::optional<CConnectionManager> manager;
     std::optional<CManagerFrameCommands> commands;
     CLibraryListApi listApi;
