@@ -16,7 +16,6 @@ namespace vddialogs {
 namespace {
 
 constexpr unsigned kPagePattern = 195;
-constexpr uint32_t kPageTextColour = 0xD4E2B7;
 constexpr uint32_t kRootCaptionColour = 0xAABF55;
 constexpr uint32_t kStrInfrastructure = 193, kStrAdhoc = 194, kStrFirstSymbol = 5001;
 
@@ -64,12 +63,8 @@ CProfilePage::CProfilePage(const ProfilePageEnv& env, unsigned dialogId, QWidget
 }
 
 void setPageLook(vdmain::CSettingPage& page, const vdkit::ResourcePackage& resources, unsigned pattern) {
-    const QImage picture = resources.image(pattern);
-    page.SetBackground(picture);
-    if (picture.isNull()) return;
-    QPalette p = page.palette();
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) p.setColor(role, vdmain::colorOf(kPageTextColour));
-    page.setPalette(p);
+    // The package's patterns are light, so the text keeps the platform's colour.
+    page.SetBackground(resources.image(pattern));
 }
 
 bool leaveKeyToHolder(QKeyEvent* event) {
