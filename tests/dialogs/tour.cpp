@@ -1,19 +1,24 @@
-// Writes pictures of the EAP sheet with each page, the certificate selection and the PAC list to
-// the folder given (scripts/screens.sh), on a machine folder of its own with a few certificates.
+// Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
+// export and import dialogs and the network chooser to the folder given (scripts/screens.sh), on a
+// machine folder of its own with a few certificates.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
+#include "app/dialogs/network_chooser.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/profile_file_dialogs.h"
 #include "app/kit/resource_package.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
+#include "tests/dialogs/file_fakes.h"
 
 using namespace vddialogs;
 
@@ -115,6 +120,28 @@ int main(int argc, char** argv) {
     PAC_ENTRY none{};
     CPacListDlg pacs(package, context, none);
     save(pacs, "pac_list");
+
+    vdtest::FileRig files;
+    files.api.store[1] = {vdtest::fileProfile(0x1001, 1, "Head office"), vdtest::fileProfile(0x1002, 3, "Warehouse")};
+    files.api.store[2] = {vdtest::fileProfile(0x2001, 2, "Home"), vdtest::fileProfile(0x2002, 2, "Corner cafe"),
+                          vdtest::fileProfile(0x2003, 2, "Train table", 1)};
+    files.api.entries = {vdtest::fileEntry("Head office", 1), vdtest::fileEntry("Home", 1),
+                         vdtest::fileEntry("Train table", 0)};
+    files.chooser.openPath = QStringLiteral("/home/alice/Documents/profiles-2026.vpf");
+    PackageStrings fileStrings(package);
+    SecurityContext fileSecurity{api, fileStrings, box, true, 1};
+    const FileDialogContext fileContext{files.api, files.owner, files.chooser, fileSecurity, files.presenter, 16};
+    CExportProfileDlg exporter(package, fileContext);
+    exporter.list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    save(exporter, "export_profiles");
+    files.owner.itemCode = 0x99930000;
+    CImportProfileDlg importer(package, fileContext);
+    importer.Open();
+    save(importer, "import_profiles");
+
+    CSelectNetworkDlg chooser(package, strings, box,
+                              {{0, QStringLiteral("Corner cafe"), 0}, {3, QStringLiteral("Train table"), 1}});
+    save(chooser, "select_network");
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;
