@@ -133,9 +133,11 @@ struct CVeradynProgram::Parts {
     CBitmapGroupList symbols{{80, 80}};
     CBitmapGroupList overlaid{{80, 80}};
     std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<ISettingsDialogs> settingsDialogs;
 };
 
-CVeradynProgram::CVeradynProgram() : parts_(std::make_unique<Parts>(*this)) {
+CVeradynProgram::CVeradynProgram(SettingsDialogsFactory settingsDialogs)
+    : makeSettingsDialogs_(std::move(settingsDialogs)), parts_(std::make_unique<Parts>(*this)) {
     vdkit::openMainWindowMapping(parts_->mapping);
 }
 
@@ -227,6 +229,12 @@ void CVeradynProgram::createFrame() {
     p.listCommands->setConnect([this] { parts_->frame->logic().ConnectSelected(); });
     p.frame->LoadWindowSettings();
     p.host.setStopTimers([this] { parts_->frame->logic().StopTimers(); });
+    if (makeSettingsDialogs_) {
+        p.settingsDialogs = makeSettingsDialogs_({p.package, p.strings, p.box, p.presenter, p.model, p.host, p.busy,
+                                                  p.log, app_.placement().show,
+                                                  [this]() -> QWidget* { return parts_->frame.get(); }});
+        p.frame->logic().setSettingsDialogs(p.settingsDialogs.get());
+    }
 
     p.bridge = std::make_unique<vdkit::WindowBridge>(this);
     if (p.bridge->create(vdkit::kMainWindowClass, "Veradynite") == 0) {
@@ -274,9 +282,10 @@ void CVeradynProgram::showFrame(bool maximized) {
     if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
 }
 
-// The settings password prompt comes with the options dialogs; until then only the
-// protection is read.
-void CVeradynProgram::passwordPrompt() { parts_->model.LoadProtectInfo(); }
+void CVeradynProgram::passwordPrompt() {
+    if (parts_->settingsDialogs) parts_->settingsDialogs->PromptPassword();
+    else parts_->model.LoadProtectInfo();
+}
 
 void CVeradynProgram::refreshViews() { parts_->frame->refreshViews(); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main/application.h"
+#include "app/main/settings_dialogs.h"
 #include "platform/ipc/mapping.h"
 
 namespace vdmain {
@@ -16,7 +17,8 @@ class CMainFrame;
 
 class CVeradynProgram final : public QObject, private AppEnvironment {
 public:
-    CVeradynProgram();
+    // The options dialog and the password prompt come from the factory; none: neither is shown.
+    explicit CVeradynProgram(SettingsDialogsFactory settingsDialogs = {});
     ~CVeradynProgram() override;
 
     // Start-up; false: the program ends (run exit() then).
@@ -64,6 +66,7 @@ private:
 
     void onSystemEvent(uint32_t event);
 
+    SettingsDialogsFactory makeSettingsDialogs_;
     std::unique_ptr<Parts> parts_;
     CVeradynApp app_{*this};
 };

@@ -1,6 +1,8 @@
 // Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
-// export and import dialogs and the network chooser to the folder given (scripts/screens.sh), on a
-// machine folder of its own with a few certificates.
+// Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
+// options dialog with each of its pages, the password dialog, the export and import dialogs and the
+// network chooser to the folder given (scripts/screens.sh), on a machine folder of its own with a
+// few certificates.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,13 +14,16 @@
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/network_chooser.h"
+#include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
 #include "app/dialogs/profile_file_dialogs.h"
+#include "app/dialogs/settings_password.h"
 #include "app/kit/resource_package.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/file_fakes.h"
+#include "tests/dialogs/options_fakes.h"
 
 using namespace vddialogs;
 
@@ -120,6 +125,32 @@ int main(int argc, char** argv) {
     PAC_ENTRY none{};
     CPacListDlg pacs(package, context, none);
     save(pacs, "pac_list");
+
+    // The options dialog of an administrator, each page selected in turn, and the password dialog.
+    {
+        vdtest::OptionsRig rig(vdtest::protectedWith("opensesame"));
+        vddialogs::OptionContext options{package,       strings, box,         rig.rig.presenter,
+                                         rig.rig.model, rig.api, rig.rig.log, rig.passState,
+                                         rig.showFlags, {},      {}};
+        COptionDlg dialog(options);
+        dialog.OnInitDialog();
+        const std::pair<uint32_t, const char*> pages[] = {{kItemVersion, "options_version"},
+                                                          {kItemGeneral, "options_general"},
+                                                          {kItemProtect, "options_protect"}};
+        for (const auto& [item, name] : pages) {
+            dialog.tree()->setCurrentItem(dialog.tree()->itemOf(dialog.page(item)));
+            save(dialog, name);
+        }
+        CPasswordDlg prompt(options, CPasswordCheck::kCheckSettings);
+        prompt.OnInitDialog();
+        save(prompt, "password_start");
+        CPasswordDlg collect(options, CPasswordCheck::kCollect);
+        collect.SetShowHint(false);
+        collect.SetPrompt(package.string(2581).isEmpty() ? QStringLiteral("Type the password of the profile file:")
+                                                         : package.string(2581));
+        collect.OnInitDialog();
+        save(collect, "password_file");
+    }
 
     vdtest::FileRig files;
     files.api.store[1] = {vdtest::fileProfile(0x1001, 1, "Head office"), vdtest::fileProfile(0x1002, 3, "Warehouse")};
