@@ -116,8 +116,7 @@ bool CGeneralSettings::Apply(const GeneralControls& shown) {
 
 // The general page.
 
-CGeneralPage::CGeneralPage(OptionContext& context, CProtectSettings& protect, COptionPage* protectPage,
-                           QWidget* parent)
+CGeneralPage::CGeneralPage(OptionContext& context, CProtectSettings& protect, COptionPage* protectPage, QWidget* parent)
     : COptionPage(parent), settings_(context, protect, [this, protectPage] {
           return !protectPage || !ownerTree() || ownerTree()->ApplyPage(protectPage);
       }) {}

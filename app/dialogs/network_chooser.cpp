@@ -48,8 +48,8 @@ uint32_t CreateProfileFromNetwork(INewProfileMaker& maker, vdmain::IProfileWizar
     return maker.RequestConnect(basic, false) ? basic.profileId : 0;
 }
 
-CSelectNetworkDlg::CSelectNetworkDlg(const vdkit::ResourcePackage& resources, const IStrings& strings,
-                                     IMessageBox& box, std::vector<ChooserEntry> entries, QWidget* parent)
+CSelectNetworkDlg::CSelectNetworkDlg(const vdkit::ResourcePackage& resources, const IStrings& strings, IMessageBox& box,
+                                     std::vector<ChooserEntry> entries, QWidget* parent)
     : CSettingPage(parent), strings_(strings), box_(box), entries_(std::move(entries)) {
     const vdkit::WidgetFactory controls = [&resources](const QString&, const QString& name,
                                                        QWidget* parent) -> QWidget* {

@@ -21,7 +21,7 @@ namespace vddialogs {
 
 // The settings pass state of the whole program.
 enum PassState : uint32_t {
-    kPassNotAsked = 0,  // no password asked, or protection off
+    kPassNotAsked = 0,   // no password asked, or protection off
     kPassCancelled = 1,  // the start-up prompt was cancelled: restricted
     kPassGiven = 2,      // the right password was given, or protection was just saved on
 };
@@ -47,8 +47,7 @@ class CLibraryOptionsApi final : public IOptionsApi {
 public:
     explicit CLibraryOptionsApi(vdmain::CNetworkModel& model) : model_(model) {}
     uint32_t IsAdministrator() override;
-    uint32_t GetVendorRadioMode(const char* adapter, uint32_t vendor, uint32_t* supported,
-                                uint32_t* current) override;
+    uint32_t GetVendorRadioMode(const char* adapter, uint32_t vendor, uint32_t* supported, uint32_t* current) override;
     uint32_t GetSSOState() override;
     uint32_t EnableSSO(uint32_t on) override;
     std::optional<uint32_t> ReadDisableNotifier() override;

@@ -1,8 +1,9 @@
 #include "app/dialogs/profile_file_dialogs.h"
 
+#include "app/dialogs/settings_password.h"
+
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -55,11 +56,18 @@ std::optional<QString> CQtFileChooser::OpenPath(const FileChoice& choice) {
 }
 
 std::optional<QString> CQtFileChooser::Password(const QString& prompt) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner_, QStringLiteral("Veradynite "), prompt, QLineEdit::Password,
-                                               QString(), &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    if (!password_) return std::nullopt;
+    return password_(prompt);
+}
+
+PasswordPrompt collectingPasswordPrompt(OptionContext& context, QWidget* owner) {
+    return [&context, owner](const QString& prompt) -> std::optional<QString> {
+        CPasswordDlg dialog(context, CPasswordCheck::kCollect, owner);
+        dialog.SetShowHint(false);
+        dialog.SetPrompt(prompt);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.password();
+    };
 }
 
 void CQtFileChooser::SetWaitCursor(bool on) {

@@ -3,6 +3,8 @@
 // row, each row carrying its profile id (export) or entry index (import).
 #include <QDialog>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/dialogs/list_dialog.h"
@@ -14,12 +16,17 @@ class QRadioButton;
 
 namespace vddialogs {
 
-// The file dialogs owned by the profile manager's window, the wait cursor, and the password of a
-// protected file (typed masked; the settings password dialog's collecting form takes its place
-// once it is there).
+struct OptionContext;
+
+// The password of a protected file; none: cancelled.
+using PasswordPrompt = std::function<std::optional<QString>(const QString& prompt)>;
+// The settings password dialog in its collecting form, its hint hidden.
+PasswordPrompt collectingPasswordPrompt(OptionContext& context, QWidget* owner);
+
+// The file dialogs owned by the profile manager's window, the wait cursor and the password prompt.
 class CQtFileChooser final : public IFileChooser {
 public:
-    explicit CQtFileChooser(QWidget* owner) : owner_(owner) {}
+    CQtFileChooser(QWidget* owner, PasswordPrompt password) : owner_(owner), password_(std::move(password)) {}
     std::optional<QString> SavePath(const FileChoice& choice) override;
     std::optional<QString> OpenPath(const FileChoice& choice) override;
     std::optional<QString> Password(const QString& prompt) override;
@@ -27,6 +34,7 @@ public:
 
 private:
     QWidget* owner_;
+    PasswordPrompt password_;
 };
 
 class CExportProfileDlg : public CListDialog {

@@ -5,9 +5,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "app/dialogs/profile_book.h"
 #include "app/dialogs/security_choices.h"
 #include "app/main/error_presentation.h"
 #include "common/network_exports.h"
@@ -67,14 +69,6 @@ private:
     IFileChooser& chooser_;
 };
 
-using RecordMap = std::map<uint32_t, BASICPROFILE_INFO>;
-
-// Stable: the ids that match move to the end in their order, the others keep theirs.
-template <typename Match>
-void moveLast(std::vector<uint32_t>& ids, const RecordMap& records, Match match) {
-    std::stable_partition(ids.begin(), ids.end(), [&](uint32_t id) { return !match(records.at(id)); });
-}
-
 }  // namespace
 
 uint32_t CLibraryProfileFileApi::GetProfileNum(uint32_t saved, uint32_t kind) { return ::GetProfileNum(saved, kind); }
@@ -108,8 +102,7 @@ uint32_t CLibraryProfileFileApi::IsInvalidProfile2(uint32_t flags, uint32_t cont
 
 QString withProfileExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && path.mid(dot + 1).compare(QLatin1String(kProfileFileSuffix), Qt::CaseInsensitive) == 0)
-        return path;
+    if (dot >= 0 && path.mid(dot + 1).compare(QLatin1String(kProfileFileSuffix), Qt::CaseInsensitive) == 0) return path;
     if (dot == path.size() - 1 && dot >= 0) return path + QLatin1String(kProfileFileSuffix);
     return path + QLatin1Char('.') + QLatin1String(kProfileFileSuffix);
 }
@@ -137,7 +130,7 @@ bool CExportProfiles::FillList() {
     const uint32_t sharedCount = api.GetProfileNum(kWorkCopy, vdlan::kKindShared);
     if (personalCount == kNoCount || sharedCount == kNoCount) return false;
 
-    RecordMap records;
+    std::map<uint32_t, BASICPROFILE_INFO> records;
     std::vector<uint32_t> personal, shared;
     const auto read = [&](uint32_t kind, uint32_t count, std::vector<uint32_t>& order) {
         for (uint32_t index = 0; index < count; ++index) {
@@ -152,8 +145,8 @@ bool CExportProfiles::FillList() {
     };
     if (!read(vdlan::kKindPersonal, personalCount, personal) || !read(vdlan::kKindShared, sharedCount, shared))
         return false;
-    moveLast(personal, records, [](const BASICPROFILE_INFO& r) { return r.adhoc != 0; });
-    moveLast(shared, records, [](const BASICPROFILE_INFO& r) { return r.kind == vdlan::kKindLocal; });
+    MoveAdhocLast(personal, records);
+    MoveKind3Last(shared, records);
 
     const IStrings& strings = context_.security.strings;
     const auto add = [&](uint32_t id, const QString& type) {
@@ -180,8 +173,8 @@ DialogEnd CExportProfiles::Export(std::span<const uint32_t> checked, const QStri
         box.show(strings.text(kMsgNoneChecked), mb::kOk);
         return DialogEnd::Stay;
     }
-    const std::optional<QString> chosen =
-        context_.chooser.SavePath({strings.text(kTitleSave), strings.text(kFilterSave), kProfileFileSuffix});
+    const std::optional<QString> chosen = context_.chooser.SavePath(
+        {strings.text(kTitleSave), strings.text(kFilterSave), kProfileFileSuffix});
     if (!chosen) return DialogEnd::Stay;
     if (chosen->isEmpty()) {
         box.show(strings.text(kMsgNoPath), mb::kOk);
@@ -201,7 +194,9 @@ DialogEnd CExportProfiles::Export(std::span<const uint32_t> checked, const QStri
     return DialogEnd::Ok;
 }
 
-void CImportProfiles::tell(uint32_t id, unsigned type) { context_.security.box.show(context_.security.strings.text(id), type); }
+void CImportProfiles::tell(uint32_t id, unsigned type) {
+    context_.security.box.show(context_.security.strings.text(id), type);
+}
 
 void CImportProfiles::tellWithName(uint32_t id, const IMPORT_ENTRY& entry) {
     context_.security.box.show(vdmain::formatText(context_.security.strings.text(id), fieldString(entry.name)),
@@ -219,8 +214,8 @@ bool CImportProfiles::Open() {
 
 bool CImportProfiles::LoadFile() {
     const IStrings& strings = context_.security.strings;
-    const std::optional<QString> chosen =
-        context_.chooser.OpenPath({strings.text(kTitleOpen), strings.text(kFilterOpen), kProfileFileSuffix});
+    const std::optional<QString> chosen = context_.chooser.OpenPath(
+        {strings.text(kTitleOpen), strings.text(kFilterOpen), kProfileFileSuffix});
     if (!chosen) return false;
     rows_.clear();
     entries_.clear();
@@ -253,8 +248,8 @@ bool CImportProfiles::LoadFile() {
         context_.presenter.ShowErrorMessage(listed, kMsgUnreadable);
         return false;
     }
-    const bool shareable =
-        std::any_of(entries_.begin(), entries_.end(), [](const IMPORT_ENTRY& e) { return e.sharePossible != 0; });
+    const bool shareable = std::any_of(entries_.begin(), entries_.end(),
+                                       [](const IMPORT_ENTRY& e) { return e.sharePossible != 0; });
     if (target_ != kShared || !shareable) target_ = kPersonal;
     fillRows();
     return true;
@@ -321,12 +316,26 @@ DialogEnd CImportProfiles::Import(std::span<const int> checked) {
         }
     }
     if (imported_ > 0) {
-        context_.security.box.show(
-            vdmain::formatText(context_.security.strings.text(kMsgImported), QString::number(imported_)),
-            mb::kIconAsterisk);
+        context_.security.box.show(vdmain::formatText(context_.security.strings.text(kMsgImported),
+                                                      QString::number(imported_)),
+                                   mb::kIconAsterisk);
         context_.owner.SetModified();
     }
     return DialogEnd::Ok;
+}
+
+}  // namespace vddialogs
+
+namespace vddialogs {
+
+bool CBookFileOwner::SharedEditable() const { return book_.sharedEditable; }
+uint32_t CBookFileOwner::SharedCount() const { return book_.sharedCount(); }
+uint32_t CBookFileOwner::PersonalCount() const { return book_.personalCount(); }
+uint32_t CBookFileOwner::ControlMode() const { return book_.controlMode; }
+uint32_t CBookFileOwner::Vendor() const { return book_.vendor; }
+
+void CBookFileOwner::SetModified() {
+    if (setModified_) setModified_();
 }
 
 }  // namespace vddialogs

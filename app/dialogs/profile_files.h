@@ -59,6 +59,27 @@ public:
     virtual void SetModified() = 0;
 };
 
+struct CProfileBook;
+
+// The profile manager's side of the dialogs: its records and the code of its tree's current item.
+class CBookFileOwner final : public IProfileFileOwner {
+public:
+    CBookFileOwner(const CProfileBook& book, uint32_t currentItemCode, std::function<void()> setModified)
+        : book_(book), itemCode_(currentItemCode), setModified_(std::move(setModified)) {}
+    bool SharedEditable() const override;
+    uint32_t SharedCount() const override;
+    uint32_t PersonalCount() const override;
+    uint32_t CurrentItemCode() const override { return itemCode_; }
+    uint32_t ControlMode() const override;
+    uint32_t Vendor() const override;
+    void SetModified() override;
+
+private:
+    const CProfileBook& book_;
+    uint32_t itemCode_;
+    std::function<void()> setModified_;
+};
+
 // A file dialog's texts: the filter as the package writes it ("text|pattern|...").
 struct FileChoice {
     QString title;

@@ -42,7 +42,7 @@ struct SettingsDialogParts {
     IModelHost& host;
     CBusyLock& busy;
     CLogFile& log;
-    uint32_t& showFlags;  // the application's Show flags
+    uint32_t& showFlags;               // the application's Show flags
     std::function<QWidget*()> window;  // the active main window
 };
 using SettingsDialogsFactory = std::function<std::unique_ptr<ISettingsDialogs>(const SettingsDialogParts&)>;

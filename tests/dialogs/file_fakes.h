@@ -152,9 +152,7 @@ struct FileRig {
     CLogFile log;
     vdmain::CErrorPresenter presenter{security.strings, security.box, log};
     uint32_t maxItems = 16;
-    vddialogs::FileDialogContext context() {
-        return {api, owner, chooser, security.context, presenter, maxItems};
-    }
+    vddialogs::FileDialogContext context() { return {api, owner, chooser, security.context, presenter, maxItems}; }
     std::vector<uint32_t>& ids() { return security.box.ids; }
 };
 

@@ -43,11 +43,14 @@ TEST(OptionPages, WhichPagesExist) {
     const Case cases[] = {
         {"no adapter, administrator", {true, false, kPassNotAsked, AdaptorStatus::NoCard, kBoth}, {800, 801, 803}},
         {"no adapter, user", {false, false, kPassNotAsked, AdaptorStatus::NoCard, kBoth}, {800}},
-        {"administrator, linked", {true, false, kPassGiven, AdaptorStatus::LinkOn, kBoth},
+        {"administrator, linked",
+         {true, false, kPassGiven, AdaptorStatus::LinkOn, kBoth},
          {800, 801, 803, 810, 811, 812, 813, 814}},
-        {"administrator, no band choice", {true, false, kPassNotAsked, AdaptorStatus::LinkOff, kNoChoice},
+        {"administrator, no band choice",
+         {true, false, kPassNotAsked, AdaptorStatus::LinkOff, kNoChoice},
          {800, 801, 803, 810, 811, 813, 814}},
-        {"administrator, a only", {true, false, kPassNotAsked, AdaptorStatus::LinkOff, 0x001},
+        {"administrator, a only",
+         {true, false, kPassNotAsked, AdaptorStatus::LinkOff, 0x001},
          {800, 801, 803, 810, 811, 813, 814}},
         {"user with a band choice", {false, false, kPassNotAsked, AdaptorStatus::LinkOn, kBoth}, {800, 810, 812}},
         {"user without one", {false, false, kPassNotAsked, AdaptorStatus::LinkOn, kNoChoice}, {800, 810}},
@@ -210,10 +213,14 @@ TEST(GeneralSettings, FailuresKeepThePageOpen) {
         std::vector<uint32_t> shown;
     };
     const Case cases[] = {
-        {"single sign-on refused", [](vdtest::ScriptedOptionsApi& a) { a.ssoAnswer = 0; },
-         [](GeneralControls& c) { c.sso = true; }, {}},
-        {"notifier not written", [](vdtest::ScriptedOptionsApi& a) { a.notifierWriteResult = 5; },
-         [](GeneralControls& c) { c.notifier = false; }, {kMsgNotifierNotStored}},
+        {"single sign-on refused",
+         [](vdtest::ScriptedOptionsApi& a) { a.ssoAnswer = 0; },
+         [](GeneralControls& c) { c.sso = true; },
+         {}},
+        {"notifier not written",
+         [](vdtest::ScriptedOptionsApi& a) { a.notifierWriteResult = 5; },
+         [](GeneralControls& c) { c.notifier = false; },
+         {kMsgNotifierNotStored}},
     };
     for (const Case& c : cases) {
         OptionsRig rig;

@@ -18,9 +18,9 @@ TEST(ProfileFileExtension, EndsInVpf) {
         const char* written;
     };
     const Case cases[] = {
-        {"/home/u/work", "/home/u/work.vpf"},        {"/home/u/work.VPF", "/home/u/work.VPF"},
-        {"/home/u/work.vpf", "/home/u/work.vpf"},    {"/home/u/work.txt", "/home/u/work.txt.vpf"},
-        {"/home/u/work.", "/home/u/work.vpf"},       {"/home/u/a.vpf/work", "/home/u/a.vpf/work.vpf"},
+        {"/home/u/work", "/home/u/work.vpf"},           {"/home/u/work.VPF", "/home/u/work.VPF"},
+        {"/home/u/work.vpf", "/home/u/work.vpf"},       {"/home/u/work.txt", "/home/u/work.txt.vpf"},
+        {"/home/u/work.", "/home/u/work.vpf"},          {"/home/u/a.vpf/work", "/home/u/a.vpf/work.vpf"},
         {"/home/u/work.vpfx", "/home/u/work.vpfx.vpf"},
     };
     for (const Case& c : cases)
@@ -186,9 +186,9 @@ TEST_F(ImportFixture, TheTargetFollowsTheManagersItem) {
         uint32_t target;
     };
     const Case cases[] = {
-        {0x99920000, true, true, CImportProfiles::kShared},     {0x99930000, true, true, CImportProfiles::kPersonal},
-        {0x00132001, true, true, CImportProfiles::kPersonal},   {0x99920000, false, true, CImportProfiles::kPersonal},
-        {0x99910000, true, false, CImportProfiles::kShared},    {0, true, false, CImportProfiles::kShared},
+        {0x99920000, true, true, CImportProfiles::kShared},   {0x99930000, true, true, CImportProfiles::kPersonal},
+        {0x00132001, true, true, CImportProfiles::kPersonal}, {0x99920000, false, true, CImportProfiles::kPersonal},
+        {0x99910000, true, false, CImportProfiles::kShared},  {0, true, false, CImportProfiles::kShared},
     };
     for (const Case& c : cases) {
         vdtest::FileRig local;
@@ -350,8 +350,9 @@ TEST_F(ImportFixture, TheVendorModeQuestionIsAskedUntilAgreedTo) {
         ASSERT_TRUE(logic.Open());
         logic.Import(std::vector<int>{0, 1, 2});
         const auto& texts = local.security.box.texts;
-        const size_t asked = size_t(std::count_if(texts.begin(), texts.end(),
-                                                  [](const QString& t) { return t.startsWith(QLatin1String("#2722")); }));
+        const size_t asked = size_t(std::count_if(texts.begin(), texts.end(), [](const QString& t) {
+            return t.startsWith(QLatin1String("#2722"));
+        }));
         EXPECT_EQ(asked, c.asked) << c.name;
         std::vector<std::string> imported;
         for (const auto& [name, kind] : local.api.imports) imported.push_back(name);

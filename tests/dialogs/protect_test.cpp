@@ -81,7 +81,10 @@ TEST(ProtectSettings, NewPasswordLengthsAndCharacters) {
         {"six", "abcdef", 0},
         {"thirty-two", std::string(32, 'x'), 0},
         {"thirty-three, though 32 are kept", std::string(33, 'x'), kMsgPasswordLength},
-        {"a double-byte character", "abc\xE3\x81\x82" "def", kMsgPasswordDoubleByte},
+        {"a double-byte character",
+         "abc\xE3\x81\x82"
+         "def",
+         kMsgPasswordDoubleByte},
     };
     for (const Case& c : cases) {
         OptionsRig rig;

@@ -1,8 +1,7 @@
 // Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
-// Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
-// options dialog with each of its pages, the password dialog, the export and import dialogs and the
-// network chooser to the folder given (scripts/screens.sh), on a machine folder of its own with a
-// few certificates.
+// options dialog with each of its pages, the password dialog, the profile pages, the export and
+// import dialogs and the network chooser to the folder given (scripts/screens.sh), on a machine
+// folder of its own with a few certificates.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
 #include "app/dialogs/profile_file_dialogs.h"
+#include "app/dialogs/profile_pages.h"
 #include "app/dialogs/settings_password.h"
 #include "app/kit/resource_package.h"
 #include "platform/cert/cert_store.h"
@@ -24,6 +24,7 @@
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/file_fakes.h"
 #include "tests/dialogs/options_fakes.h"
+#include "tests/dialogs/profile_fakes.h"
 
 using namespace vddialogs;
 
@@ -173,6 +174,34 @@ int main(int argc, char** argv) {
     CSelectNetworkDlg chooser(package, strings, box,
                               {{0, QStringLiteral("Corner cafe"), 0}, {3, QStringLiteral("Train table"), 1}});
     save(chooser, "select_network");
+
+    // The profile pages on a few profiles.
+    vdtest::RecordingPageHost host;
+    vdtest::addProfile(host.profiles, 0x1001, "Corporate", "corp-wlan", kKindShared);
+    vdtest::addProfile(host.profiles, 0x2001, "Home", "home-net");
+    vdtest::addProfile(host.profiles, 0x2002, "Camping", "tent", kKindPersonal, 1);
+    host.profiles.sharedEditable = true;
+    vdmain::CBitmapGroupList symbols;
+    loadProfileSymbols(package, symbols);
+    const ProfilePageEnv pages{package, context, host, symbols};
+    CProfileGeneralPage general(pages);
+    general.Load(0x2001);
+    save(general, "profile_general");
+    CSsidPage ssid(pages);
+    ssid.Show(0x2002);
+    save(ssid, "profile_ssid");
+    CIpSettingsPage ipPage(pages);
+    IP_INFO fixed{};
+    const uint8_t address[4] = {192, 168, 10, 20}, mask[4] = {255, 255, 255, 0}, dns[4] = {192, 168, 10, 1};
+    std::copy(address, address + 4, fixed.address);
+    std::copy(mask, mask + 4, fixed.mask);
+    std::copy(dns, dns + 4, fixed.dns1);
+    fixed.winsAuto = 1;
+    ipPage.Load(fixed);
+    save(ipPage, "profile_ip");
+    CProfileRootPage rootPage(pages);
+    rootPage.ShowRoot(kGroupPersonal);
+    save(rootPage, "profile_root");
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;
