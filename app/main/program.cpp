@@ -83,8 +83,9 @@ private:
 
 // The process-wide objects, in the order they are built.
 struct CVeradynProgram::Parts {
-    explicit Parts(CVeradynProgram& owner)
-        : busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, vdkit::postTo(&owner)),
+    Parts(CVeradynProgram& owner, ProfileEditorFactory editors)
+        : editors(std::move(editors)),
+          busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, vdkit::postTo(&owner)),
           host(&owner, busy, interrupt, agent,
                [this] { return std::string(platform::fieldText(model.GetAdapterId().name)); }),
           package(vdkit::ResourcePackage::programFolderPath()),
@@ -97,13 +98,25 @@ struct CVeradynProgram::Parts {
 
     // After the settings are read: the manager keeps their MaxItems.
     void makeManager() {
-        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, editor,
+        if (editors) {
+            editor = editors(
+                ProfileEditorParts{package, strings, box, log, [this]() -> QWidget* { return frame.get(); },
+                                   [this](uint32_t vendor) {
+                                       uint32_t vendorOffered = 0, wzcOffered = 0;
+                                       host.OfferedControlModes(model.CurrentControlMode(), vendorOffered, wzcOffered);
+                                       return vendorOffered != 0 && vendor != 3;
+                                   },
+                                   vdkit::appSettings().maxItems()});
+        }
+        if (!editor) editor = std::make_unique<CCancelledProfileEditor>();
+        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, *editor,
                                                   wizard, log, vdkit::appSettings().maxItems()});
         commands.emplace(*manager, model);
         listCommands.emplace(*manager);
         host.setTrayStatus([this](uint32_t event, int32_t signal) { manager->UpdateTrayStatus(event, signal); });
     }
 
+    ProfileEditorFactory editors;
     platform::ipc::SharedMapping mapping;
     CLogFile log;
     vdkit::CInterrupt interrupt;
@@ -119,7 +132,7 @@ struct CVeradynProgram::Parts {
     CNetworkModel model;
     CLibraryConnectionApi connectionApi;
     CProgramManagerWindow window;
-    CCancelledProfileEditor editor;
+    std::unique_ptr<IProfileEditor> editor;
     CNoProfileWizard wizard;
     std::optional<CConnectionManager> manager;
     std::optional<CManagerFrameCommands> commands;
@@ -136,8 +149,8 @@ struct CVeradynProgram::Parts {
     std::unique_ptr<ISettingsDialogs> settingsDialogs;
 };
 
-CVeradynProgram::CVeradynProgram(SettingsDialogsFactory settingsDialogs)
-    : makeSettingsDialogs_(std::move(settingsDialogs)), parts_(std::make_unique<Parts>(*this)) {
+CVeradynProgram::CVeradynProgram(SettingsDialogsFactory settingsDialogs, ProfileEditorFactory editors)
+    : makeSettingsDialogs_(std::move(settingsDialogs)), parts_(std::make_unique<Parts>(*this, std::move(editors))) {
     vdkit::openMainWindowMapping(parts_->mapping);
 }
 

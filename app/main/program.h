@@ -3,6 +3,7 @@
 // end, and the start-up steps on them (AppEnvironment). main() and the start-up benchmark run it.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +12,38 @@
 #include "app/main/settings_dialogs.h"
 #include "platform/ipc/mapping.h"
 
+class CLogFile;
+class QWidget;
+
+namespace vdkit {
+class ResourcePackage;
+class IMessageBox;
+class IStrings;
+}  // namespace vdkit
+
 namespace vdmain {
 
 class CMainFrame;
+class IProfileEditor;
+
+// What the program gives the maker of its profile editor.
+struct ProfileEditorParts {
+    const vdkit::ResourcePackage& package;
+    const vdkit::IStrings& strings;
+    vdkit::IMessageBox& box;
+    CLogFile& log;
+    std::function<QWidget*()> parent;
+    // The program settings offer vendor mode and the adapter's vendor can use it.
+    std::function<bool(uint32_t vendor)> vendorModeUsable;
+    uint32_t maxItems;
+};
+using ProfileEditorFactory = std::function<std::unique_ptr<IProfileEditor>(const ProfileEditorParts&)>;
 
 class CVeradynProgram final : public QObject, private AppEnvironment {
 public:
-    // The options dialog and the password prompt come from the factory; none: neither is shown.
-    explicit CVeradynProgram(SettingsDialogsFactory settingsDialogs = {});
+    // The options dialog and the password prompt come from settingsDialogs (none: neither is shown);
+    // without an editor factory every edit of the profiles is cancelled.
+    explicit CVeradynProgram(SettingsDialogsFactory settingsDialogs = {}, ProfileEditorFactory editors = {});
     ~CVeradynProgram() override;
 
     // Start-up; false: the program ends (run exit() then).

@@ -33,7 +33,7 @@ class CSecretEdit : public QLineEdit {
 public:
     explicit CSecretEdit(QWidget* parent = nullptr);
 
-    // An empty text only empties the field.
+    // An empty text empties the field and forgets a stored secret.
     void SetSecret(std::string_view text, int count = 10, char mask = '*');
     bool IsUnchanged() const { return !typed_; }
     std::string GetSecret() const;

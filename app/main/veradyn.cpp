@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/profile_manager.h"
 #include "app/dialogs/program_dialogs.h"
 #include "app/main/program.h"
 #include "common/library.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     if (VdlanCmnStart() != 1) return 1;
     int code = 0;
     {
-        vdmain::CVeradynProgram program(vddialogs::makeSettingsDialogs);
+        vdmain::CVeradynProgram program(vddialogs::makeSettingsDialogs, vddialogs::makeProfileManagerEditor);
         std::vector<std::string> args;
         const QStringList arguments = QApplication::arguments();
         for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());

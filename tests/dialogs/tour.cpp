@@ -16,9 +16,12 @@
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
 #include "app/dialogs/profile_file_dialogs.h"
+#include "app/dialogs/profile_manager.h"
 #include "app/dialogs/profile_pages.h"
+#include "app/dialogs/security_pages.h"
 #include "app/dialogs/settings_password.h"
 #include "app/kit/resource_package.h"
+#include "common/log_file.h"
 #include "platform/cert/cert_store.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
@@ -202,6 +205,52 @@ int main(int argc, char** argv) {
     CProfileRootPage rootPage(pages);
     rootPage.ShowRoot(kGroupPersonal);
     save(rootPage, "profile_root");
+    // The security pages: WPA2-PSK, WEP keys and 802.1X.
+    BASICPROFILE_INFO& home = *host.profiles.basic(0x2001);
+    home.authentication = kAuthWpa2Psk;
+    home.encryption = kEncAes;
+    StoreNetworkKey(*host.profiles.security(0x2001), "correct horse battery");
+    CWepKeyPage wepPage(pages);
+    CProfileEapPage eapPage(pages);
+    CSecurityPage securityPage(pages, wepPage, eapPage);
+    securityPage.Show(0x2001);
+    save(securityPage, "profile_security");
+    EAP_INFO& office = *host.profiles.security(0x1001);
+    office.keys[0] = {10, "0123456789"};
+    office.keys[1] = {5, "abcde"};
+    wepPage.Load(0x1001);
+    save(wepPage, "profile_wep_keys");
+    office.eap.ieee8021x = 1;
+    office.eap.eapType = kEapPeapMschapv2;
+    eapPage.Load(0x1001);
+    save(eapPage, "profile_eap");
+    // The profile manager over a work copy of four profiles, on its root and on a security page.
+    vdtest::ScriptedProfileStore store;
+    const std::tuple<uint32_t, const char*, const char*, uint32_t, uint32_t> profiles[] = {
+        {0x1001, "Corporate", "corp-wlan", kKindShared, 0},
+        {0x2001, "Home", "home-net", kKindPersonal, 0},
+        {0x2002, "Cafe downtown", "cafe-free", kKindPersonal, 0},
+        {0x2003, "Camping", "tent", kKindPersonal, 1}};
+    for (const auto& [id, name, ssid, kind, adhoc] : profiles) {
+        BASICPROFILE_INFO basic;
+        EAP_INFO ext;
+        vdtest::makeRecords(basic, ext, id, name, ssid, kind, adhoc);
+        basic.icon = id & 3;
+        store.add(basic, ext);
+    }
+    CLogFile log;
+    const ProfileManagerEnv managerEnv{package, context, store, log, symbols, 20, true, {}, {}};
+    CProfileManagerDlg manager(managerEnv, 0);
+    manager.SetControlMode(1, 1, true);
+    if (manager.Open()) save(manager, "profile_manager");
+    CProfileManagerDlg onSecurity(managerEnv, 0x2001);
+    onSecurity.SetControlMode(1, 1, true);
+    if (onSecurity.Open()) {
+        onSecurity.tree()->expandAll();
+        if (QTreeWidgetItem* item = onSecurity.itemOf(itemCode(kPageSecurity, kGroupCodePersonal, 0x2001)))
+            onSecurity.tree()->setCurrentItem(item);
+        save(onSecurity, "profile_manager_security");
+    }
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;
