@@ -1,9 +1,12 @@
 #include "app/dialogs/profile_file_dialogs.h"
 
+#include "app/dialogs/profile_manager.h"
 #include "app/dialogs/settings_password.h"
+#include "app/main/error_presentation.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -73,6 +76,46 @@ PasswordPrompt collectingPasswordPrompt(OptionContext& context, QWidget* owner) 
 void CQtFileChooser::SetWaitCursor(bool on) {
     if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
     else QApplication::restoreOverrideCursor();
+}
+
+PasswordPrompt maskedPasswordPrompt(QWidget* owner) {
+    return [owner](const QString& prompt) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(owner, QStringLiteral("Veradynite "), prompt, QLineEdit::Password,
+                                                   QString(), &ok);
+        if (!ok) return std::nullopt;
+        return text;
+    };
+}
+
+void bindProfileFileDialogs(ProfileManagerEnv& env, const IStrings& strings, IMessageBox& box, CLogFile& log) {
+    // Each call runs one dialog over the manager that owns it; what it names outlives the manager.
+    const auto run = [resources = &env.resources, security = &env.context, strings = &strings, box = &box, log = &log,
+                      maxItems = env.maxItems](QWidget* owner, const auto& body) {
+        auto* manager = dynamic_cast<CProfileManagerDlg*>(owner);
+        if (!manager) return false;
+        CLibraryProfileFileApi api;
+        CBookFileOwner book(manager->book(), manager->currentCode(), [manager] { manager->SetModified(); });
+        CQtFileChooser chooser(owner, maskedPasswordPrompt(owner));
+        vdmain::CErrorPresenter presenter(*strings, *box, *log);
+        const FileDialogContext context{api, book, chooser, *security, presenter, maxItems};
+        return body(*resources, context, owner);
+    };
+    env.runExport = [run](QWidget* owner) {
+        run(owner, [](const vdkit::ResourcePackage& resources, const FileDialogContext& context, QWidget* parent) {
+            CExportProfileDlg dialog(resources, context, parent);
+            return dialog.exec() == QDialog::Accepted;
+        });
+    };
+    env.runImport = [run](QWidget* owner, bool& vendorMode) {
+        return run(owner, [&vendorMode](const vdkit::ResourcePackage& resources, const FileDialogContext& context,
+                                        QWidget* parent) {
+            CImportProfileDlg dialog(resources, context, parent);
+            if (dialog.exec() != QDialog::Accepted) return false;
+            vendorMode = dialog.VendorModeAgreed();
+            return true;
+        });
+    };
 }
 
 CExportProfileDlg::CExportProfileDlg(const vdkit::ResourcePackage& resources, const FileDialogContext& context,

@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class CLogFile;
 
 namespace vddialogs {
 
@@ -22,6 +23,12 @@ struct OptionContext;
 using PasswordPrompt = std::function<std::optional<QString>(const QString& prompt)>;
 // The settings password dialog in its collecting form, its hint hidden.
 PasswordPrompt collectingPasswordPrompt(OptionContext& context, QWidget* owner);
+// A masked line of text under the prompt, for an owner that has no settings context.
+PasswordPrompt maskedPasswordPrompt(QWidget* owner);
+
+struct ProfileManagerEnv;
+// The profile manager's export and import buttons open these dialogs over its records.
+void bindProfileFileDialogs(ProfileManagerEnv& env, const IStrings& strings, IMessageBox& box, CLogFile& log);
 
 // The file dialogs owned by the profile manager's window, the wait cursor and the password prompt.
 class CQtFileChooser final : public IFileChooser {
