@@ -60,25 +60,31 @@ CProfilePage::CProfilePage(const ProfilePageEnv& env, unsigned dialogId, QWidget
     : CSettingPage(parent), env_(env) {
     setWindowFlags(Qt::Widget);
     env.resources.loadDialog(dialogId, this, factory);
-    const QImage pattern = env.resources.image(kPagePattern);
-    SetBackground(pattern);
-    if (!pattern.isNull()) {
-        QPalette p = palette();
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText})
-            p.setColor(role, vdmain::colorOf(kPageTextColour));
-        setPalette(p);
+    setPageLook(*this, env.resources, kPagePattern);
+}
+
+void setPageLook(vdmain::CSettingPage& page, const vdkit::ResourcePackage& resources, unsigned pattern) {
+    const QImage picture = resources.image(pattern);
+    page.SetBackground(picture);
+    if (picture.isNull()) return;
+    QPalette p = page.palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) p.setColor(role, vdmain::colorOf(kPageTextColour));
+    page.setPalette(p);
+}
+
+bool leaveKeyToHolder(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->ignore(); return true;
+    default: return false;
     }
 }
 
 QWidget* CProfilePage::control(unsigned id) const { return find<QWidget>(id); }
 
 void CProfilePage::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: event->ignore(); return;
-    default: CSettingPage::keyPressEvent(event);
-    }
+    if (!leaveKeyToHolder(event)) CSettingPage::keyPressEvent(event);
 }
 
 bool CProfilePage::fail(uint32_t message) const {

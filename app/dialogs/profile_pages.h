@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,12 @@ protected:
 
     const ProfilePageEnv& env_;
 };
+
+// The look of the profile and wizard pages: the package's pattern tiled under the page and,
+// where the pattern exists, the pages' text colour over it.
+void setPageLook(vdmain::CSettingPage& page, const vdkit::ResourcePackage& resources, unsigned pattern);
+// Esc and Enter belong to the dialog that holds a page: true (and the key passed on) for those.
+bool leaveKeyToHolder(QKeyEvent* event);
 
 // The profile symbols of the package (bitmaps 5001 onwards, four images a symbol); without them,
 // the profile icons 5301 onwards stand in, one symbol each.

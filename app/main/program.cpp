@@ -28,6 +28,7 @@
 #include "app/main/network_api.h"
 #include "app/main/program_host.h"
 #include "app/main/small_controls.h"
+#include "app/main/wizard_host.h"
 #include "common/library.h"
 #include "common/log_file.h"
 #include "platform/text/text.h"
@@ -94,7 +95,8 @@ struct CVeradynProgram::Parts {
           modal(busy),
           presenter(strings, box, log),
           model(api, host, presenter, log),
-          window([this]() -> QWidget* { return frame.get(); }) {}
+          window([this]() -> QWidget* { return frame.get(); }),
+          wizard({model, presenter, box, package, modal, log, [this]() -> QWidget* { return frame.get(); }}) {}
 
     // After the settings are read: the manager keeps their MaxItems.
     void makeManager() {
@@ -133,7 +135,7 @@ struct CVeradynProgram::Parts {
     CLibraryConnectionApi connectionApi;
     CProgramManagerWindow window;
     std::unique_ptr<IProfileEditor> editor;
-    CNoProfileWizard wizard;
+    CProgramProfileWizard wizard;
     std::optional<CConnectionManager> manager;
     std::optional<CManagerFrameCommands> commands;
     CLibraryListApi listApi;

@@ -1,9 +1,11 @@
 // Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
-// options dialog with each of its pages, the password dialog, the profile pages, the export and
-// import dialogs and the network chooser to the folder given (scripts/screens.sh), on a machine
-// folder of its own with a few certificates.
+// options dialog with each of its pages, the password dialog, the profile pages, the add-profile
+// wizard's pages, the export and import dialogs and the network chooser to the folder given
+// (scripts/screens.sh), on a machine folder of its own with a few certificates.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -18,8 +20,10 @@
 #include "app/dialogs/profile_file_dialogs.h"
 #include "app/dialogs/profile_manager.h"
 #include "app/dialogs/profile_pages.h"
+#include "app/dialogs/security_choices.h"
 #include "app/dialogs/security_pages.h"
 #include "app/dialogs/settings_password.h"
+#include "app/dialogs/wizard_dialog.h"
 #include "app/kit/resource_package.h"
 #include "common/log_file.h"
 #include "platform/cert/cert_store.h"
@@ -28,6 +32,7 @@
 #include "tests/dialogs/file_fakes.h"
 #include "tests/dialogs/options_fakes.h"
 #include "tests/dialogs/profile_fakes.h"
+#include "tests/dialogs/wizard_fakes.h"
 
 using namespace vddialogs;
 
@@ -56,6 +61,17 @@ struct TourApi final : ISecurityApi {
         *count = 2;
         return 0;
     }
+};
+
+// One wizard over fakes, for its pictures.
+struct TourWizard {
+    TourWizard(const SecurityContext& context, const WizardEnv& env)
+        : wizard({api, host, context, log}), dialog(wizard, env, log) {}
+    vdtest::FakeWizardApi api;
+    vdtest::FakeWizardHost host{api};
+    CLogFile log;
+    CProfileWizard wizard;
+    CProfileWizardDlg dialog;
 };
 
 }  // namespace
@@ -250,6 +266,58 @@ int main(int argc, char** argv) {
         if (QTreeWidgetItem* item = onSecurity.itemOf(itemCode(kPageSecurity, kGroupCodePersonal, 0x2001)))
             onSecurity.tree()->setCurrentItem(item);
         save(onSecurity, "profile_manager_security");
+
+        // The add-profile wizard, driven through its pages as a user would.
+        const WizardEnv wizardEnv{package, context, symbols, nullptr, {}};
+        auto next = [](TourWizard& w) { w.dialog.button(CProfileWizardDlg::kNext)->click(); };
+        // From the network type page to the security page of an open network with WEP.
+        auto toSecurity = [&](TourWizard& w, bool pictures) {
+            if (pictures) save(w.dialog, "wizard_network_type");
+            next(w);
+            w.dialog.page(kWizPageSsid)
+                ->find<QLineEdit>(CWizardSsidPage::kSsid)
+                ->setText(QStringLiteral("Harbour Office"));
+            if (pictures) save(w.dialog, "wizard_ssid");
+            next(w);
+            CWizardPage* security = w.dialog.page(kWizPageSecurity);
+            security->find<CItemDataCombo>(CWizardSecurityPage::kAuthentication)->SelectData(kAuthOpen);
+            security->find<CItemDataCombo>(CWizardSecurityPage::kEncryption)->SelectData(kEncWep);
+            if (pictures) save(w.dialog, "wizard_security");
+            next(w);
+        };
+        {
+            TourWizard w(context, wizardEnv);
+            w.dialog.Prepare(-1, true, 1, 1);
+            toSecurity(w, true);
+            w.dialog.page(kWizPage8021x)->find<QRadioButton>(CWizard8021xPage::kUse)->setChecked(true);
+            save(w.dialog, "wizard_8021x");
+            w.wizard.ext().eap.eapType = kEapPeapMschapv2;
+            w.wizard.ext().eap.typeData.peapMschapv2.source = kSourceUserInput;
+            next(w);
+            save(w.dialog, "wizard_eap");
+            next(w);
+            save(w.dialog, "wizard_name");
+            next(w);
+            save(w.dialog, "wizard_summary");
+        }
+        {
+            TourWizard w(context, wizardEnv);
+            w.dialog.Prepare(-1, false, 1, 1);
+            toSecurity(w, false);
+            next(w);  // no IEEE 802.1X
+            w.dialog.page(kWizPageKey)->find<QLineEdit>(CWizardKeyPage::kKey)->setText(QStringLiteral("abcdefghijklm"));
+            save(w.dialog, "wizard_key_wep");
+        }
+        {
+            TourWizard w(context, wizardEnv);
+            w.api.scanAnswer = 3;
+            w.api.scanFill = true;
+            w.api.scanAuthentication = kAuthWpa2Psk;
+            w.api.scanEncryption = kEncAes;
+            w.host.entries[0] = vdtest::scanEntry("Harbour Office");
+            w.dialog.Prepare(0, false, 1, 1);
+            save(w.dialog, "wizard_key_psk");
+        }
     }
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
