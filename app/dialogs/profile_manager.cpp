@@ -1,5 +1,7 @@
 #include "app/dialogs/profile_manager.h"
 
+#include "app/dialogs/profile_file_dialogs.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -417,7 +419,8 @@ bool CProfileManagerEditor::Run(const vdmain::ProfileEditorRequest& request) {
                                   parts_.vendorModeUsable && parts_.vendorModeUsable(request.vendor), request.vendor};
     PROTECT_INFO protect{};
     const bool ipPage = ::GetProtectInfo(&protect) != 0 || protect.applyIp != 0;
-    const ProfileManagerEnv env{parts_.package, context, store_, parts_.log, symbols_, parts_.maxItems, ipPage, {}, {}};
+    ProfileManagerEnv env{parts_.package, context, store_, parts_.log, symbols_, parts_.maxItems, ipPage, {}, {}};
+    bindProfileFileDialogs(env, parts_.strings, parts_.box, parts_.log);
     CProfileManagerDlg dialog(env, request.profileId, parts_.parent ? parts_.parent() : nullptr);
     dialog.SetControlMode(request.controlMode, request.vendor, request.administrator);
     if (!dialog.Open()) return true;

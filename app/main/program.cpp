@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/dialogs/network_chooser.h"
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/interrupt.h"
@@ -37,7 +38,6 @@ namespace vdmain {
 
 namespace {
 
-// Until the options dialog is bound: the options do nothing, and the start reads the protection.
 // Simple mode's options and start-up password: the program's settings dialogs when it has them,
 // else only the protection is read.
 class CSimpleSettings final : public ISimpleSettings {
@@ -56,6 +56,49 @@ public:
 private:
     CNetworkModel& model_;
     const std::unique_ptr<ISettingsDialogs>& dialogs_;
+};
+
+// The first-profile offer over the program's model, frame and connection manager.
+class CProgramFirstProfile final : public vddialogs::IFirstProfileHost {
+public:
+    CProgramFirstProfile(CNetworkModel& model, CMainFrame& frame, CConnectionManager& manager, IProfileWizard& wizard,
+                         INetworkApi& api, const vdkit::ResourcePackage& package, const IStrings& strings,
+                         IMessageBox& box)
+        : model_(model),
+          frame_(frame),
+          manager_(manager),
+          wizard_(wizard),
+          api_(api),
+          package_(package),
+          strings_(strings),
+          box_(box) {}
+
+    bool IsRestricted(uint32_t kind) const override { return model_.IsRestricted(kind); }
+    AdaptorStatus Status() const override { return model_.GetStatus(); }
+    bool ChooseNetwork(int& index) override {
+        std::vector<NETWORK_ITEM> items;
+        for (int i = 0; i < model_.GetItemCount(); ++i) items.push_back(model_.GetItem(i));
+        vddialogs::CSelectNetworkDlg chooser(package_, strings_, box_, vddialogs::chooserEntries(items), &frame_);
+        return chooser.Run(index);
+    }
+    uint32_t CreateProfile(int index) override {
+        vddialogs::CManagerProfileMaker maker(manager_);
+        return vddialogs::CreateProfileFromNetwork(maker, wizard_, api_.IsAdministrator() != 0, index);
+    }
+    void RefreshViews() override { frame_.refreshViews(); }
+    int FindItemByProfileId(uint32_t id) const override { return model_.FindItemByProfileId(id); }
+    bool HasScan(int index) const override { return model_.GetItem(index).scan != nullptr; }
+    void StartConnect(int index) override { frame_.startConnect(index, false); }
+
+private:
+    CNetworkModel& model_;
+    CMainFrame& frame_;
+    CConnectionManager& manager_;
+    IProfileWizard& wizard_;
+    INetworkApi& api_;
+    const vdkit::ResourcePackage& package_;
+    const IStrings& strings_;
+    IMessageBox& box_;
 };
 
 }  // namespace
@@ -378,6 +421,12 @@ void CVeradynProgram::passwordPrompt() {
 void CVeradynProgram::refreshViews() { parts_->frame->refreshViews(); }
 
 bool CVeradynProgram::hasNoProfile() { return parts_->model.GetProfileCount() == 0; }
+
+void CVeradynProgram::offerFirstProfile() {
+    Parts& p = *parts_;
+    CProgramFirstProfile host(p.model, *p.frame, *p.manager, p.wizard, p.api, p.package, p.strings, p.box);
+    vddialogs::OfferFirstProfile(host, p.busy);
+}
 
 void CVeradynProgram::startMonitoring() { parts_->frame->logic().UpdateEnable(true); }
 

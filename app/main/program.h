@@ -91,7 +91,7 @@ private:
     void passwordPrompt() override;
     void refreshViews() override;
     bool hasNoProfile() override;
-    void offerFirstProfile() override {}
+    void offerFirstProfile() override;
     void startMonitoring() override;
     void sendFinish() override;
     void savePlacement(uint32_t position, uint32_t show) override;

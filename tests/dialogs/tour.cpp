@@ -1,12 +1,13 @@
 // Writes pictures of the EAP sheet with each page, the certificate selection, the PAC list, the
-// options dialog with each of its pages, the password dialog, the profile pages and the
-// add-profile wizard's pages to the folder given (scripts/screens.sh), on a machine folder of its
-// own with a few certificates.
+// options dialog with each of its pages, the password dialog, the profile pages, the add-profile
+// wizard's pages, the export and import dialogs and the network chooser to the folder given
+// (scripts/screens.sh), on a machine folder of its own with a few certificates.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,10 @@
 #include "app/dialogs/adapter_page_widgets.h"
 #include "app/dialogs/cert_select_dialog.h"
 #include "app/dialogs/eap_pages.h"
+#include "app/dialogs/network_chooser.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/pac_list_dialog.h"
+#include "app/dialogs/profile_file_dialogs.h"
 #include "app/dialogs/profile_manager.h"
 #include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
@@ -33,6 +36,7 @@
 #include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/cert_fixtures.h"
 #include "tests/dialogs/dialog_fakes.h"
+#include "tests/dialogs/file_fakes.h"
 #include "tests/dialogs/options_fakes.h"
 #include "tests/dialogs/profile_fakes.h"
 #include "tests/dialogs/wizard_fakes.h"
@@ -231,6 +235,29 @@ int main(int argc, char** argv) {
         collect.OnInitDialog();
         save(collect, "password_file");
     }
+
+    vdtest::FileRig files;
+    files.api.store[1] = {vdtest::fileProfile(0x1001, 1, "Head office"), vdtest::fileProfile(0x1002, 3, "Warehouse")};
+    files.api.store[2] = {vdtest::fileProfile(0x2001, 2, "Home"), vdtest::fileProfile(0x2002, 2, "Corner cafe"),
+                          vdtest::fileProfile(0x2003, 2, "Train table", 1)};
+    files.api.entries = {vdtest::fileEntry("Head office", 1), vdtest::fileEntry("Home", 1),
+                         vdtest::fileEntry("Train table", 0)};
+    files.chooser.openPath = QStringLiteral("/home/alice/Documents/profiles-2026.vpf");
+    PackageStrings fileStrings(package);
+    SecurityContext fileSecurity{api, fileStrings, box, true, 1};
+    const FileDialogContext fileContext{files.api, files.owner, files.chooser, fileSecurity, files.presenter, 16};
+    CExportProfileDlg exporter(package, fileContext);
+    exporter.list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    save(exporter, "export_profiles");
+    files.owner.itemCode = 0x99930000;
+    CImportProfileDlg importer(package, fileContext);
+    importer.Open();
+    save(importer, "import_profiles");
+
+    CSelectNetworkDlg chooser(package, strings, box,
+                              {{0, QStringLiteral("Corner cafe"), 0}, {3, QStringLiteral("Train table"), 1}});
+    save(chooser, "select_network");
+
     // The profile pages on a few profiles.
     vdtest::RecordingPageHost pageHost;
     vdtest::addProfile(pageHost.profiles, 0x1001, "Corporate", "corp-wlan", kKindShared);
@@ -353,6 +380,58 @@ int main(int argc, char** argv) {
         w.host.entries[0] = vdtest::scanEntry("Harbour Office");
         w.dialog.Prepare(0, false, 1, 1);
         save(w.dialog, "wizard_key_psk");
+
+        // The add-profile wizard, driven through its pages as a user would.
+        const WizardEnv wizardEnv{package, context, symbols, nullptr, {}};
+        auto next = [](TourWizard& w) { w.dialog.button(CProfileWizardDlg::kNext)->click(); };
+        // From the network type page to the security page of an open network with WEP.
+        auto toSecurity = [&](TourWizard& w, bool pictures) {
+            if (pictures) save(w.dialog, "wizard_network_type");
+            next(w);
+            w.dialog.page(kWizPageSsid)
+                ->find<QLineEdit>(CWizardSsidPage::kSsid)
+                ->setText(QStringLiteral("Harbour Office"));
+            if (pictures) save(w.dialog, "wizard_ssid");
+            next(w);
+            CWizardPage* security = w.dialog.page(kWizPageSecurity);
+            security->find<CItemDataCombo>(CWizardSecurityPage::kAuthentication)->SelectData(kAuthOpen);
+            security->find<CItemDataCombo>(CWizardSecurityPage::kEncryption)->SelectData(kEncWep);
+            if (pictures) save(w.dialog, "wizard_security");
+            next(w);
+        };
+        {
+            TourWizard w(context, wizardEnv);
+            w.dialog.Prepare(-1, true, 1, 1);
+            toSecurity(w, true);
+            w.dialog.page(kWizPage8021x)->find<QRadioButton>(CWizard8021xPage::kUse)->setChecked(true);
+            save(w.dialog, "wizard_8021x");
+            w.wizard.ext().eap.eapType = kEapPeapMschapv2;
+            w.wizard.ext().eap.typeData.peapMschapv2.source = kSourceUserInput;
+            next(w);
+            save(w.dialog, "wizard_eap");
+            next(w);
+            save(w.dialog, "wizard_name");
+            next(w);
+            save(w.dialog, "wizard_summary");
+        }
+        {
+            TourWizard w(context, wizardEnv);
+            w.dialog.Prepare(-1, false, 1, 1);
+            toSecurity(w, false);
+            next(w);  // no IEEE 802.1X
+            w.dialog.page(kWizPageKey)->find<QLineEdit>(CWizardKeyPage::kKey)->setText(QStringLiteral("abcdefghijklm"));
+            save(w.dialog, "wizard_key_wep");
+        }
+        {
+            TourWizard w(context, wizardEnv);
+            w.api.scanAnswer = 3;
+            w.api.scanFill = true;
+            w.api.scanAuthentication = kAuthWpa2Psk;
+            w.api.scanEncryption = kEncAes;
+            w.host.entries[0] = vdtest::scanEntry("Harbour Office");
+            w.dialog.Prepare(0, false, 1, 1);
+            save(w.dialog, "wizard_key_psk");
+        }
     }
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));

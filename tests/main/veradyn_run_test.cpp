@@ -127,6 +127,10 @@ TEST_F(VeradynRun, FrameComesUpOnTheAdapterPaintsAndClosesCleanly) {
 
     const QImage frame(QString::fromStdString((pictures / "frame.png").string()));
     ASSERT_FALSE(frame.isNull());
+    // No profile is stored yet: the start offers the first one, with the networks in range.
+    const QImage offer(QString::fromStdString((pictures / "start-dialog-1.png").string()));
+    ASSERT_FALSE(offer.isNull());
+    EXPECT_FALSE(fs::exists(pictures / "start-dialog-2.png")) << "the offer ends when it is closed";
     EXPECT_GE(frame.width(), 400);
     // The network list pane draws the machine's networks: below its header, rows of text.
     const QImage list(QString::fromStdString((pictures / "list.png").string()));
