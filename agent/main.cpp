@@ -57,6 +57,8 @@ struct ChildOwned {
     CChildFrame* child = nullptr;
 };
 
+constexpr uint32_t kHelpFailed = 0xF107;  // "failed to launch help"
+
 uint32_t startProgram(const std::vector<std::string>& argv) {
     platform::Process process;
     return platform::startProcess(argv, process).code();
@@ -99,7 +101,10 @@ int main(int argc, char** argv) {
         if (!help)
             help = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
                                                        QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-        help->showTopic(topic);
+        if (!help->isReady() || !help->showTopic(topic))
+            static_cast<void>(vdkit::MessageBoxes::show(  // only an OK to answer
+                nullptr, {strings.text(kHelpFailed), QString(), vdkit::mb::kOk | vdkit::mb::kIconExclamation,
+                          vdkit::CMessageDlg::Form::Agent}));
     };
     CTaskbarNotifier notifier(resources);
     if (!SetupAgentNotifier(notifier)) log.Warn("the notifier has no skin");

@@ -167,6 +167,7 @@ void CMainFrame::OnSystemEvent(SystemEvent event) {
         return;
     }
     case SystemEvent::SessionEnd: Broadcast([](CChildFrame& child) { child.OnEndSession(); }); return;
+    case SystemEvent::CriticalResume: return;  // the resume that follows it does the work
     }
 }
 

@@ -12,10 +12,11 @@ tours=(
   agentsync_tour
   frame_tour
   conn_tour
+  simple_tour
 )
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target "${tours[@]}" vdres
+cmake --build build -j "$(nproc)" --target "${tours[@]}" vdres vdbitmaps vdsim
 mkdir -p build/screens
 for tour in "${tours[@]}"; do
   QT_QPA_PLATFORM=offscreen "build/tests/$tour" build/screens build/bin

@@ -117,6 +117,18 @@ void CEapSettings::Init(std::span<const uint8_t, sizeof(EAP_BLOCK)> block, uint3
     }
 }
 
+bool CEapSettings::FromEditor(CProfileBook& book, uint32_t id, ISecurityApi& api) {
+    BASICPROFILE_INFO* basic = book.basic(id);
+    EAP_INFO* ext = book.security(id);
+    if (!basic || !ext) return false;
+    Init(eapBlockOf(*ext), book.controlMode, book.vendor, book.sso, *basic, api);
+    return true;
+}
+
+std::span<uint8_t, sizeof(EAP_BLOCK)> eapBlockOf(EAP_INFO& ext) {
+    return std::span<uint8_t, sizeof(EAP_BLOCK)>(reinterpret_cast<uint8_t*>(&ext.eap), sizeof(EAP_BLOCK));
+}
+
 void CEapSettings::Copy(std::span<const uint8_t, sizeof(EAP_BLOCK)> block) {
     std::copy(block.begin(), block.end(), block_.begin());
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "app/dialogs/profile_book.h"
 #include "app/dialogs/security_api.h"
 #include "common/profile_records.h"
 
@@ -63,6 +64,8 @@ public:
     // Asks api.IsInvalidProfile(3) in WZC mode for the WPA family of the profile's authentication.
     void Init(std::span<const uint8_t, sizeof(EAP_BLOCK)> block, uint32_t controlMode, uint32_t vendor,
               uint32_t ssoInstalled, const BASICPROFILE_INFO& basic, ISecurityApi& api);
+    // Init from the profile manager's records of the profile; false when it holds no such profile.
+    bool FromEditor(CProfileBook& book, uint32_t id, ISecurityApi& api);
     void Copy(std::span<const uint8_t, sizeof(EAP_BLOCK)> block);
     EapBlockBytes ConvertToType(uint32_t type) const;
 
@@ -98,6 +101,9 @@ private:
     uint32_t kind_ = 0;
     uint32_t wzcLacks_ = 0;
 };
+
+// The EAP block of a security record, as the model copies it.
+std::span<uint8_t, sizeof(EAP_BLOCK)> eapBlockOf(EAP_INFO& ext);
 
 // Certificate identities. Equal: equal lengths and that many hash bytes (at most 32).
 bool certIdEquals(const CERT_ID& a, const CERT_ID& b);

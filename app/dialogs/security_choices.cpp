@@ -171,13 +171,18 @@ bool IsSingleByteText(std::string_view text) {
 }
 
 bool ConfirmVendorOperation(const SecurityContext& context, const QString& text, uint32_t questionId) {
+    return ConfirmVendorOperation(context.strings, context.box, context.vendorModeUsable, text, questionId);
+}
+
+bool ConfirmVendorOperation(const IStrings& strings, IMessageBox& box, bool vendorModeUsable, const QString& text,
+                            uint32_t questionId) {
     namespace mb = vdmain::mb;
-    if (!context.vendorModeUsable) {
-        context.box.show(text, mb::kOk | kIconInformation);
+    if (!vendorModeUsable) {
+        box.show(text, mb::kOk | kIconInformation);
         return false;
     }
-    const QString question = context.strings.text(questionId == 0 ? 2720 : questionId);
-    return context.box.show(text + question, mb::kYesNo | mb::kIconQuestion) == mb::kIdYes;
+    const QString question = strings.text(questionId == 0 ? 2720 : questionId);
+    return box.show(text + question, mb::kYesNo | mb::kIconQuestion) == mb::kIdYes;
 }
 
 }  // namespace vddialogs

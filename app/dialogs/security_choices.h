@@ -56,5 +56,7 @@ bool IsPskAuthCode(uint32_t authentication);
 bool IsSingleByteText(std::string_view text);
 // True only when vendor mode is usable and the user answered Yes (question 2720 when 0 is given).
 bool ConfirmVendorOperation(const SecurityContext& context, const QString& text, uint32_t questionId);
+bool ConfirmVendorOperation(const IStrings& strings, IMessageBox& box, bool vendorModeUsable, const QString& text,
+                            uint32_t questionId);
 
 }  // namespace vddialogs

@@ -31,7 +31,19 @@ DesktopEvents::DesktopEvents(QObject* parent) : QObject(parent) {
     }
 }
 
-void DesktopEvents::onPrepareForSleep(bool start) { raise(start ? SystemEvent::Suspend : SystemEvent::Resume); }
+void deliver(const SystemEventSource::Listener& listener, SystemEvent event) {
+    if (!listener) return;
+    listener(event);
+    if (event == SystemEvent::CriticalResume) listener(SystemEvent::Resume);
+}
+
+// A wake without the sleep announced before it is a critical resume.
+void DesktopEvents::onPrepareForSleep(bool start) {
+    const bool announced = sleeping_;
+    sleeping_ = start;
+    if (start) raise(SystemEvent::Suspend);
+    else raise(announced ? SystemEvent::Resume : SystemEvent::CriticalResume);
+}
 
 void DesktopEvents::onPrepareForShutdown(bool start) {
     if (start) raise(SystemEvent::SessionEnd);
@@ -42,7 +54,7 @@ void DesktopEvents::raise(SystemEvent event) {
         if (sessionEnded_) return;
         sessionEnded_ = true;
     }
-    if (listener_) listener_(event);
+    deliver(listener_, event);
 }
 
 SystemEvents::SystemEvents(QObject* parent)

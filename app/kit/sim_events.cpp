@@ -74,8 +74,9 @@ void SimulatedEvents::receive() {
         std::memcpy(&sender, CMSG_DATA(c), sizeof sender);
         if (sender.uid != ::geteuid()) continue;  // another user's: dropped
         if (n != sizeof record || (message.msg_flags & MSG_TRUNC) || record[0] != kEventMagic) continue;
-        if (record[1] < uint32_t(SystemEvent::DeviceArrival) || record[1] > uint32_t(SystemEvent::SessionEnd)) continue;
-        if (listener_) listener_(SystemEvent(record[1]));
+        if (record[1] < uint32_t(SystemEvent::DeviceArrival) || record[1] > uint32_t(SystemEvent::CriticalResume))
+            continue;
+        deliver(listener_, SystemEvent(record[1]));
     }
 }
 

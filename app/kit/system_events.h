@@ -23,6 +23,9 @@ enum class SystemEvent : uint32_t {
     Suspend = 3,
     Resume = 4,
     SessionEnd = 5,
+    // The system woke from a suspend that it could not announce (a critical one); the resume of
+    // every wake follows it.
+    CriticalResume = 6,
 };
 
 inline constexpr uint32_t kEventMagic = 0x56455644;  // "DEVV" in memory: the record's first word
@@ -35,6 +38,9 @@ public:
     // Events arrive on the thread that created the source.
     virtual void setListener(Listener listener) = 0;
 };
+
+// Hands an event to a listener; a critical resume brings the resume after it.
+void deliver(const SystemEventSource::Listener& listener, SystemEvent event);
 
 class SimulatedEvents : public QObject, public SystemEventSource {
 public:
@@ -71,6 +77,7 @@ private:
 
     Listener listener_;
     bool logind_ = false;
+    bool sleeping_ = false;      // logind announced a sleep that has not ended yet
     bool sessionEnded_ = false;  // the session ends once
 };
 

@@ -7,7 +7,11 @@
 #include <QMovie>
 #include <QVBoxLayout>
 
+#include "app/kit/resource_package.h"
+
 namespace vdmain {
+
+std::unique_ptr<QMovie> PackageClips::movie(unsigned id, QObject* parent) const { return package_.movie(id, parent); }
 
 CAnimationWidget::CAnimationWidget(const AnimationProvider* provider, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),

@@ -12,6 +12,10 @@
 class QLabel;
 class QMovie;
 
+namespace vdkit {
+class ResourcePackage;
+}
+
 namespace vdmain {
 
 // The source of the clips (the resource package).
@@ -20,6 +24,16 @@ public:
     virtual ~AnimationProvider() = default;
     // The clip of an id; null when there is none.
     virtual std::unique_ptr<QMovie> movie(unsigned id, QObject* parent) const = 0;
+};
+
+// The clips of the resource package.
+class PackageClips final : public AnimationProvider {
+public:
+    explicit PackageClips(const vdkit::ResourcePackage& package) : package_(package) {}
+    std::unique_ptr<QMovie> movie(unsigned id, QObject* parent) const override;
+
+private:
+    const vdkit::ResourcePackage& package_;
 };
 
 class CAnimationWidget final : public QDialog, public AnimationView {

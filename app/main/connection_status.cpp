@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/kit/text_format.h"
+#include "app/main/busy_section.h"
 #include "app/main/error_presentation.h"
 #include "app/main/list_rows.h"
 #include "common/log_file.h"
@@ -164,6 +165,11 @@ void CConnectStatus::copyLinked() {
 }
 
 CConnectStatus::Outcome CConnectStatus::Open() {
+    const CBusySection section(busy_);
+    return build();
+}
+
+CConnectStatus::Outcome CConnectStatus::build() {
     copyLinked();
     vendor_ = model_.GetAdapterId().vendor;
     uint32_t code = GetDetails();

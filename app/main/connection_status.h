@@ -17,6 +17,7 @@ class CLogFile;
 
 namespace vdmain {
 
+class CBusyLock;
 class CErrorPresenter;
 using vdkit::IStrings;
 
@@ -42,10 +43,11 @@ public:
     static constexpr uint32_t kErrorText = 890;
 
     CConnectStatus(CNetworkModel& model, IListApi& api, const IStrings& strings, CLogFile& log,
-                   CErrorPresenter& presenter)
-        : model_(model), api_(api), strings_(strings), log_(log), presenter_(presenter) {}
+                   CErrorPresenter& presenter, CBusyLock& busy)
+        : model_(model), api_(api), strings_(strings), log_(log), presenter_(presenter), busy_(busy) {}
 
-    // Builds the rows; Failed (the error shown) when the details or the EAP settings cannot be read.
+    // Builds the rows inside a busy section; Failed (the error shown) when the details or the EAP
+    // settings cannot be read.
     Outcome Open();
     // Reads again and updates the present rows. A failed read leaves the last values.
     Outcome Refresh();
@@ -61,12 +63,14 @@ public:
 private:
     StatusSources sources() const { return {shown_, eap_, profile_, vendor_}; }
     void copyLinked();
+    Outcome build();
 
     CNetworkModel& model_;
     IListApi& api_;
     const IStrings& strings_;
     CLogFile& log_;
     CErrorPresenter& presenter_;
+    CBusyLock& busy_;
     CONNECTION_DETAILS details_{};  // the last read
     CONNECTION_DETAILS shown_{};    // the last successful read
     EAP_INFO eap_{};

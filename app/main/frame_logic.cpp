@@ -171,10 +171,15 @@ void CMainFrameLogic::onCommand(uint32_t id) {
         StartTimers(false);
         return;
     case cmd::kOptions: {
-        CBusySection section(busy_);
-        log_.Info("OptionDlg Open");
-        log_.Info("OptionDlg Close");
-        view_.rereadBands();
+        bool changed = false;
+        {
+            CBusySection section(busy_);
+            log_.Info("OptionDlg Open");
+            changed = settingsDialogs_ && settingsDialogs_->RunOptions();
+            log_.Info("OptionDlg Close");
+            view_.rereadBands();
+        }
+        if (changed) view_.refreshViews();
         return;
     }
     case cmd::kTargetNetwork: view_.showTargetNetwork(view_.selectedIndex()); return;

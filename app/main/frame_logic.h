@@ -16,6 +16,7 @@
 #include "app/main/frame_commands.h"
 #include "app/main/monitor_state.h"
 #include "app/main/network_model.h"
+#include "app/main/settings_dialogs.h"
 
 class CLogFile;
 
@@ -139,6 +140,8 @@ public:
         statusBarShown_ = statusBar;
     }
     QString indicatorText() const;
+    // The options command's dialog; none: the command only logs.
+    void setSettingsDialogs(ISettingsDialogs* dialogs) { settingsDialogs_ = dialogs; }
 
     // The busy section's view of the frame.
     void pauseMonitoring() override { StopTimers(); }
@@ -169,6 +172,7 @@ private:
     bool bandsLocked_ = false;
     bool toolbarShown_ = true;
     bool statusBarShown_ = true;
+    ISettingsDialogs* settingsDialogs_ = nullptr;
 };
 
 }  // namespace vdmain

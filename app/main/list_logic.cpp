@@ -78,6 +78,13 @@ void CMainListLogic::FillRows() {
     }
 }
 
+void CMainListLogic::EmptyRows() {
+    order_.clear();
+    rows_.clear();
+    linkedIndex_ = -1;
+    appliedId_ = 0;
+}
+
 int CMainListLogic::ValidIndex(int data) const {
     if (s_.model.IsValidIndex(data)) return data;
     s_.log.Error("Finded Netindex(%d) is illegal.", data);

@@ -77,6 +77,8 @@ public:
         UpdateIndexes();
         FillRows();
     }
+    // No rows, no linked item: the list of an adapter that was just chosen, before its refresh.
+    void EmptyRows();
     const std::vector<ListRow>& rows() const { return rows_; }
     const std::vector<int>& order() const { return order_; }
     int linkedIndex() const { return linkedIndex_; }

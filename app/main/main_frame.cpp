@@ -45,17 +45,9 @@ namespace {
 // The buttons that show only their images under text option 2.
 constexpr uint32_t kImageOnly[] = {32805, 32807, 32832, 32833, 32835, 32836, 57670};
 constexpr int kCellPadding = 12;  // a cell's margins beside its text
+constexpr uint32_t kTextNotConnected = 3009, kTextConnected = 3011;
 
 }  // namespace
-
-class PackageClips final : public AnimationProvider {
-public:
-    explicit PackageClips(const vdkit::ResourcePackage& package) : package_(package) {}
-    std::unique_ptr<QMovie> movie(unsigned id, QObject* parent) const override { return package_.movie(id, parent); }
-
-private:
-    const vdkit::ResourcePackage& package_;
-};
 
 namespace {
 
@@ -324,13 +316,18 @@ void CMainFrame::refreshConnectionRows() {
     if (status_) status_->details().RefreshStatus();
 }
 
+void CMainFrame::emptyList() {
+    selected_ = -1;
+    if (list_) list_->EmptyList();
+}
+
 void CMainFrame::rereadBands() {
     if (list_) list_->UpdateRadioMode();
 }
 
 void CMainFrame::showConnectionStatus() {
     if (!listApi_ || !strings_) return;
-    CConnectStatus st(parts_.model, *listApi_, *strings_, parts_.log, parts_.presenter);
+    CConnectStatus st(parts_.model, *listApi_, *strings_, parts_.log, parts_.presenter, parts_.busy);
     CConnectStatusDlg dialog(st, *strings_, parts_.package, vdkit::appSettings().refreshMs(), this);
     if (!dialog.Failed()) dialog.exec();
 }
@@ -396,7 +393,16 @@ void CMainFrame::startConnect(int index, bool reconnect) {
     setStatusText(vdkit::formatText(parts_.presenter.strings().text(3008), QString::fromStdString(param.name())));
     WorkerContext context{parts_.busy, parts_.interrupt, parts_.log};
     ConnectReporter& reporter = parts_.commands.reporter();
-    runner_->run({293, [context, param, &reporter] { runConnect(context, param, reporter); }});
+    const auto post = vdkit::postTo(this);
+    runner_->run({293, [this, context, param, &reporter, post] {
+                      const ConnectOutcome outcome = runConnect(context, param, reporter);
+                      // Whether it linked goes into the status bar of the frame, when the frame is still there.
+                      post([this, outcome] {
+                          const uint32_t id = outcome.linked ? kTextConnected : kTextNotConnected;
+                          setStatusText(vdkit::formatText(parts_.presenter.strings().text(id),
+                                                          QString::fromStdString(outcome.name)));
+                      });
+                  }});
 }
 
 void CMainFrame::setTimer(uint32_t id, int32_t ms) {

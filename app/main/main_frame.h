@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 #include "app/kit/interrupt.h"
@@ -102,12 +103,16 @@ public:
     void setDeviceNotification(bool on) override { notification_ = on; }
     void refreshConnectionRows() override;
     void rereadBands() override;
-    void emptyList() override { selected_ = -1; }
+    void emptyList() override;
     void setBandsLocked(bool locked) override;
     void customizeToolbar() override;
     void showAbout() override;
     void showHelp() override;
-    void runSimpleMode() override {}
+    void runSimpleMode() override {
+        if (simpleMode_) simpleMode_();
+    }
+    // What the Simple Mode command runs.
+    void setSimpleMode(std::function<void()> run) { simpleMode_ = std::move(run); }
     void writeInfoReport() override;
     void setVendorBand(uint32_t bandMode, bool radioOff) override;
     void notifyAgent(uint32_t code, uint32_t value) override;
@@ -166,6 +171,7 @@ private:
     bool notification_ = false;
     bool workersStopped_ = false;
     bool countDue_ = false;  // a search's wait ends with the count of networks
+    std::function<void()> simpleMode_;
 };
 
 }  // namespace vdmain

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -301,6 +298,14 @@ void CListHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     painter->restore();
 }
 
+bool skinList(CListBackground& background, CListHeader& header, const QString& path) {
+    const bool loaded = background.Load(path, true);
+    if (!loaded) background = CListBackground{};
+    header.SetColour(loaded ? CListHeader::kSkinColour : 0);
+    if (auto* view = qobject_cast<QAbstractItemView*>(header.parentWidget())) view->viewport()->update();
+    return loaded;
+}
+
 CMainList::CMainList(ListWidgets s, QWidget* parent)
     : QTableView(parent),
       s_(s),
@@ -326,9 +331,7 @@ CMainList::CMainList(ListWidgets s, QWidget* parent)
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header_->setStretchLastSection(false);
     delegate_->SetSignalLevel(vdkit::appSettings().signalLevel());
-    // Without the background picture beside the program the list is not skinned.
-    const QString back = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("listback.bmp"));
-    if (!QFile::exists(back)) header_->SetColour(0);
+    SetBackgroundFile(programFile(QLatin1String(kBackgroundFile)));
     connect(header_, &QHeaderView::sectionClicked, this,
             [this](int physical) { ClickColumn(model_->logicalOf(physical)); });
     LoadSettings();
@@ -394,6 +397,18 @@ void CMainList::Refresh() {
     logic_.Refresh();
     showContent();
     if (selected >= 0) selectModelIndex(selected);
+}
+
+void CMainList::EmptyList() {
+    logic_.EmptyRows();
+    showContent();
+}
+
+bool CMainList::SetBackgroundFile(const QString& path) { return skinList(background_, *header_, path); }
+
+void CMainList::paintEvent(QPaintEvent* event) {
+    background_.paintOn(viewport());
+    QTableView::paintEvent(event);
 }
 
 void CMainList::showContent() {

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "app/main/list_background.h"
 #include "app/main/list_logic.h"
 #include "app/main/list_pictures.h"
 
@@ -106,6 +107,10 @@ private:
     uint32_t colour_ = kSkinColour;
 };
 
+// Puts the tiled picture of the file behind a list and skins its header; without the picture the
+// background is dropped and the header paints natively. True when the picture was read.
+bool skinList(CListBackground& background, CListHeader& header, const QString& path);
+
 struct ListWidgets {
     CNetworkModel& model;
     INetworkApi& network;
@@ -131,6 +136,11 @@ public:
     void UpdateIndexes();
     void FillRows();
     void Refresh();
+    // Deletes every row.
+    void EmptyList();
+    // The tiled picture behind the rows; without one the rows are opaque and the header native.
+    bool SetBackgroundFile(const QString& path);
+    static constexpr const char* kBackgroundFile = "listback.bmp";
     // Model index of the selected row; -1 when none.
     int GetSelectedIndex() const;
     uint32_t GetSelectedProfileId() const;
@@ -155,6 +165,7 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showContent();
@@ -167,6 +178,7 @@ private:
     CListModel* model_;
     CListDelegate* delegate_;
     CListHeader* header_;
+    CListBackground background_;
 };
 
 }  // namespace vdmain

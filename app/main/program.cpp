@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/dialogs/network_chooser.h"
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/app_settings.h"
 #include "app/kit/interrupt.h"
@@ -26,36 +27,130 @@
 #include "app/main/main_list.h"
 #include "app/main/network_api.h"
 #include "app/main/program_host.h"
+#include "app/main/simple_window.h"
 #include "app/main/small_controls.h"
+#include "app/main/wizard_host.h"
 #include "common/library.h"
 #include "common/log_file.h"
 #include "platform/text/text.h"
 
 namespace vdmain {
 
+namespace {
+
+// Simple mode's options and start-up password: the program's settings dialogs when it has them,
+// else only the protection is read.
+class CSimpleSettings final : public ISimpleSettings {
+public:
+    CSimpleSettings(CNetworkModel& model, const std::unique_ptr<ISettingsDialogs>& dialogs)
+        : model_(model), dialogs_(dialogs) {}
+    void RunOptions() override {
+        // The wheel's own monitoring shows what the options changed.
+        if (dialogs_) static_cast<void>(dialogs_->RunOptions());
+    }
+    void StartupPassword() override {
+        if (dialogs_) dialogs_->PromptPassword();
+        else model_.LoadProtectInfo();
+    }
+
+private:
+    CNetworkModel& model_;
+    const std::unique_ptr<ISettingsDialogs>& dialogs_;
+};
+
+// The first-profile offer over the program's model, frame and connection manager.
+class CProgramFirstProfile final : public vddialogs::IFirstProfileHost {
+public:
+    CProgramFirstProfile(CNetworkModel& model, CMainFrame& frame, CConnectionManager& manager, IProfileWizard& wizard,
+                         INetworkApi& api, const vdkit::ResourcePackage& package, const IStrings& strings,
+                         IMessageBox& box)
+        : model_(model),
+          frame_(frame),
+          manager_(manager),
+          wizard_(wizard),
+          api_(api),
+          package_(package),
+          strings_(strings),
+          box_(box) {}
+
+    bool IsRestricted(uint32_t kind) const override { return model_.IsRestricted(kind); }
+    AdaptorStatus Status() const override { return model_.GetStatus(); }
+    bool ChooseNetwork(int& index) override {
+        std::vector<NETWORK_ITEM> items;
+        for (int i = 0; i < model_.GetItemCount(); ++i) items.push_back(model_.GetItem(i));
+        vddialogs::CSelectNetworkDlg chooser(package_, strings_, box_, vddialogs::chooserEntries(items), &frame_);
+        return chooser.Run(index);
+    }
+    uint32_t CreateProfile(int index) override {
+        vddialogs::CManagerProfileMaker maker(manager_);
+        return vddialogs::CreateProfileFromNetwork(maker, wizard_, api_.IsAdministrator() != 0, index);
+    }
+    void RefreshViews() override { frame_.refreshViews(); }
+    int FindItemByProfileId(uint32_t id) const override { return model_.FindItemByProfileId(id); }
+    bool HasScan(int index) const override { return model_.GetItem(index).scan != nullptr; }
+    void StartConnect(int index) override { frame_.startConnect(index, false); }
+
+private:
+    CNetworkModel& model_;
+    CMainFrame& frame_;
+    CConnectionManager& manager_;
+    IProfileWizard& wizard_;
+    INetworkApi& api_;
+    const vdkit::ResourcePackage& package_;
+    const IStrings& strings_;
+    IMessageBox& box_;
+};
+
+}  // namespace
+
 // The process-wide objects, in the order they are built.
 struct CVeradynProgram::Parts {
-    explicit Parts(CVeradynProgram& owner)
-        : busy([this]() -> MonitoredWindow* { return frame ? &frame->logic() : nullptr; }, vdkit::postTo(&owner)),
+    Parts(CVeradynProgram& owner, ProfileEditorFactory editors)
+        : editors(std::move(editors)),
+          busy(
+              [this]() -> MonitoredWindow* {
+                  if (simple) return &simple->logic();
+                  return frame ? &frame->logic() : nullptr;
+              },
+              vdkit::postTo(&owner)),
           host(&owner, busy, interrupt, agent,
                [this] { return std::string(platform::fieldText(model.GetAdapterId().name)); }),
           package(vdkit::ResourcePackage::programFolderPath()),
           strings(package),
-          box([this]() -> QWidget* { return frame.get(); }),
+          box([this] { return activeWindow(); }),
           modal(busy),
           presenter(strings, box, log),
           model(api, host, presenter, log),
-          window([this]() -> QWidget* { return frame.get(); }) {}
+          window([this] { return activeWindow(); }),
+          wizard({model, presenter, box, package, modal, log, [this] { return activeWindow(); }}) {}
+
+    // The simple-mode window while it exists, else the frame.
+    QWidget* activeWindow() const {
+        if (simple) return simple.get();
+        return frame.get();
+    }
 
     // After the settings are read: the manager keeps their MaxItems.
     void makeManager() {
-        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, editor,
+        if (editors) {
+            editor = editors(
+                ProfileEditorParts{package, strings, box, log, [this]() -> QWidget* { return frame.get(); },
+                                   [this](uint32_t vendor) {
+                                       uint32_t vendorOffered = 0, wzcOffered = 0;
+                                       host.OfferedControlModes(model.CurrentControlMode(), vendorOffered, wzcOffered);
+                                       return vendorOffered != 0 && vendor != 3;
+                                   },
+                                   vdkit::appSettings().maxItems()});
+        }
+        if (!editor) editor = std::make_unique<CCancelledProfileEditor>();
+        manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, *editor,
                                                   wizard, log, vdkit::appSettings().maxItems()});
         commands.emplace(*manager, model);
         listCommands.emplace(*manager);
         host.setTrayStatus([this](uint32_t event, int32_t signal) { manager->UpdateTrayStatus(event, signal); });
     }
 
+    ProfileEditorFactory editors;
     platform::ipc::SharedMapping mapping;
     CLogFile log;
     vdkit::CInterrupt interrupt;
@@ -71,8 +166,8 @@ struct CVeradynProgram::Parts {
     CNetworkModel model;
     CLibraryConnectionApi connectionApi;
     CProgramManagerWindow window;
-    CCancelledProfileEditor editor;
-    CNoProfileWizard wizard;
+    std::unique_ptr<IProfileEditor> editor;
+    CProgramProfileWizard wizard;
     std::optional<CConnectionManager> manager;
     std::optional<CManagerFrameCommands> commands;
     CLibraryListApi listApi;
@@ -85,22 +180,31 @@ struct CVeradynProgram::Parts {
     CBitmapGroupList symbols{{80, 80}};
     CBitmapGroupList overlaid{{80, 80}};
     std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<ISettingsDialogs> settingsDialogs;
+    CSimpleSettings simpleSettings{model, settingsDialogs};
+    std::unique_ptr<CSimpleModeDlg> simple;
 };
 
-CVeradynProgram::CVeradynProgram() : parts_(std::make_unique<Parts>(*this)) {
+CVeradynProgram::CVeradynProgram(ProgramDialogFactories dialogs)
+    : makeSettingsDialogs_(std::move(dialogs.settings)),
+      parts_(std::make_unique<Parts>(*this, std::move(dialogs.editors))) {
     vdkit::openMainWindowMapping(parts_->mapping);
 }
 
 CVeradynProgram::~CVeradynProgram() {
+    parts_->simple.reset();
     if (parts_->frame) parts_->frame->stopWorkers();
     parts_->frame.reset();
 }
 
 CMainFrame* CVeradynProgram::frame() const { return parts_->frame.get(); }
 
+CSimpleModeDlg* CVeradynProgram::simpleMode() const { return parts_->simple.get(); }
+
 bool CVeradynProgram::start(std::vector<std::string> args) { return app_.InitInstance(std::move(args)); }
 
 int CVeradynProgram::exit() {
+    if (parts_->simple) parts_->simple->shutdown(false);
     if (parts_->frame) parts_->frame->stopWorkers();
     app_.ExitInstance();
     return 0;
@@ -178,7 +282,23 @@ void CVeradynProgram::createFrame() {
     p.frame->buildListPanes({p.model, p.api, p.listApi, *p.listCommands, p.strings, p.package, p.log});
     p.listCommands->setConnect([this] { parts_->frame->logic().ConnectSelected(); });
     p.frame->LoadWindowSettings();
-    p.host.setStopTimers([this] { parts_->frame->logic().StopTimers(); });
+    p.host.setStopTimers([this] {
+        if (parts_->simple) parts_->simple->logic().StopTimers();
+        else parts_->frame->logic().StopTimers();
+    });
+    if (makeSettingsDialogs_) {
+        p.settingsDialogs = makeSettingsDialogs_({p.package, p.strings, p.box, p.presenter, p.model, p.host, p.busy,
+                                                  p.log, app_.placement().show,
+                                                  [this] { return parts_->activeWindow(); }});
+        p.frame->logic().setSettingsDialogs(p.settingsDialogs.get());
+    }
+    p.frame->setSimpleMode([this] {
+        WindowPlacement& placement = app_.placement();
+        CMainFrame& frame = *parts_->frame;
+        if (!frame.isMaximized()) placement.position = vdkit::packWindowPoint({int16_t(frame.x()), int16_t(frame.y())});
+        placement.show &= ~vdkit::kShowListMode;
+        runSimpleMode(false);
+    });
 
     p.bridge = std::make_unique<vdkit::WindowBridge>(this);
     if (p.bridge->create(vdkit::kMainWindowClass, "Veradynite") == 0) {
@@ -187,7 +307,7 @@ void CVeradynProgram::createFrame() {
             static_cast<void>(parts_->manager->AgentNotify(notice.head));
             parts_->frame->rereadBands();
         });
-        vdkit::answerRaiseRequests(*p.bridge, [this]() -> QWidget* { return parts_->frame.get(); });
+        vdkit::answerRaiseRequests(*p.bridge, [this] { return parts_->activeWindow(); });
     }
     p.events = std::make_unique<vdkit::SystemEvents>(this);
     p.events->setListener([this](vdkit::SystemEvent e) { onSystemEvent(uint32_t(e)); });
@@ -195,7 +315,8 @@ void CVeradynProgram::createFrame() {
 
 bool CVeradynProgram::event(QEvent* event) {
     if (event->type() == vdkit::WindowMessageEvent::typeOf(vdkit::WM_AGENT_RESUME)) {
-        if (parts_->frame) parts_->frame->logic().onAgentResume();
+        if (parts_->simple) parts_->simple->logic().onAgentResume();
+        else if (parts_->frame) parts_->frame->logic().onAgentResume();
         return true;
     }
     return QObject::event(event);
@@ -204,8 +325,26 @@ bool CVeradynProgram::event(QEvent* event) {
 void CVeradynProgram::onSystemEvent(uint32_t event) {
     Parts& p = *parts_;
     if (!p.frame) return;
+    if (p.simple) {
+        CSimpleModeLogic& simple = p.simple->logic();
+        switch (vdkit::SystemEvent(event)) {
+        case vdkit::SystemEvent::Suspend: simple.onSuspend(4); return;
+        case vdkit::SystemEvent::CriticalResume: simple.onSuspend(6); return;
+        case vdkit::SystemEvent::DeviceRemoval: simple.onDeviceRemoved(); return;
+        case vdkit::SystemEvent::SessionEnd:
+            p.log.Info("Session End");
+            p.model.ReleaseAdapter();
+            p.simple->shutdown(false);
+            app_.placement().show = simple.SaveLayout(app_.placement().show);
+            app_.placement().position = vdkit::packWindowPoint({int16_t(p.simple->x()), int16_t(p.simple->y())});
+            p.simple->done(2);
+            return;
+        default: return;
+        }
+    }
     switch (vdkit::SystemEvent(event)) {
     case vdkit::SystemEvent::Suspend: p.frame->logic().onSuspend(4); return;
+    case vdkit::SystemEvent::CriticalResume: p.frame->logic().onSuspend(6); return;
     case vdkit::SystemEvent::DeviceRemoval: p.frame->logic().onDeviceRemoved(); return;
     case vdkit::SystemEvent::SessionEnd:
         p.log.Info("Session End");
@@ -218,6 +357,54 @@ void CVeradynProgram::onSystemEvent(uint32_t event) {
     }
 }
 
+int CVeradynProgram::runSimpleMode(bool firstStart) {
+    Parts& p = *parts_;
+    if (p.simple) return 0;
+    const vdkit::CAppSettings& settings = vdkit::appSettings();
+    p.frame->hide();
+    p.frame->logic().UpdateEnable(false);
+    // The frame stays hidden; the window's end decides whether the program ends.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    p.simple = std::make_unique<CSimpleModeDlg>(
+        SimpleWindowParts{p.package, p.model, p.api, *p.manager, p.listApi, p.simpleSettings, p.presenter, p.busy,
+                          p.interrupt, p.log, settings.refreshMs(), settings.allRefreshMs(),
+                          [this] { parts_->frame->writeInfoReport(); }, [this] { parts_->frame->showHelp(); }});
+    p.simple->logic().LoadLayout(app_.placement().show);
+    p.simple->logic().BuildNetworkOrder();
+    connect(p.simple.get(), &QDialog::finished, this, [this](int result) { endSimpleMode(result); });
+    const vdkit::WindowPoint at = vdkit::unpackWindowPoint(app_.placement().position);
+    p.simple->start(firstStart, {at.low, at.high}, {});
+    if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
+    return 0;
+}
+
+void CVeradynProgram::endSimpleMode(int result) {
+    Parts& p = *parts_;
+    CSimpleModeDlg* simple = p.simple.release();
+    if (!simple) return;
+    const QPoint corner = simple->pos();
+    simple->shutdown(result == -1);
+    WindowPlacement& placement = app_.placement();
+    placement.show = simple->logic().SaveLayout(placement.show);
+    placement.position = vdkit::packWindowPoint({int16_t(corner.x()), int16_t(corner.y())});
+    // The window may still be inside its own handler.
+    simple->deleteLater();
+    CMainFrame& frame = *p.frame;
+    if (result == -1) {
+        if (!frame.isMaximized()) frame.move(corner);
+        frame.refreshViews();
+        frame.logic().UpdateEnable(true);
+        frame.show();
+        if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
+        placement.show |= vdkit::kShowListMode;
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        return;
+    }
+    frame.move(corner);
+    frame.close();
+    QCoreApplication::quit();
+}
+
 void CVeradynProgram::showFrame(bool maximized) {
     Parts& p = *parts_;
     if (maximized) p.frame->showMaximized();
@@ -226,13 +413,20 @@ void CVeradynProgram::showFrame(bool maximized) {
     if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
 }
 
-// The settings password prompt comes with the options dialogs; until then only the
-// protection is read.
-void CVeradynProgram::passwordPrompt() { parts_->model.LoadProtectInfo(); }
+void CVeradynProgram::passwordPrompt() {
+    if (parts_->settingsDialogs) parts_->settingsDialogs->PromptPassword();
+    else parts_->model.LoadProtectInfo();
+}
 
 void CVeradynProgram::refreshViews() { parts_->frame->refreshViews(); }
 
 bool CVeradynProgram::hasNoProfile() { return parts_->model.GetProfileCount() == 0; }
+
+void CVeradynProgram::offerFirstProfile() {
+    Parts& p = *parts_;
+    CProgramFirstProfile host(p.model, *p.frame, *p.manager, p.wizard, p.api, p.package, p.strings, p.box);
+    vddialogs::OfferFirstProfile(host, p.busy);
+}
 
 void CVeradynProgram::startMonitoring() { parts_->frame->logic().UpdateEnable(true); }
 
@@ -249,6 +443,11 @@ void CVeradynProgram::releaseInstance() { parts_->instance.reset(); }
 
 void CVeradynProgram::picturesAndClose(const QString& folder) {
     QDir().mkpath(folder);
+    if (CSimpleModeDlg* simple = parts_->simple.get()) {
+        simple->grab().save(QDir(folder).filePath(QStringLiteral("simple.png")));
+        simple->done(2);
+        return;
+    }
     if (CMainFrame* f = parts_->frame.get()) {
         f->grab().save(QDir(folder).filePath(QStringLiteral("frame.png")));
         if (QWidget* list = f->networkList()) list->grab().save(QDir(folder).filePath(QStringLiteral("list.png")));

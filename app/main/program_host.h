@@ -92,14 +92,10 @@ private:
     std::function<QWidget*()> activeWindow_;
 };
 
-// Until the profile manager and the wizard come: every edit is cancelled, no profile is made.
+// Until the profile manager comes: every edit is cancelled.
 class CCancelledProfileEditor final : public IProfileEditor {
 public:
     bool Run(const ProfileEditorRequest&) override { return false; }
-};
-class CNoProfileWizard final : public IProfileWizard {
-public:
-    std::optional<BASICPROFILE_INFO> Run(int, bool) override { return std::nullopt; }
 };
 
 }  // namespace vdmain

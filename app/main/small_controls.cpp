@@ -32,6 +32,9 @@ void CSecretEdit::showOwn(const QString& text) {
 
 void CSecretEdit::SetSecret(std::string_view text, int count, char mask) {
     if (text.empty()) {
+        // A secret stored before must not come back through GetSecret.
+        typed_ = true;
+        secret_.clear();
         showOwn({});
         return;
     }

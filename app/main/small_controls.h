@@ -33,7 +33,7 @@ class CSecretEdit : public QLineEdit {
 public:
     explicit CSecretEdit(QWidget* parent = nullptr);
 
-    // An empty text only empties the field.
+    // An empty text empties the field and forgets a stored secret.
     void SetSecret(std::string_view text, int count = 10, char mask = '*');
     bool IsUnchanged() const { return !typed_; }
     std::string GetSecret() const;
@@ -103,6 +103,7 @@ public:
     explicit CBitmapGroupList(QSize imageSize = {80, 80}) : size_(imageSize) {}
     void LoadGroups(const vdkit::ResourcePackage& package, unsigned firstId, uint32_t perGroup);
     void append(const QImage& image);
+    void setPerGroup(uint32_t perGroup) { perGroup_ = perGroup; }
     int GetIndex(int offset, int group) const { return int(perGroup_) * group + offset; }
     int GetGroupCount() const { return perGroup_ == 0 ? 0 : int(images_.size() / perGroup_); }
     int count() const { return int(images_.size()); }

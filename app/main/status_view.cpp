@@ -60,6 +60,20 @@ uint32_t CNetworkDetailList::RefreshStatus() {
     return code;
 }
 
+bool CNetworkDetailList::SetBkImageFile(const QString& path, bool tile, int xPercent, int yPercent) {
+    if (!background_.Load(path, tile, xPercent, yPercent)) return false;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, background_.cornerColour());
+    setPalette(palette);
+    viewport()->update();
+    return true;
+}
+
+void CNetworkDetailList::paintEvent(QPaintEvent* event) {
+    background_.paintOn(viewport());
+    QTableWidget::paintEvent(event);
+}
+
 void CNetworkDetailList::showRows() {
     const auto& rows = rows_.rows();
     setRowCount(int(rows.size()));
@@ -79,9 +93,6 @@ void CNetworkDetailList::showRows() {
 
 CStatusView::CStatusView(StatusViewServices s, QWidget* parent) : QWidget(parent), s_(s) {
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xB7, 0xE2, 0xD4));
-    setPalette(palette);
     QWidget* content =
         s_.package.loadDialog(398, this, [this](const QString&, const QString& name, QWidget* parent) -> QWidget* {
             if (name != QLatin1String("1097")) return nullptr;
@@ -111,15 +122,21 @@ CStatusView::CStatusView(StatusViewServices s, QWidget* parent) : QWidget(parent
         titlePalette.setColor(QPalette::WindowText, Qt::white);
         title_->setPalette(titlePalette);
     }
-    QPalette listPalette = list_->palette();
-    listPalette.setColor(QPalette::Base, QColor(0xB7, 0xE2, 0xD4));
-    list_->setPalette(listPalette);
     list_->setFrameShape(QFrame::NoFrame);
+    SetDetailImage(programFile(QLatin1String(kDetailFile)));
     statePictures_ = stripFrames(s_.package.image(413), 50);
     modePictures_ = stripFrames(s_.package.image(236), 50);
     signalPictures_ = stripFrames(s_.package.image(237), 50);
     SetSignalReceiver({});
     Refresh();
+}
+
+void CStatusView::SetDetailImage(const QString& path) {
+    list_->SetBkImageFile(path, false, 100, 100);
+    // The pane and the list's surroundings take the list's background colour.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, list_->backgroundColour());
+    setPalette(palette);
 }
 
 void CStatusView::SetSignalReceiver(std::function<void(const SIGNAL_RECORD*)> receiver) {

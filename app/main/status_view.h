@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include "app/main/list_background.h"
 #include "app/main/list_pictures.h"
 #include "app/main/network_details.h"
 
@@ -39,11 +40,20 @@ public:
     uint32_t RefreshStatus();
     void SetCallback(CDetailRows::Callback callback) { rows_.SetCallback(std::move(callback)); }
     const CDetailRows& rows() const { return rows_; }
+    // The picture of the file behind the rows, tiled or at a share of the free room; the list's
+    // background colour becomes the picture's top-left pixel. False, with nothing changed, when
+    // the file cannot be read.
+    bool SetBkImageFile(const QString& path, bool tile, int xPercent, int yPercent);
+    QColor backgroundColour() const { return palette().color(QPalette::Base); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showRows();
 
     CDetailRows rows_;
+    CListBackground background_;
 };
 
 struct StatusViewServices {
@@ -56,7 +66,10 @@ struct StatusViewServices {
 
 class CStatusView final : public QWidget {
 public:
+    static constexpr const char* kDetailFile = "detail.bmp";
     explicit CStatusView(StatusViewServices services, QWidget* parent = nullptr);
+    // The details list's picture (lower right corner) and the pane's colours that follow from it.
+    void SetDetailImage(const QString& path);
 
     void Refresh();
     void UpdateSignalIcon(const SIGNAL_RECORD* record);

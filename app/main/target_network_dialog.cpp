@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -103,8 +100,7 @@ CTargetNetworkList::CTargetNetworkList(CTargetNetworks& targets, const IStrings&
     header_->setSectionsClickable(true);
     header_->setHighlightSections(false);
     header_->setStretchLastSection(false);
-    const QString back = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("listback.bmp"));
-    if (!QFile::exists(back)) header_->SetColour(0);
+    SetBackgroundFile(programFile(QLatin1String(CMainList::kBackgroundFile)));
     QStringList titles;
     for (const uint32_t id : kTargetTitles) titles << strings_.text(id);
     setHorizontalHeaderLabels(titles);
@@ -112,6 +108,13 @@ CTargetNetworkList::CTargetNetworkList(CTargetNetworks& targets, const IStrings&
     for (int c = 0; c < kTargetColumnCount; ++c)
         horizontalHeaderItem(c)->setTextAlignment(aligns[c] | Qt::AlignVCenter);
     connect(header_, &QHeaderView::sectionClicked, this, [this](int c) { ClickColumn(c); });
+}
+
+bool CTargetNetworkList::SetBackgroundFile(const QString& path) { return skinList(background_, *header_, path); }
+
+void CTargetNetworkList::paintEvent(QPaintEvent* event) {
+    background_.paintOn(viewport());
+    QTableWidget::paintEvent(event);
 }
 
 void CTargetNetworkList::ResetColumns() {

@@ -24,11 +24,17 @@ public:
     void ResetColumns();
     void ClickColumn(int column);
     CListHeader& header() { return *header_; }
+    // The tiled picture behind the rows, as the network list has it.
+    bool SetBackgroundFile(const QString& path);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     CTargetNetworks& targets_;
     const IStrings& strings_;
     CListHeader* header_;
+    CListBackground background_;
     int sortColumn_ = -1;
     bool ascending_ = true;
 };

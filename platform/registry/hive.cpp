@@ -116,13 +116,20 @@ uint64_t forksSoFar() {
     return g_forks.load();
 }
 
+// Set once this thread's cache has been destroyed (at the thread's or the process's end); a
+// library's unload runs after that, and its registry calls must not touch the cache.
+thread_local bool t_connectionsGone = false;
+
 struct ConnectionCache {
     pid_t pid = ::getpid();
     uid_t euid = ::geteuid();
     uint64_t forks = forksSoFar();
     std::map<std::string, std::unique_ptr<Connection>> open;
 
-    ~ConnectionCache() { forgetInheritedOnes(); }
+    ~ConnectionCache() {
+        forgetInheritedOnes();
+        t_connectionsGone = true;
+    }
 
     void forgetInheritedOnes() {
         if (forks == forksSoFar() || pid == ::getpid()) {
@@ -385,6 +392,7 @@ std::shared_ptr<HiveStore> HiveStore::usersRoot() {
 
 HostError HiveStore::connect(bool write, Connection*& out) const {
     out = nullptr;
+    if (t_connectionsGone) return kErrorNotReady;
     // A connection in a transaction serves without the checks of the file and the user.
     if (auto it = t_connections.current(true).open.find(file_.native());
         it != t_connections.open.end() && it->second->inTransaction()) {

@@ -126,12 +126,18 @@ std::string_view afterFirst(std::string_view path, std::string_view first) {
     return path.size() > first.size() ? path.substr(first.size() + 1) : std::string_view();
 }
 
+// Set once this thread's known hives have been destroyed (at the thread's or the process's
+// end); a library's unload runs after that and must not touch them.
+thread_local bool t_knownGone = false;
+
 // The hives of this thread's last machine folder and user, so that opening a key does not
 // build the hive's path again.
 struct KnownHives {
     std::string folder;
     uid_t euid = uid_t(-1);
     std::shared_ptr<HiveStore> machine, user;
+
+    ~KnownHives() { t_knownGone = true; }
 
     bool current() const {
         const char* now = std::getenv("VERADYN_MACHINE");
@@ -147,8 +153,9 @@ struct KnownHives {
 };
 
 std::shared_ptr<HiveStore> storeOf(Hive hive) {
-    thread_local KnownHives known;
     if (hive == Hive::Users) return HiveStore::usersRoot();
+    if (t_knownGone) return nullptr;  // a key without a store answers every call with an error
+    thread_local KnownHives known;
     if (!known.current()) known.renew();
     return hive == Hive::LocalMachine ? known.machine : known.user;
 }

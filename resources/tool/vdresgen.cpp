@@ -2,6 +2,7 @@
 //   vdresgen strings OUT IN...          string tables (id<TAB>text) -> one QDataStream table
 //   vdresgen image OUT.png IN.svg       picture; what the SVG leaves transparent becomes magenta
 //   vdresgen icon OUT.png SIZE IN.svg   icon at SIZE x SIZE, transparency kept
+//   vdresgen bitmap OUT.bmp IN.svg      opaque picture for the program folder, on white
 //   vdresgen movie OUT.gif IN.svg       frame strip (root attributes data-frames, data-delay) -> GIF
 //   vdresgen qrc OUT.qrc ALIAS=FILE...  the package's resource collection
 #include <QDataStream>
@@ -191,9 +192,18 @@ int qrc(const QString& out, const QStringList& entries) {
     return 0;
 }
 
-int save(const QImage& image, const QString& out, const QString& svg) {
+int save(const QImage& image, const QString& out, const QString& svg, const char* format = "PNG") {
     if (image.isNull()) return fail("cannot render " + svg);
-    return image.save(out, "PNG") ? 0 : fail("cannot write " + out);
+    return image.save(out, format) ? 0 : fail("cannot write " + out);
+}
+
+QImage onWhite(const QImage& rendered) {
+    if (rendered.isNull()) return {};
+    QImage image(rendered.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, rendered);
+    return image;
 }
 
 }  // namespace
@@ -209,7 +219,8 @@ int main(int argc, char** argv) {
         const int size = args[2].toInt();
         return save(render(args[3], QSize(size, size)), args[1], args[3]);
     }
+    if (command == "bitmap" && args.size() == 3) return save(onWhite(render(args[2])), args[1], args[2], "BMP");
     if (command == "movie" && args.size() == 3) return movie(args[1], args[2]);
     if (command == "qrc" && args.size() >= 2) return qrc(args[1], args.mid(2));
-    return fail("usage: vdresgen strings|image|icon|movie|qrc OUT ...");
+    return fail("usage: vdresgen strings|image|icon|bitmap|movie|qrc OUT ...");
 }

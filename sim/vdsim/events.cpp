@@ -1,5 +1,6 @@
 // vdsim's events for the running programs: a device arrived or was removed, the machine
-// suspends or resumes, the session ends. Each program of the calling user that watches binds
+// suspends or resumes (resume-critical: it wakes from a suspend it did not announce), the session
+// ends. Each program of the calling user that watches binds
 // a datagram socket in $VERADYN_MACHINE/run/events/<uid>/; every one of them gets the 8-byte
 // record {magic, event}. The programs check that the sender runs as their user.
 #include <sys/socket.h>
@@ -27,7 +28,8 @@ struct EventName {
     uint32_t event;
 };
 constexpr EventName kEvents[] = {
-    {"device-arrival", 1}, {"device-removal", 2}, {"suspend", 3}, {"resume", 4}, {"session-end", 5},
+    {"device-arrival", 1}, {"device-removal", 2}, {"suspend", 3},
+    {"resume", 4},         {"session-end", 5},    {"resume-critical", 6},
 };
 
 const EventName* eventOf(const std::string& name) {
@@ -43,7 +45,7 @@ bool isEventCommand(const std::string& name) { return eventOf(name) != nullptr; 
 int eventCommand(const std::string& name, const std::vector<std::string>& args) {
     const EventName* e = eventOf(name);
     if (!e || !args.empty()) {
-        std::fprintf(stderr, "usage: vdsim device-arrival|device-removal|suspend|resume|session-end\n");
+        std::fprintf(stderr, "usage: vdsim device-arrival|device-removal|suspend|resume|resume-critical|session-end\n");
         return 2;
     }
     std::error_code ec;

@@ -1,37 +1,25 @@
 // Writes pictures of the agent's windows to the folder given (scripts/screens.sh): the tray
 // menu as the child leaves it, the icons of the tray states, and the hide question.
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 
-#include <cstdio>
-
 #include "agent/qt_side.h"
 #include "app/kit/message_dialog.h"
 #include "app/kit/resource_package.h"
+#include "tests/kit/tour_frame.h"
 
 using namespace vdagent;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: agent_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const vdkit::ResourcePackage package(
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName));
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "agent_tour: no package\n");
-        return 1;
-    }
-    int failures = 0;
+    vdtour::TourFrame tour(argc, argv, "agent_tour");
+    if (tour.status() != 0) return tour.status();
+    const vdkit::ResourcePackage& package = tour.package();
     auto save = [&](QWidget& widget, const QString& name) {
         widget.adjustSize();
-        if (!widget.grab().save(QDir(out).filePath(name + ".png"))) ++failures;
+        tour.save(widget, name);
     };
 
     MenuPlan plan;
@@ -46,7 +34,7 @@ int main(int argc, char** argv) {
         for (QAction* action : menu->actions())
             if (QMenu* sub = action->menu()) save(*sub, "agent_menu_507_profiles");
     } else {
-        ++failures;
+        tour.failed();
     }
     MenuPlan off;
     off.radioOn = true;
@@ -75,5 +63,5 @@ int main(int argc, char** argv) {
         box.show();
         save(box, name);
     }
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }

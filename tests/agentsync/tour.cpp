@@ -1,33 +1,17 @@
 // Writes pictures of the agent's notifier popup to the folder given (scripts/screens.sh).
 #include <QApplication>
-#include <QDir>
-
-#include <cstdio>
 
 #include "agent/sync/taskbar_notifier.h"
 #include "app/kit/resource_package.h"
+#include "tests/kit/tour_frame.h"
 
 using namespace vdagent;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: agentsync_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const QString packagePath =
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName);
-    const vdkit::ResourcePackage package(packagePath);
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "agentsync_tour: no package at %s\n", qPrintable(packagePath));
-        return 1;
-    }
-    int failures = 0;
-    const auto save = [&](QWidget& widget, const QString& name) {
-        if (!widget.grab().save(QDir(out).filePath(name + ".png"))) ++failures;
-    };
+    vdtour::TourFrame tour(argc, argv, "agentsync_tour");
+    if (tour.status() != 0) return tour.status();
+    const vdkit::ResourcePackage& package = tour.package();
 
     struct Shot {
         const char* name;
@@ -46,7 +30,7 @@ int main(int argc, char** argv) {
         notifier.SetIcon(shot.icon);
         notifier.Popup(QString::fromUtf8(shot.text), 5, 15000, 5);
         notifier.animation().OnTimer(INotifierTimers::kAppear);  // at full size
-        save(notifier, QString::fromLatin1(shot.name));
+        tour.save(notifier, QString::fromLatin1(shot.name));
     }
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }

@@ -51,17 +51,19 @@ TEST_F(SimulatedEventsTest, EveryCommandReachesEveryWatcher) {
     std::vector<SystemEvent> a, b;
     watch(first, a);
     watch(second, b);
-    const std::vector<std::pair<const char*, SystemEvent>> commands = {
-        {"device-arrival", SystemEvent::DeviceArrival},
-        {"device-removal", SystemEvent::DeviceRemoval},
-        {"suspend", SystemEvent::Suspend},
-        {"resume", SystemEvent::Resume},
-        {"session-end", SystemEvent::SessionEnd},
+    // A critical resume comes with the resume of every wake after it.
+    const std::vector<std::pair<const char*, std::vector<SystemEvent>>> commands = {
+        {"device-arrival", {SystemEvent::DeviceArrival}},
+        {"device-removal", {SystemEvent::DeviceRemoval}},
+        {"suspend", {SystemEvent::Suspend}},
+        {"resume", {SystemEvent::Resume}},
+        {"resume-critical", {SystemEvent::CriticalResume, SystemEvent::Resume}},
+        {"session-end", {SystemEvent::SessionEnd}},
     };
     std::vector<SystemEvent> expected;
-    for (const auto& [command, event] : commands) {
+    for (const auto& [command, events] : commands) {
         ASSERT_EQ(vdsim({"--machine", QString::fromStdString(machine().string()), command}), 0) << command;
-        expected.push_back(event);
+        expected.insert(expected.end(), events.begin(), events.end());
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.size() == expected.size() && b.size() == expected.size(); }, 5000));
     EXPECT_EQ(a, expected);
@@ -73,7 +75,7 @@ TEST_F(SimulatedEventsTest, DropsRecordsThatAreNotExactlyAnEvent) {
     std::vector<SystemEvent> seen;
     watch(source, seen);
     const uint32_t wrongMagic[2] = {0x12345678, 3};
-    const uint32_t noSuchEvent[2] = {kEventMagic, 9};
+    const uint32_t noSuchEvent[2] = {kEventMagic, 7};
     const uint32_t zero[2] = {kEventMagic, 0};
     const uint32_t tooLong[3] = {kEventMagic, 3, 0};
     const uint32_t good[2] = {kEventMagic, 4};
@@ -170,10 +172,12 @@ TEST(DesktopEventsTest, MapsLogindSignalsAndEndsTheSessionOnce) {
     };
     sleep(true);
     sleep(false);
+    sleep(false);     // a wake whose sleep was never announced: a critical resume
     shutdown(false);  // a shutdown that was called off
     shutdown(true);
     shutdown(true);
-    EXPECT_EQ(seen, (std::vector<SystemEvent>{SystemEvent::Suspend, SystemEvent::Resume, SystemEvent::SessionEnd}));
+    EXPECT_EQ(seen, (std::vector<SystemEvent>{SystemEvent::Suspend, SystemEvent::Resume, SystemEvent::CriticalResume,
+                                              SystemEvent::Resume, SystemEvent::SessionEnd}));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ protected:
     }
 
     listtest::ListRig rig_;
-    CConnectStatus status_{rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter};
+    CConnectStatus status_{rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter, rig_.busy};
 };
 
 TEST_F(ConnectStatus, UnknownValuesLeaveTheirRowsOut) {
@@ -118,7 +118,8 @@ TEST_F(ConnectStatus, EnumerationsOutsideTheirTablesReadEmpty) {
     };
     for (const Case& c : cases) {
         rig_.api.details.*c.field = c.value;
-        CConnectStatus status(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter);
+        CConnectStatus status(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter,
+                              rig_.busy);
         ASSERT_EQ(status.Open(), CConnectStatus::Outcome::Shown);
         bool found = false;
         for (const DetailRow& r : status.rows())
@@ -136,7 +137,8 @@ TEST_F(ConnectStatus, PowerUnitFollowsTheVendor) {
     other.model.api.vendor = 2;
     other.model.start();
     other.api.details = rig_.api.details;
-    CConnectStatus status(other.model.model, other.api, other.strings, other.model.log, other.model.presenter);
+    CConnectStatus status(other.model.model, other.api, other.strings, other.model.log, other.model.presenter,
+                          other.busy);
     ASSERT_EQ(status.Open(), CConnectStatus::Outcome::Shown);
     std::map<QString, QString> values;
     for (const DetailRow& r : status.rows()) values[r.label] = r.value;
@@ -160,6 +162,44 @@ TEST_F(ConnectStatus, FailedReadAtOpeningShowsTheErrorAndCloses) {
     rig_.api.eapResult = vdlan::kErrRegRead;
     EXPECT_EQ(status_.Open(), CConnectStatus::Outcome::Failed);
     EXPECT_EQ(rig_.model.box.shown.size(), 2u);
+}
+
+// The reads at opening run with the timers held off, and the section ends on every path.
+TEST_F(ConnectStatus, OpeningReadsInsideABusySection) {
+    struct Case {
+        const char* path;
+        uint32_t detailsResult, eapResult;
+        CConnectStatus::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"shown", 0, 0, CConnectStatus::Outcome::Shown},
+        {"details failed", vdlan::kErrNoAdapter, 0, CConnectStatus::Outcome::Failed},
+        {"EAP settings failed", 0, vdlan::kErrRegRead, CConnectStatus::Outcome::Failed},
+    };
+    std::vector<uint32_t> depths;
+    rig_.api.onRead = [&] { depths.push_back(rig_.busy.depth()); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        depths.clear();
+        rig_.monitored.trace.clear();
+        rig_.api.detailsResult = c.detailsResult;
+        rig_.api.eapResult = c.eapResult;
+        CConnectStatus status(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter,
+                              rig_.busy);
+        EXPECT_EQ(status.Open(), c.outcome);
+        ASSERT_FALSE(depths.empty());
+        EXPECT_EQ(depths, std::vector<uint32_t>(depths.size(), 1u));
+        EXPECT_EQ(rig_.busy.depth(), 0u);
+        EXPECT_EQ(rig_.monitored.trace, "pr");  // paused, then back with a link check
+    }
+    // A refresh of the open dialog leaves the timers alone.
+    rig_.api.detailsResult = rig_.api.eapResult = 0;
+    ASSERT_EQ(status_.Open(), CConnectStatus::Outcome::Shown);
+    rig_.monitored.trace.clear();
+    depths.clear();
+    EXPECT_EQ(status_.Refresh(), CConnectStatus::Outcome::Shown);
+    EXPECT_EQ(depths, std::vector<uint32_t>{0u});
+    EXPECT_EQ(rig_.monitored.trace, "");
 }
 
 TEST_F(ConnectStatus, RefreshShowsOnlyWhatASuccessfulReadGave) {

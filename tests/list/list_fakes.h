@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/main/busy_section.h"
 #include "app/main/list_api.h"
 #include "app/main/list_logic.h"
+#include "tests/main/manager_fakes.h"
 #include "tests/main/model_fakes.h"
 
 namespace listtest {
@@ -33,6 +36,7 @@ struct ScriptedListApi final : vdmain::IListApi {
     std::vector<NETWORK_ENTRY> target;
     uint32_t targetResult = 0;
     std::vector<std::string> calls;
+    std::function<void()> onRead;  // runs at each read of the connection details and EAP settings
 
     uint32_t StatusCheck(const char*, STATUS_RECORD* s, IP_INFO* i) override {
         calls.push_back("StatusCheck");
@@ -70,6 +74,7 @@ struct ScriptedListApi final : vdmain::IListApi {
     }
     uint32_t GetConnectionDetails(CONNECTION_DETAILS* out) override {
         calls.push_back("GetConnectionDetails");
+        if (onRead) onRead();
         uint32_t result = detailsResult;
         if (!detailsResults.empty()) {
             result = detailsResults.front();
@@ -80,6 +85,7 @@ struct ScriptedListApi final : vdmain::IListApi {
     }
     uint32_t GetProfileEapInfo(uint32_t, uint32_t id, EAP_INFO* out) override {
         calls.push_back("GetProfileEapInfo " + std::to_string(id));
+        if (onRead) onRead();
         if (eapResult == 0) out->eap.eapType = eapType;
         return eapResult;
     }
@@ -149,6 +155,8 @@ struct ListRig {
     ScriptedListApi api;
     FakeCommands commands;
     ListStrings strings;
+    maintest::TraceWindow monitored;
+    vdmain::CBusyLock busy{[this] { return &monitored; }, [](std::function<void()>) {}};
     vdmain::ListServices services() { return {model.model, model.api, api, commands, strings, model.log}; }
 };
 

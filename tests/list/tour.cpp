@@ -2,29 +2,23 @@
 // given (scripts/screens.sh), on a model of a known world over the scripted library.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QSplitter>
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/kit/resource_package.h"
 #include "app/main/column_select_dialog.h"
 #include "app/main/connection_status_dialog.h"
 #include "app/main/main_list.h"
+#include "app/main/program_host.h"
 #include "app/main/status_view.h"
 #include "app/main/target_network_dialog.h"
+#include "tests/kit/tour_frame.h"
 #include "tests/list/list_fakes.h"
 
 using namespace vdmain;
 
 namespace {
-
-struct PackageStrings final : IStrings {
-    explicit PackageStrings(const vdkit::ResourcePackage& p) : package(p) {}
-    QString text(uint32_t id) const override { return package.string(id); }
-    const vdkit::ResourcePackage& package;
-};
 
 NETWORK_ENTRY network(const char* ssid, uint32_t privacy, uint32_t adhoc, std::initializer_list<BAND_RECORD> bands) {
     NETWORK_ENTRY e = maintest::entry(ssid, privacy, adhoc);
@@ -98,30 +92,20 @@ void fillWorld(listtest::ListRig& rig) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: list_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const QString packagePath =
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName);
-    const vdkit::ResourcePackage package(packagePath);
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "list_tour: no package at %s\n", qPrintable(packagePath));
-        return 1;
-    }
-    int failures = 0;
+    vdtour::TourFrame tour(argc, argv, "list_tour");
+    if (tour.status() != 0) return tour.status();
+    const vdkit::ResourcePackage& package = tour.package();
     auto save = [&](QWidget& widget, const QString& name) {
         widget.show();
         QApplication::processEvents();
-        if (!widget.grab().save(QDir(out).filePath(name + ".png"))) ++failures;
+        tour.save(widget, name);
         widget.hide();
     };
+    const QString background = tour.programFile(CMainList::kBackgroundFile);
 
     listtest::ListRig rig;
     fillWorld(rig);
-    const PackageStrings strings(package);
+    const CResourceStrings strings(package);
     auto& model = rig.model.model;
     const ListWidgets services{model, rig.model.api, rig.api, rig.commands, strings, package, rig.model.log};
 
@@ -133,8 +117,8 @@ int main(int argc, char** argv) {
         list.ClickColumn(kColSignal);
         list.selectRow(1);
         save(list, "list_sorted_by_signal");
-        list.header().SetColour(CListHeader::kSkinColour);
-        save(list, "list_skinned_header");
+        list.SetBackgroundFile(background);
+        save(list, "list_skinned");
     }
     {
         listtest::MapSettings key;
@@ -154,6 +138,9 @@ int main(int argc, char** argv) {
             list->UpdateRowSignal(r);
             view->UpdateSignalIcon(r);
         });
+        // The program's own pictures, as the program finds them beside itself.
+        list->SetBackgroundFile(background);
+        view->SetDetailImage(tour.programFile(CStatusView::kDetailFile));
         panes.addWidget(list);
         panes.addWidget(view);
         list->Refresh();
@@ -171,7 +158,7 @@ int main(int argc, char** argv) {
         model.Refresh();
     }
     {
-        CConnectStatus status(model, rig.api, strings, rig.model.log, rig.model.presenter);
+        CConnectStatus status(model, rig.api, strings, rig.model.log, rig.model.presenter, rig.busy);
         CConnectStatusDlg dialog(status, strings, package, 0);
         save(dialog, "connection_status");
         rig.api.detailsResult = 0xD0010006;
@@ -187,9 +174,10 @@ int main(int argc, char** argv) {
     }
     {
         CTargetNetworkDlg dialog(model, rig.api, strings, package, rig.model.log);
+        dialog.list().SetBackgroundFile(background);
         dialog.Open("Meridian");
         dialog.resize(680, 260);
         save(dialog, "target_network");
     }
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }

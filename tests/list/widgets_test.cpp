@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -163,7 +165,7 @@ TEST(StatusPictures, StateModeAndSignal) {
 TEST_F(ListWindows, ConnectionStatusDialogRowsAndMessage) {
     rig_.api.details = CONNECTION_DETAILS{};
     rig_.api.details.rssi = -60;
-    CConnectStatus status(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter);
+    CConnectStatus status(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter, rig_.busy);
     CConnectStatusDlg dialog(status, rig_.strings, package(), 2000);
     ASSERT_FALSE(dialog.Failed());
     EXPECT_TRUE(dialog.timer().isActive());
@@ -175,7 +177,7 @@ TEST_F(ListWindows, ConnectionStatusDialogRowsAndMessage) {
     EXPECT_FALSE(dialog.message()->isHidden());
 
     rig_.api.detailsResult = vdlan::kErrNoAdapter;
-    CConnectStatus failing(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter);
+    CConnectStatus failing(rig_.model.model, rig_.api, rig_.strings, rig_.model.log, rig_.model.presenter, rig_.busy);
     CConnectStatusDlg closed(failing, rig_.strings, package(), 2000);
     EXPECT_TRUE(closed.Failed());
     EXPECT_FALSE(closed.timer().isActive());
@@ -278,3 +280,112 @@ TEST_F(ListWindows, EmptyModelKeepsTheColumnsAndWithoutBackgroundNothingIsSkinne
     EXPECT_EQ(list.GetSelectedIndex(), -1);
     EXPECT_EQ(list.GetSelectedProfileId(), 0u);
 }
+
+namespace {
+
+using namespace vdmain;
+
+// A 2 x 2 picture with four colours, to tell where it was drawn and whether it was tiled.
+class ListBackgrounds : public ListWindows {
+protected:
+    void SetUp() override {
+        ListWindows::SetUp();
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.setPixelColor(0, 0, Qt::red);
+        image.setPixelColor(1, 0, Qt::green);
+        image.setPixelColor(0, 1, Qt::blue);
+        image.setPixelColor(1, 1, Qt::yellow);
+        picture_ = QString::fromStdString((machine() / "picture.bmp").string());
+        ASSERT_TRUE(image.save(picture_, "BMP"));
+        notPicture_ = QString::fromStdString((machine() / "not-a-picture.bmp").string());
+        QFile text(notPicture_);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("BM but no picture");
+    }
+    static QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+    QString picture_, notPicture_;
+};
+
+TEST_F(ListBackgrounds, TheNetworkListTilesItsPictureAndSkinsItsHeader) {
+    rig_.model.api.networks.clear();
+    rig_.model.api.personal.clear();
+    rig_.model.api.air.clear();
+    CMainList list(services());
+    list.resize(400, 300);
+    list.Refresh();
+    ASSERT_TRUE(list.SetBackgroundFile(picture_));
+    EXPECT_EQ(list.header().colour(), CListHeader::kSkinColour);
+    const QImage shown = list.viewport()->grab().toImage();
+    for (const QPoint p : {QPoint(10, 10), QPoint(101, 50), QPoint(200, 151), QPoint(301, 201)}) {
+        SCOPED_TRACE(p.x());
+        const QColor expected[2][2] = {{Qt::red, Qt::blue}, {Qt::green, Qt::yellow}};
+        EXPECT_EQ(at(shown, p.x(), p.y()), expected[p.x() % 2][p.y() % 2]);
+    }
+
+    // A file that is no picture: rows opaque over the plain background, the header native.
+    EXPECT_FALSE(list.SetBackgroundFile(notPicture_));
+    EXPECT_EQ(list.header().colour(), 0u);
+    const QImage plain = list.viewport()->grab().toImage();
+    EXPECT_EQ(at(plain, 10, 10), list.palette().color(QPalette::Base));
+    EXPECT_EQ(at(plain, 11, 10), list.palette().color(QPalette::Base));
+}
+
+TEST_F(ListBackgrounds, TheRowsOfASkinnedListLetThePictureThrough) {
+    CMainList list(services());
+    list.resize(600, 300);
+    list.Refresh();
+    const QImage plain = list.viewport()->grab().toImage();
+    ASSERT_TRUE(list.SetBackgroundFile(picture_));
+    const QImage skinned = list.viewport()->grab().toImage();
+    // Inside the first row's name cell, away from its text: the half-transparent cell over the tiles.
+    const QRect cell = list.visualRect(list.listModel().index(1, kColName));
+    const QPoint p(cell.right() - 4, cell.top() + 2);
+    EXPECT_NE(at(skinned, p.x(), p.y()), at(skinned, p.x() + 1, p.y()));
+    EXPECT_EQ(at(plain, p.x(), p.y()), at(plain, p.x() + 1, p.y()));
+}
+
+TEST_F(ListBackgrounds, TheTargetListIsSkinnedTheSameWay) {
+    CTargetNetworkDlg dialog(rig_.model.model, rig_.api, rig_.strings, package(), rig_.model.log);
+    EXPECT_EQ(dialog.list().header().colour(), 0u);  // no listback.bmp beside the test
+    EXPECT_TRUE(dialog.list().SetBackgroundFile(picture_));
+    EXPECT_EQ(dialog.list().header().colour(), CListHeader::kSkinColour);
+    EXPECT_FALSE(dialog.list().SetBackgroundFile(notPicture_));
+    EXPECT_EQ(dialog.list().header().colour(), 0u);
+}
+
+TEST_F(ListBackgrounds, TheDetailsPictureSitsInTheLowerRightCornerAndColoursThePane) {
+    CStatusView view({rig_.model.model, rig_.api, rig_.strings, package(), rig_.model.log});
+    CNetworkDetailList& details = view.details();
+    // Without detail.bmp beside the test the pane takes the list's own background colour.
+    const QColor plain = details.backgroundColour();
+    EXPECT_EQ(view.palette().color(QPalette::Window), plain);
+
+    view.resize(300, 500);
+    view.show();
+    view.SetDetailImage(picture_);
+    EXPECT_EQ(details.backgroundColour(), QColor(Qt::red));
+    EXPECT_EQ(view.palette().color(QPalette::Window), QColor(Qt::red));
+    QCoreApplication::processEvents();
+    const QImage shown = details.viewport()->grab().toImage();
+    const int r = shown.width() - 1, b = shown.height() - 1;
+    ASSERT_GT(b, details.rowCount() * 17);  // the corner lies below the rows
+    EXPECT_EQ(at(shown, r, b), QColor(Qt::yellow));
+    EXPECT_EQ(at(shown, r - 1, b), QColor(Qt::blue));
+    EXPECT_EQ(at(shown, r, b - 1), QColor(Qt::green));
+    EXPECT_EQ(at(shown, r - 2, b - 2), QColor(Qt::red));  // beyond the picture: its corner colour
+
+    // A file that cannot be read changes nothing.
+    EXPECT_FALSE(details.SetBkImageFile(notPicture_, false, 100, 100));
+    EXPECT_EQ(details.backgroundColour(), QColor(Qt::red));
+    EXPECT_EQ(at(details.viewport()->grab().toImage(), r, b), QColor(Qt::yellow));
+}
+
+TEST(ProgramPictures, TheProgramFolderHoldsBothBackgrounds) {
+    CListBackground list, details;
+    EXPECT_TRUE(list.Load(QStringLiteral(VDTEST_PROGRAM_DIR "/listback.bmp"), true));
+    ASSERT_TRUE(details.Load(QStringLiteral(VDTEST_PROGRAM_DIR "/detail.bmp"), false, 100, 100));
+    EXPECT_EQ(details.cornerColour(), QColor(0xB7, 0xE2, 0xD4));  // the pane's colour
+}
+
+}  // namespace

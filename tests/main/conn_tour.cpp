@@ -1,22 +1,24 @@
 // Writes pictures of the connection manager's questions and menu and of the simple mode's search
-// animation to the folder given (scripts/screens.sh), with the texts of the resource package.
+// and connect animations to the folder given (scripts/screens.sh), with the package's texts.
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 
 #include "app/kit/message_dialog.h"
 #include "app/kit/resource_package.h"
+#include "app/main/animation_widget.h"
 #include "app/main/connection_manager.h"
 #include "app/main/error_presentation.h"
+#include "app/main/frame_logic.h"
 #include "app/main/search_animation_widget.h"
 #include "tests/kit/tour_frame.h"
+#include "tests/main/tour_adapters.h"
 
 using namespace vdkit;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    vdtour::TourFrame tour(argc, argv, "conn_tour");
+    vdtour::TourFrame tour(argc, argv, "conn_tour", VDTOUR_HARDWARE);
     if (tour.status() != 0) return tour.status();
     const ResourcePackage& package = tour.package();
     auto save = [&](QWidget& widget, const QString& name) { tour.save(widget, name); };
@@ -47,34 +49,37 @@ int main(int argc, char** argv) {
         save(dialog, box.name);
     }
 
-    // The adapter menu as the simple mode's adapter button shows it.
+    // The adapter menu as the program builds it from the machine's adapters, the first selected.
+    const std::vector<vdmain::AdapterName> adapters = vdtour::machineAdapters();
+    if (adapters.empty()) tour.failed();
     QMenu menu;
-    auto* group = new QActionGroup(&menu);
-    const char* descriptions[] = {"Wireless LAN Mini PCI Adapter", "USB 802.11g Adapter & Stick", nullptr,
-                                  "Fourth Adapter"};
-    for (int i = 0; i < 4; ++i) {
-        QString description = descriptions[i] ? QString::fromUtf8(descriptions[i]) : QString();
-        description.replace(QLatin1Char('&'), QLatin1String("&&"));
-        QAction* action = menu.addAction(descriptions[i] ? QStringLiteral("%1(&%2)").arg(description).arg(i + 1)
-                                                         : QStringLiteral("---"));
-        action->setData(40000 + i);
-        action->setCheckable(i < 3);
-        action->setChecked(i == 1);
-        if (i < 3) group->addAction(action);
+    for (const vdmain::AdapterMenuItem& item :
+         vdmain::adapterMenu(adapters, adapters.empty() ? std::string() : adapters.front().name)) {
+        QAction* action = menu.addAction(item.text);
+        action->setData(item.command);
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled);
     }
     menu.adjustSize();
     menu.show();
     save(menu, "conn_adapter_menu");
     menu.hide();
 
-    // The simple mode's search animation over the wheel.
-    QWidget simple;
-    simple.resize(406, 431);
-    simple.setAutoFillBackground(true);
-    vdmain::CSearchAnimationDlg animation(&package, nullptr, &simple);
-    animation.Start(289, 0xFFFFCC);
-    simple.show();
-    save(simple, "simple_search_animation");
+    // The simple mode's search and connect animations over the wheel.
+    const vdmain::PackageClips clips(package);
+    for (const auto& [name, clip] :
+         {std::pair{"simple_search_animation", 289u}, std::pair{"simple_connect_animation", 292u}}) {
+        QWidget simple;
+        simple.resize(406, 431);
+        simple.setAutoFillBackground(true);
+        vdmain::CSearchAnimationDlg animation(&package, &clips, &simple);
+        animation.Start(clip, 0xFFFFCC);
+        if (!animation.movie()) tour.failed();
+        simple.show();
+        QCoreApplication::processEvents();
+        save(simple, QString::fromLatin1(name));
+    }
 
     return tour.finish();
 }

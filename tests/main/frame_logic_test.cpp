@@ -387,4 +387,38 @@ TEST_F(FrameLogic, TheDialogCommandsOpenTheirDialogsWithTheTimersStoppedMeanwhil
               (std::vector<std::string>{"status, timers 0", "target " + std::to_string(view_.selected)}));
 }
 
+// The options dialog as the frame runs it: timers stopped meanwhile, the views rebuilt after it
+// when it reports a change.
+class RecordingSettingsDialogs final : public vdmain::ISettingsDialogs {
+public:
+    explicit RecordingSettingsDialogs(FakeView& view) : view_(view) {}
+    bool RunOptions() override {
+        runs.push_back(view_.timers.size());
+        return changed;
+    }
+    void PromptPassword() override {}
+    std::vector<size_t> runs;  // armed timers while the dialog runs
+    bool changed = false;
+
+private:
+    FakeView& view_;
+};
+
+TEST_F(FrameLogic, TheOptionsCommandRunsTheDialogAndRebuildsTheViewsAfterAChange) {
+    rig_.start();
+    logic_ = make();
+    RecordingSettingsDialogs dialogs(view_);
+    logic_->onCommand(cmd::kOptions);
+    EXPECT_EQ(view_.refreshes, 0) << "without the dialogs the command only logs";
+    logic_->setSettingsDialogs(&dialogs);
+    logic_->StartTimers(false);
+    logic_->onCommand(cmd::kOptions);
+    EXPECT_EQ(view_.refreshes, 0);
+    dialogs.changed = true;
+    logic_->onCommand(cmd::kOptions);
+    EXPECT_EQ(view_.refreshes, 1);
+    EXPECT_EQ(dialogs.runs, (std::vector<size_t>{0, 0}));
+    EXPECT_EQ(view_.timers.size(), 2u);
+}
+
 }  // namespace

@@ -1,13 +1,10 @@
 // Writes pictures of the list-mode frame, its menus and its small dialogs and controls to the
 // folder given (scripts/screens.sh), on a scripted adapter that hears a few networks.
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 #include "app/kit/interrupt.h"
 #include "app/kit/resource_package.h"
@@ -18,32 +15,23 @@
 #include "app/main/main_list.h"
 #include "app/main/program_host.h"
 #include "app/main/small_controls.h"
+#include "app/main/status_view.h"
 #include "app/main/toolbar_customize.h"
+#include "tests/kit/tour_frame.h"
 #include "tests/list/list_fakes.h"
 #include "tests/main/bar_store_fake.h"
 #include "tests/main/manager_fakes.h"
 #include "tests/main/model_fakes.h"
+#include "tests/main/tour_adapters.h"
 
 using namespace vdmain;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: frame_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const vdkit::ResourcePackage package(
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName));
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "frame_tour: no package\n");
-        return 1;
-    }
-    int failures = 0;
-    auto save = [&](QWidget& widget, const QString& name) {
-        if (!widget.grab().save(QDir(out).filePath(name + ".png"))) ++failures;
-    };
+    vdtour::TourFrame tour(argc, argv, "frame_tour", VDTOUR_HARDWARE);
+    if (tour.status() != 0) return tour.status();
+    const vdkit::ResourcePackage& package = tour.package();
+    auto save = [&](QWidget& widget, const QString& name) { tour.save(widget, name); };
 
     maintest::ScriptedApi api;
     api.networks = {maintest::entry("Home & Garden", 1, 0, -48), maintest::entry("cafe-guest", 0, 0, -71),
@@ -68,8 +56,18 @@ int main(int argc, char** argv) {
     listApi.current = 0x110;
     CManagerListCommands& listCommands = manager.listCommands;
 
+    // The machine's adapters, as the adapter scan and the adapters' details answer them.
+    manager.conn.adapters.clear();
+    for (const AdapterName& adapter : vdtour::machineAdapters()) {
+        manager.conn.adapters.push_back(adapter.name);
+        api.descriptions[adapter.name] = adapter.description;
+    }
+
     CMainFrame frame(FrameParts{package, model, commands, busy, presenter, log, interrupt, bars, placement, {0, 0}, 1});
     frame.buildListPanes({model, api, listApi, listCommands, strings, package, log});
+    // The panes' pictures, from the program folder as the program finds them beside itself.
+    frame.networkList()->SetBackgroundFile(tour.programFile(CMainList::kBackgroundFile));
+    frame.statusView()->SetDetailImage(tour.programFile(CStatusView::kDetailFile));
     frame.LoadWindowSettings();
     frame.show();
     frame.refreshViews();
@@ -93,6 +91,7 @@ int main(int argc, char** argv) {
         int sub = 0;
         for (QAction* item : menu->actions())
             if (QMenu* submenu = item->menu()) {
+                emit submenu->aboutToShow();  // fills the adapter submenu as opening it does
                 submenu->adjustSize();
                 save(*submenu, QStringLiteral("frame_menu_%1_%2").arg(index).arg(sub++));
             }
@@ -131,6 +130,5 @@ int main(int argc, char** argv) {
     save(controls, "small_controls");
 
     frame.stopWorkers();
-    std::printf("frame_tour: pictures in %s\n", qPrintable(out));
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }

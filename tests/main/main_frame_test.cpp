@@ -318,4 +318,45 @@ TEST_F(MainFrame, TheBandCommandsFollowTheListsBandMode) {
     EXPECT_FALSE(f->action(vdmain::cmd::kBandOn)->isEnabled());
 }
 
+// Choosing an adapter from its menu deletes the rows, and with them the selection, before the
+// views are built again for that adapter.
+TEST_F(MainFrame, ChoosingAnAdapterEmptiesTheListBeforeTheViewsAreRebuilt) {
+    api_.personal = {maintest::profile("Mine", "two", 1)};
+    auto f = listFrame();
+    ASSERT_NO_FATAL_FAILURE(select(*f, 0));
+    vdmain::CListModel& rows = f->networkList()->listModel();
+    const int shown = rows.rowCount();
+    ASSERT_GT(shown, 0);
+    std::vector<int> rowsAtReset;
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { rowsAtReset.push_back(rows.rowCount()); });
+    manager_.conn.adapters = {maintest::kAdapter, "{0A0B0C0D-0000-4000-8000-00000000BEEF}"};
+    f->onCommand(vdmain::cmd::kAdapterFirst + 1);
+    ASSERT_STREQ(model_.GetAdapterId().name, "{0A0B0C0D-0000-4000-8000-00000000BEEF}");
+    EXPECT_EQ(rowsAtReset, (std::vector<int>{0, shown}));
+    EXPECT_EQ(f->selectedIndex(), -1);
+}
+
+// The end of a connect wait names the network in the status bar: linked or not.
+TEST_F(MainFrame, AConnectEndsWithTheNetworkNamedLinkedOrNot) {
+    api_.personal = {maintest::profile("Mine", "two", 1)};
+    auto f = listFrame();
+    int mine = -1;
+    for (int i = 0; i < model_.GetItemCount(); ++i)
+        if (model_.GetItem(i).profile) mine = i;
+    ASSERT_GE(mine, 0);
+    struct Case {
+        std::vector<maintest::Air> air;
+        uint32_t text;
+    };
+    const Case cases[] = {{{{0, "two"}}, 3011}, {{}, 3009}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        api_.air = c.air;
+        f->startConnect(mine, false);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(strings_.text(c.text).isEmpty());
+        EXPECT_EQ(f->messagePane()->text(), vdkit::formatText(strings_.text(c.text), QStringLiteral("Mine")));
+    }
+}
+
 }  // namespace

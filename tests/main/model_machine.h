@@ -26,22 +26,8 @@ class ModelOnMachine : public vdtest::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        // The default world with an adapter of a maker that has no vendor back-end, so the
-        // service back-end alone serves it in WZC control mode.
-        std::ifstream in(VDTEST_DEFAULT_HARDWARE);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string hardware = text.str();
-        const std::string intel = "\"vendor\": \"8086\"";
-        ASSERT_NE(hardware.find(intel), std::string::npos);
-        hardware.replace(hardware.find(intel), intel.size(), "\"vendor\": \"10ec\"");
-        const std::filesystem::path file = machine().parent_path() / (machine().filename().string() + ".json");
-        std::ofstream(file) << hardware;
-        ASSERT_EQ(vdtest::vdsim({"init", machine().string(), "--hardware", file.string()}), 0);
-        std::filesystem::remove(file);
-        for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
-            std::filesystem::copy_file(std::filesystem::path(VDTEST_PROGRAM_DIR) / library,
-                                       machine() / "system" / library);
+        // The service back-end alone serves the adapter, in WZC control mode.
+        ASSERT_NO_FATAL_FAILURE(vdtest::makeServiceOnlyMachine(machine(), VDTEST_DEFAULT_HARDWARE, VDTEST_PROGRAM_DIR));
         ASSERT_NO_FATAL_FAILURE(wzc_.start());
         ASSERT_NO_FATAL_FAILURE(maker_.start());
         vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");

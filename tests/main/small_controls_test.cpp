@@ -99,6 +99,13 @@ TEST(SecretEdit, AnEmptySecretOnlyEmptiesTheField) {
     EXPECT_FALSE(edit.IsUnchanged());
 }
 
+TEST(SecretEdit, AnEmptySecretForgetsTheStoredOne) {
+    CSecretEdit edit;
+    edit.SetSecret("stored");
+    edit.SetSecret("");
+    EXPECT_EQ(edit.GetSecret(), "");
+}
+
 class Report : public testing::Test {
 protected:
     void SetUp() override {

@@ -19,7 +19,9 @@
 
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/agent_messages.h"
+#include "app/kit/app_settings.h"
 #include "app/kit/window_bridge.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
@@ -99,6 +101,20 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
 
+    // Starts the program offscreen and leaves it running.
+    void startRunning(QProcess& p, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QString::fromStdString((program_ / "Veradyn").string()), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    fs::path logFile() const { return program_ / "Log" / "Veradyn.log"; }
+    // Waits (20 s at most) for the text in the program's log.
+    bool logged(const std::string& text) const {
+        return QTest::qWaitFor([&] { return readAll(logFile()).find(text) != std::string::npos; }, 20000);
+    }
+
     fs::path root_, machine_, program_;
     QObject target_;
     std::unique_ptr<vdkit::WindowBridge> agent_;
@@ -111,6 +127,10 @@ TEST_F(VeradynRun, FrameComesUpOnTheAdapterPaintsAndClosesCleanly) {
 
     const QImage frame(QString::fromStdString((pictures / "frame.png").string()));
     ASSERT_FALSE(frame.isNull());
+    // No profile is stored yet: the start offers the first one, with the networks in range.
+    const QImage offer(QString::fromStdString((pictures / "start-dialog-1.png").string()));
+    ASSERT_FALSE(offer.isNull());
+    EXPECT_FALSE(fs::exists(pictures / "start-dialog-2.png")) << "the offer ends when it is closed";
     EXPECT_GE(frame.width(), 400);
     // The network list pane draws the machine's networks: below its header, rows of text.
     const QImage list(QString::fromStdString((pictures / "list.png").string()));
@@ -131,6 +151,25 @@ TEST_F(VeradynRun, FrameComesUpOnTheAdapterPaintsAndClosesCleanly) {
     EXPECT_EQ(finishes_, std::vector<std::string>{kAdapter});
 }
 
+TEST_F(VeradynRun, ShowWithBit31ClearStartsInSimpleModeAndKeepsIt) {
+    platform::registry::Key key;
+    ASSERT_EQ(platform::registry::Key::create(platform::registry::Hive::CurrentUser, vdkit::kSettingsKeyPath, key), 0u);
+    ASSERT_TRUE(vdkit::CAppSettings::WriteSettingsDword("Window", "Show", 0x00000003));
+    const fs::path pictures = root_ / "pictures";
+    ASSERT_EQ(veradyn({kAdapter}, pictures), 0);
+
+    const QImage simple(QString::fromStdString((pictures / "simple.png").string()));
+    ASSERT_FALSE(simple.isNull()) << readAll(program_ / "Log" / "Veradyn.log");
+    EXPECT_FALSE(fs::exists(pictures / "frame.png"));
+    const std::string log = readAll(program_ / "Log" / "Veradyn.log");
+    EXPECT_NE(log.find("SimpleMode Window Initialize..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("ListMode Window Initialize..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Veradyn.Main Exit..."), std::string::npos) << log;
+    // Closed from simple mode: the next start is in simple mode again, with the bar and panel bits.
+    EXPECT_EQ(vdkit::CAppSettings::ReadSettingsDword("Window", "Show", 0) & 0x80000003u, 0x00000003u);
+    EXPECT_EQ(finishes_, std::vector<std::string>{kAdapter});
+}
+
 TEST_F(VeradynRun, WithoutResourcesTheProgramEndsWithoutLog) {
     fs::remove(program_ / "VdlanRes.rcc");
     EXPECT_EQ(veradyn({kAdapter}), 0);
@@ -141,14 +180,9 @@ TEST_F(VeradynRun, WithoutResourcesTheProgramEndsWithoutLog) {
 
 TEST_F(VeradynRun, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
     QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    first.setProcessEnvironment(env);
-    first.start(QString::fromStdString((program_ / "Veradyn").string()), {kAdapter});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    const fs::path log = program_ / "Log" / "Veradyn.log";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).find("ListMode Window Initialize...") != std::string::npos; },
-                                20000));
+    ASSERT_NO_FATAL_FAILURE(startRunning(first, {kAdapter}));
+    const fs::path log = logFile();
+    ASSERT_TRUE(logged("ListMode Window Initialize..."));
 
     EXPECT_EQ(veradyn({kAdapter}), 0);
     EXPECT_EQ(finishes_, std::vector<std::string>{""});
@@ -158,6 +192,26 @@ TEST_F(VeradynRun, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(text.find("Veradyn.Main Start..."), text.rfind("Veradyn.Main Start..."));
     first.kill();
     first.waitForFinished();
+}
+
+// A wake from a suspend that was never announced stops the monitoring; the agent's resume
+// message brings it back.
+TEST_F(VeradynRun, ACriticalResumeStopsTheMonitoringUntilTheAgentsResume) {
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunning(program, {kAdapter}));
+    const fs::path log = logFile();
+    EXPECT_TRUE(logged("ListMode Window Initialize..."));
+
+    EXPECT_EQ(run({VDSIM_PATH, "resume-critical"}), 0);
+    EXPECT_TRUE(logged("Suspend.(6)")) << readAll(log);
+    EXPECT_EQ(readAll(log).find("OnUserResume."), std::string::npos);
+
+    platform::ipc::SharedMapping mapping;
+    ASSERT_EQ(vdkit::openMainWindowMapping(mapping), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vdkit::postResumeToMain(mapping) == 0; }, 10000));
+    EXPECT_TRUE(logged("OnUserResume.")) << readAll(log);
+    program.kill();
+    program.waitForFinished();
 }
 
 }  // namespace

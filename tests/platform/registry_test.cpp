@@ -275,6 +275,27 @@ TEST_F(Registry, NamesAreCheckedAsTheHostChecksThem) {
     EXPECT_EQ(none.info(info), kErrorInvalidHandle);
 }
 
+// A library unloaded at the process's end calls in after the thread's own registry state has
+// gone: it gets an error, never the freed state.
+TEST_F(Registry, CallsAfterTheThreadsRegistryStateEndedAnswerAnError) {
+    make(Hive::LocalMachine, "SOFTWARE\\Late");
+    uint32_t late = kErrorSuccess;
+    std::thread([&] {
+        struct LateCaller {
+            uint32_t* result;
+            ~LateCaller() {
+                Key key;
+                *result = Key::open(Hive::LocalMachine, "SOFTWARE\\Late", Access::Read, key);
+            }
+        };
+        // Made before the registry's own state, so it ends after it.
+        thread_local LateCaller caller{&late};
+        Key key;
+        EXPECT_EQ(Key::open(Hive::LocalMachine, "SOFTWARE\\Late", Access::Read, key), kErrorSuccess);
+    }).join();
+    EXPECT_NE(late, kErrorSuccess);
+}
+
 TEST_F(Registry, ReadAccessRefusesWrites) {
     ASSERT_EQ(make(Hive::LocalMachine, kBase).setDword("CtrlCode", 1), kErrorSuccess);
     Key reader;

@@ -1,10 +1,14 @@
 // The maker's service: requests as they arrive on its control pipe, rights by the peer's uid,
 // applying profiles on the simulated air, and the agent pipe.
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -459,26 +463,48 @@ struct Seen {
     static constexpr uint32_t kMalformed = 0x80;  // not a well-formed list message
 };
 
-// Run under the viewer's uid: reads one agent message and answers the bit of each profile it
-// carries by SSID, plus the fault bits above.
-int viewerChild(const std::vector<Profile>& profiles, uint32_t mayNotSee) {
-    platform::ipc::Pipe pipe;
-    if (platform::ipc::Pipe::connect(ctl::kAgentPipe, 0, pipe)) return Seen::kMalformed;
+// What a viewer's child reads with, made before the fork: the service's threads run, and one of
+// them may hold the allocator's or the clock's lock when the test forks.
+struct ViewerRoom {
+    sockaddr_un address{};
+    std::vector<uint8_t> body = std::vector<uint8_t>(64 * 1024);
+};
+
+bool receiveAll(int fd, void* to, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(to);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::recv(fd, bytes + done, size - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Run under the viewer's uid, with system calls and plain reads of memory only: reads one agent
+// message and answers the bit of each profile it carries by SSID, plus the fault bits above.
+int viewerChild(const std::vector<Profile>& profiles, uint32_t mayNotSee, ViewerRoom& room) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&room.address), sizeof room.address) != 0)
+        return Seen::kMalformed;
     ctl::PIPE_MESSAGE header{};
-    if (pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header))) return Seen::kMalformed;
-    std::vector<uint8_t> body(header.bodySize);
-    if (header.command != ctl::kListChanged || body.size() < 4 || pipe.read(body)) return Seen::kMalformed;
+    if (!receiveAll(fd, &header, sizeof header)) return Seen::kMalformed;
+    const size_t size = header.bodySize;
+    if (header.command != ctl::kListChanged || size < 4 || size > room.body.size() ||
+        !receiveAll(fd, room.body.data(), size))
+        return Seen::kMalformed;
+    const uint8_t* body = room.body.data();
     uint32_t n = 0;
-    std::memcpy(&n, body.data(), 4);
-    if (body.size() != 4 + size_t(n) * 1080) return Seen::kMalformed;
+    std::memcpy(&n, body, 4);
+    if (size != 4 + size_t(n) * 1080) return Seen::kMalformed;
     uint32_t seen = 0;
     for (uint32_t i = 0; i < n; ++i) {
         BASICPROFILE_INFO basic{};
-        std::memcpy(&basic, body.data() + 4 + i * sizeof basic, sizeof basic);
+        std::memcpy(&basic, body + 4 + i * sizeof basic, sizeof basic);
         for (size_t k = 0; k < profiles.size(); ++k)
             if (platform::sameText(basic.ssid, profiles[k].basic.ssid)) seen |= 1u << k;
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+    const std::string_view bytes(reinterpret_cast<const char*>(body), size);
     for (size_t k = 0; k < profiles.size(); ++k) {
         const KEY_SLOT& key = profiles[k].ext.keys[0];
         if ((mayNotSee >> k & 1) && bytes.find(std::string_view(key.key, key.length)) != std::string_view::npos)
@@ -507,8 +533,14 @@ TEST_F(ServiceTest, AgentIsToldOnlyWhatItsUserMaySee) {
     const auto add = [&](size_t k, uid_t peer, uint32_t session) {
         EXPECT_EQ(send(ctl::kAddProfile, profileBody({profiles[k]}, 99), peer, session).result, 0u);
     };
+    ViewerRoom room;
+    std::filesystem::path pipe;
+    ASSERT_EQ(platform::ipc::pipePath(ctl::kAgentPipe, pipe), 0u);
+    room.address.sun_family = AF_UNIX;
+    ASSERT_LT(pipe.native().size(), sizeof room.address.sun_path);
+    std::memcpy(room.address.sun_path, pipe.c_str(), pipe.native().size());
     const auto told = [&](uid_t viewer, uint32_t mayNotSee) {
-        return vdtest::runChild([&] { return viewerChild(profiles, mayNotSee); }, viewer);
+        return vdtest::runChild([&] { return viewerChild(profiles, mayNotSee, room); }, viewer);
     };
 
     // Only another user's personal profile: a well-formed empty list.

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,12 +20,13 @@
 
 namespace vdtest {
 
-// Runs vdsim with these arguments; its exit code.
+// Runs vdsim with these arguments; its exit code. The arguments are laid out before the fork, so
+// the child only execs: another thread of the test may hold the allocator's lock at the fork.
 inline int vdsim(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(VDSIM_PATH)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     return runChild([&] {
-        std::vector<char*> argv{const_cast<char*>(VDSIM_PATH)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         ::execv(VDSIM_PATH, argv.data());
         return 97;
     });
@@ -65,5 +69,25 @@ class WzcService : public MachineService {
 public:
     WzcService() : MachineService("WZCSVC") {}
 };
+
+// Makes machine from the world in hardware with its adapter's maker changed to one without a
+// vendor back-end, so that the service back-end alone serves it, and copies the service back-end
+// and the device library of programFolder into its system folder.
+inline void makeServiceOnlyMachine(const std::filesystem::path& machine, const char* hardware,
+                                   const std::filesystem::path& programFolder) {
+    std::ifstream in(hardware);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string world = text.str();
+    const std::string intel = "\"vendor\": \"8086\"";
+    ASSERT_NE(world.find(intel), std::string::npos);
+    world.replace(world.find(intel), intel.size(), "\"vendor\": \"10ec\"");
+    const std::filesystem::path file = machine.parent_path() / (machine.filename().string() + ".json");
+    std::ofstream(file) << world;
+    ASSERT_EQ(vdsim({"init", machine.string(), "--hardware", file.string()}), 0);
+    std::filesystem::remove(file);
+    for (const char* library : {"libvdchip00.so", "libvdlandev.so"})
+        std::filesystem::copy_file(programFolder / library, machine / "system" / library);
+}
 
 }  // namespace vdtest
