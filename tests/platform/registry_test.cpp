@@ -279,10 +279,10 @@ TEST_F(Registry, NamesAreCheckedAsTheHostChecksThem) {
 // gone: it gets an error, never the freed state.
 TEST_F(Registry, CallsAfterTheThreadsRegistryStateEndedAnswerAnError) {
     make(Hive::LocalMachine, "SOFTWARE\\Late");
-    uint32_t late = kErrorSuccess;
+    HostError late = kErrorSuccess;
     std::thread([&] {
         struct LateCaller {
-            uint32_t* result;
+            HostError* result;
             ~LateCaller() {
                 Key key;
                 *result = Key::open(Hive::LocalMachine, "SOFTWARE\\Late", Access::Read, key);

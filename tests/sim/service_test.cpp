@@ -535,7 +535,7 @@ TEST_F(ServiceTest, AgentIsToldOnlyWhatItsUserMaySee) {
     };
     ViewerRoom room;
     std::filesystem::path pipe;
-    ASSERT_EQ(platform::ipc::pipePath(ctl::kAgentPipe, pipe), 0u);
+    ASSERT_EQ(platform::ipc::pipePath(ctl::kAgentPipe, pipe), platform::kErrorSuccess);
     room.address.sun_family = AF_UNIX;
     ASSERT_LT(pipe.native().size(), sizeof room.address.sun_path);
     std::memcpy(room.address.sun_path, pipe.c_str(), pipe.native().size());
