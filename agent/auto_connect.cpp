@@ -236,7 +236,7 @@ bool CChildFrame::FindProfile(uint32_t kind, std::string_view name, BASICPROFILE
     const int32_t count = int32_t(lib.GetProfileNum(0, kind));
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t status = lib.GetProfileInfo(0, kind, 0, uint32_t(i), &out);
-        if ((status == 0 || status == platform::kErrorNoMoreItems) && profileName(out) == name) {
+        if ((status == 0 || status == vdlan::hostStatus(platform::kErrorNoMoreItems)) && profileName(out) == name) {
             c_.log.Info("FindProfile%d(%s)", int(kind), text.c_str());
             return true;
         }

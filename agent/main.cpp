@@ -61,13 +61,14 @@ constexpr uint32_t kHelpFailed = 0xF107;  // "failed to launch help"
 
 uint32_t startProgram(const std::vector<std::string>& argv) {
     platform::Process process;
-    return platform::startProcess(argv, process);
+    return platform::startProcess(argv, process).code();
 }
 
 uint32_t openUserHive() {
     platform::registry::Key key;
     return platform::registry::Key::open(platform::registry::Hive::CurrentUser, "", platform::registry::Access::Read,
-                                         key);
+                                         key)
+        .code();
 }
 
 }  // namespace

@@ -48,13 +48,13 @@ void CMainFrame::ScanAdapters() {
 
 void CMainFrame::StartRunKeyAgents() {
     reg::Key run;
-    if (reg::Key::open(reg::Hive::LocalMachine, kRunKey, reg::Access::Read, run) != 0) return;
+    if (reg::Key::open(reg::Hive::LocalMachine, kRunKey, reg::Access::Read, run) != platform::kErrorSuccess) return;
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
         std::string name;
         uint32_t type = 0;
         std::vector<uint8_t> data;
-        if (run.enumValue(i, name, &type, &data) != 0) break;
+        if (run.enumValue(i, name, &type, &data) != platform::kErrorSuccess) break;
         uint32_t value = 0;
         if (type != reg::REG_DWORD || data.size() != sizeof value || name.size() >= kAdapterNameSize) continue;
         std::memcpy(&value, data.data(), sizeof value);
@@ -111,7 +111,7 @@ void CMainFrame::AddAdapter(std::string_view name) {
 bool CMainFrame::NotifierEnabled() {
     reg::Key key;
     uint32_t disabled = 0;
-    if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::Read, key) == 0)
+    if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::Read, key) == platform::kErrorSuccess)
         key.readDword("DisableNotifier", disabled);
     return disabled == 0;
 }
@@ -131,9 +131,9 @@ void CMainFrame::CreateAgent(std::string_view name) {
 
 uint32_t CMainFrame::CheckLogonUpdate() {
     reg::Key key;
-    if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::All, key) != 0) return 0;
+    if (reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::All, key) != platform::kErrorSuccess) return 0;
     uint32_t value = 0;
-    if (key.readDword("LogonUpdate", value) != 0) return 0;
+    if (key.readDword("LogonUpdate", value) != platform::kErrorSuccess) return 0;
     // A value that stays is read again at the next start, which runs the update once more.
     static_cast<void>(key.deleteValue("LogonUpdate"));
     return value;

@@ -77,14 +77,14 @@ BENCHMARK_REGISTER_F(Machine, ScanNetwork)->Arg(100)->Unit(benchmark::kMicroseco
 
 // Joined to a WPA2-PSK network: the link's queries are answered beside the list.
 BENCHMARK_DEFINE_F(Machine, ScanNetworkWhileLinked)(benchmark::State& state) {
-    const uint32_t done = sim::updateWorld([](sim::World& w) {
+    const platform::HostError done = sim::updateWorld([](sim::World& w) {
         sim::AdapterState& s = w.state.adapter(kAdapter);
         s.ssid = "Network-00";
         s.applied.auth = sim::AuthMode::Wpa2Psk;
         s.applied.encryption = sim::Encryption::Aes;
         const auto psk = sim::pskOf("harbour-passphrase", "Network-00");
         if (psk) s.applied.pmk = sim::digestOf(*psk);
-        return 0u;
+        return platform::kErrorSuccess;
     });
     if (done) state.SkipWithError("no link");
     scans(state);

@@ -24,7 +24,7 @@ public:
         }
         return module_.symbol(name);
     }
-    uint32_t load() {
+    platform::HostError load() {
         std::lock_guard guard(lock_);
         if (module_) return platform::kErrorSuccess;
         return platform::Module::load((programFolder() / kNetworkLibraryFile).string(), module_);
@@ -47,8 +47,8 @@ ModuleBinding& binding() {
 
 }  // namespace
 
-uint32_t loadNetworkLibrary() {
-    const uint32_t code = binding().load();
+platform::HostError loadNetworkLibrary() {
+    const platform::HostError code = binding().load();
     if (code == platform::kErrorSuccess) setNetworkBinding(&binding());
     return code;
 }
@@ -63,7 +63,7 @@ void freeNetworkLibrary() {
 extern "C" VDLANCMN_API uint32_t VdlanCmnStart() {
     vdlan::configureLibraryLog();
     vdlan::silentImportLog().Configure();
-    if (vdlan::loadNetworkLibrary() != platform::kErrorSuccess) {
+    if (vdlan::loadNetworkLibrary()) {
         vdlan::libraryLog().Error("1-2-1 %s load error.", vdlan::kNetworkLibraryFile);
         return 0;
     }

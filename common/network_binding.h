@@ -51,7 +51,7 @@ inline constexpr const char* kIsInvalidProfile2 = "IsInvalidProfile2";
 // An entry point of the current binding, typed. When it is missing, code holds the
 // host error (never 0) for the caller's log line.
 template <class Proc>
-Proc networkEntry(const char* name, uint32_t& code) {
+Proc networkEntry(const char* name, platform::HostError& code) {
     platform::setLastError(platform::kErrorSuccess);
     void* address = networkBinding().find(name);
     code = address ? platform::kErrorSuccess : platform::lastError();

@@ -18,7 +18,7 @@ inline constexpr const char* kNetworkLibraryFile = "libvdlannet.so";
 
 // Loads the library from the program folder and makes it the binding of
 // network_binding.h; answers 0 or the host error. Loading again while loaded does nothing.
-uint32_t loadNetworkLibrary();
+platform::HostError loadNetworkLibrary();
 void freeNetworkLibrary();
 
 }  // namespace vdlan

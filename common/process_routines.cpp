@@ -42,9 +42,9 @@ bool runTool(std::string_view program, std::span<const std::string> args, bool w
     argv.push_back((programFolder() / std::string(program)).string());
     argv.insert(argv.end(), args.begin(), args.end());
     platform::Process process;
-    const uint32_t code = platform::startProcess(argv, process);
+    const platform::HostError code = platform::startProcess(argv, process);
     if (code != platform::kErrorSuccess) {
-        libraryLog().Error("1-1-1 error.code=%x.ret=%x.", code, 0u);
+        libraryLog().Error("1-1-1 error.code=%x.ret=%x.", code.code(), 0u);
         return false;
     }
     if (wait) static_cast<void>(process.wait(platform::kInfinite));  // only its end is waited for
@@ -53,15 +53,15 @@ bool runTool(std::string_view program, std::span<const std::string> args, bool w
 
 uint32_t checkOldVersionData() {
     platform::registry::Key old;
-    const uint32_t code = platform::registry::Key::open(platform::registry::Hive::CurrentUser,
-                                                        "SOFTWARE\\KORVINE\\Veradynite\\V1.0",
-                                                        platform::registry::Access::All, old);
+    const platform::HostError code = platform::registry::Key::open(platform::registry::Hive::CurrentUser,
+                                                                   "SOFTWARE\\KORVINE\\Veradynite\\V1.0",
+                                                                   platform::registry::Access::All, old);
     if (code == platform::kErrorFileNotFound) {
         libraryLog().Info("2-53-1 Reg key(V1.0) not found.");
         return kSuccess;
     }
     if (code != platform::kErrorSuccess) {
-        libraryLog().Warn("2-53-2 Failed to Open reg key(V1.0).code=%x.", code);
+        libraryLog().Warn("2-53-2 Failed to Open reg key(V1.0).code=%x.", code.code());
         return kErrRegOpen;
     }
     libraryLog().Info("2-53-3 Found old reg data.");
@@ -78,9 +78,9 @@ uint32_t terminateAcuProcess() {
         if (entry.executable.empty() || entry.pid == ::getpid()) continue;
         if (!platform::equalNoCase(entry.executable.filename().string(), kVendorUtility)) continue;
         if (ownerOf(entry.pid) != self) continue;
-        const uint32_t code = platform::endProcess(entry.pid);
+        const platform::HostError code = platform::endProcess(entry.pid);
         if (code != platform::kErrorSuccess) {
-            libraryLog().Error("1-59-5 Failed to terminate process(%d).code=%x.ret=%x.", int(entry.pid), code,
+            libraryLog().Error("1-59-5 Failed to terminate process(%d).code=%x.ret=%x.", int(entry.pid), code.code(),
                                kErrProcessEnd);
             return kErrProcessEnd;
         }

@@ -200,10 +200,10 @@ VDLANCMN_API ERROR_CODE ConvertAllUserProfiles(uint32_t mode, uint32_t vendor) {
 }
 
 VDLANCMN_API uint32_t IsExtProfile(uint32_t, uint32_t, uint32_t mode, uint32_t vendor) {
-    uint32_t code = 0;
+    platform::HostError code;
     const auto invalid = networkEntry<IsInvalidProfile2Proc>(kIsInvalidProfile2, code);
     if (!invalid) {
-        log().Error("2-48-1 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        log().Error("2-48-1 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
         return 0;
     }
     const StoreReadScope scope;

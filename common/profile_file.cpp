@@ -28,9 +28,9 @@ struct ReadTags {
 };
 
 ERROR_CODE readFile(CVpfFile& file, const char* path, bool write, VpfBody& body, const ReadTags& tags) {
-    uint32_t code = 0;
+    platform::HostError code;
     if (file.Open(path, write, &code) != kSuccess) {
-        log().Error(tags.open, code, kErrFileOpen);
+        log().Error(tags.open, code.code(), kErrFileOpen);
         return kErrFileOpen;
     }
     if (const ERROR_CODE status = file.ReadHead(); status != kSuccess) {
@@ -96,11 +96,11 @@ ERROR_CODE exportProfiles(uint32_t count, const uint32_t* ids, const char* path,
         log().Error(status == kErrOutOfMemory ? "4-3-1 error.ret=%x." : "4-3-2 error.ret=%x.", status);
         return status;
     }
-    uint32_t code = 0;
+    platform::HostError code;
     bool created = false;
     if (const ERROR_CODE status = CVpfFile::Write(path, image, &code, &created); status != kSuccess) {
         if (created) log().Error("3-1-6 error.ret=%x.", status);
-        else log().Error("3-1-7 error.code=%x.ret=%x.", code, status);
+        else log().Error("3-1-7 error.code=%x.ret=%x.", code.code(), status);
         return status;
     }
     return kSuccess;
@@ -286,9 +286,9 @@ VDLANCMN_API ERROR_CODE SilentImportProfile(uint32_t bMark, uint32_t bSaved, con
     }
     const ERROR_CODE status = [&]() -> ERROR_CODE {
         CVpfFile file;
-        uint32_t code = 0;
+        platform::HostError code;
         if (file.Open(path, true, &code) != kSuccess) {
-            log().Error("3-5-3 error.code=%x.ret=%x.", code, kErrFileOpen);
+            log().Error("3-5-3 error.code=%x.ret=%x.", code.code(), kErrFileOpen);
             return kErrFileOpen;
         }
         if (const ERROR_CODE st = file.ReadHead(); st != kSuccess) {
@@ -314,10 +314,10 @@ VDLANCMN_API uint32_t CheckImportedFlg(const char* path, uint32_t* status) {
     uint32_t& out = status ? *status : ignored;
     out = kSuccess;
     CVpfFile file;
-    uint32_t code = 0;
+    platform::HostError code;
     if (file.Open(path, false, &code) != kSuccess) {
         out = kErrFileOpen;
-        log().Error("3-6-2 error.code=%x.ret=%x.", code, kErrFileOpen);
+        log().Error("3-6-2 error.code=%x.ret=%x.", code.code(), kErrFileOpen);
         return 0;
     }
     if (const ERROR_CODE st = file.ReadHead(); st != kSuccess) {

@@ -45,20 +45,21 @@ ERROR_CODE readPid(const Key& base, bool saved, uint32_t& id) {
     id = 0;
     if (!base) return kSuccess;
     Key key;
-    if (const uint32_t err = base.openSubKey(std::string(kAppliedKey) + "\\" + appliedSubKey(saved), Access::Read, key);
+    if (const platform::HostError err = base.openSubKey(std::string(kAppliedKey) + "\\" + appliedSubKey(saved),
+                                                        Access::Read, key);
         err != platform::kErrorSuccess) {
-        log().Info("2-26-1 failed to open applied-profile RegKey.code=%x.", err);
+        log().Info("2-26-1 failed to open applied-profile RegKey.code=%x.", err.code());
         return kSuccess;
     }
-    const uint32_t err = key.readDword(kPidValue, id);
+    const platform::HostError err = key.readDword(kPidValue, id);
     if (err == platform::kErrorFileNotFound) {
-        log().Warn("2-26-2 Applied-profile not found.code=%x.", err);
+        log().Warn("2-26-2 Applied-profile not found.code=%x.", err.code());
         id = 0;
         return kSuccess;
     }
     if (err != platform::kErrorSuccess) {
         id = 0;
-        log().Error("2-26-3 failed to get applied-profile.code=%x.ret=%x.", err, kErrAppliedId);
+        log().Error("2-26-3 failed to get applied-profile.code=%x.ret=%x.", err.code(), kErrAppliedId);
         return kErrAppliedId;
     }
     return kSuccess;
@@ -66,16 +67,17 @@ ERROR_CODE readPid(const Key& base, bool saved, uint32_t& id) {
 
 ERROR_CODE writePid(const Key& base, bool saved, uint32_t id) {
     Key applied, key;
-    if (const uint32_t err = base.createSubKey(kAppliedKey, applied); err != platform::kErrorSuccess) {
-        log().Error("2-25-1 error.code=%x.ret=%x.", err, kErrRegCreate);
+    if (const platform::HostError err = base.createSubKey(kAppliedKey, applied); err != platform::kErrorSuccess) {
+        log().Error("2-25-1 error.code=%x.ret=%x.", err.code(), kErrRegCreate);
         return kErrRegCreate;
     }
-    if (const uint32_t err = applied.createSubKey(appliedSubKey(saved), key); err != platform::kErrorSuccess) {
-        log().Error("2-25-2 error.code=%x.ret=%x.", err, kErrRegCreate);
+    if (const platform::HostError err = applied.createSubKey(appliedSubKey(saved), key);
+        err != platform::kErrorSuccess) {
+        log().Error("2-25-2 error.code=%x.ret=%x.", err.code(), kErrRegCreate);
         return kErrRegCreate;
     }
-    if (const uint32_t err = key.setDword(kPidValue, id); err != platform::kErrorSuccess) {
-        log().Error("2-25-3 error.code=%x.ret=%x.", err, kErrRegWrite);
+    if (const platform::HostError err = key.setDword(kPidValue, id); err != platform::kErrorSuccess) {
+        log().Error("2-25-3 error.code=%x.ret=%x.", err.code(), kErrRegWrite);
         return kErrRegWrite;
     }
     return kSuccess;
@@ -89,8 +91,8 @@ Hive hiveOfKind(uint32_t kind) { return kind == kKindPersonal ? Hive::CurrentUse
 
 }  // namespace
 
-uint32_t vdlan::openStoreRoot(Hive hive, bool write, Key& out) {
-    uint32_t err = Key::open(hive, kStoreRootPath, write ? Access::All : Access::Read, out);
+platform::HostError vdlan::openStoreRoot(Hive hive, bool write, Key& out) {
+    platform::HostError err = Key::open(hive, kStoreRootPath, write ? Access::All : Access::Read, out);
     if (err != platform::kErrorSuccess && write) err = Key::create(hive, kStoreRootPath, out);
     return err;
 }
@@ -106,29 +108,29 @@ ERROR_CODE CProfileRegistry::Open(uint32_t bSaved, uint32_t kind, uint32_t bWrit
     write_ = bWrite != 0;
     repair_ = write_ || bRepair != 0;
     // A store opened for reading is made when missing too, where this process may.
-    uint32_t rootErr = openStoreRoot(hive(), write_, base_);
+    platform::HostError rootErr = openStoreRoot(hive(), write_, base_);
     if (rootErr == platform::kErrorFileNotFound && !write_) rootErr = openStoreRoot(hive(), true, base_);
     if (rootErr != platform::kErrorSuccess) {
-        log().Warn("2-1-3 Failed to open reg key of prog_ver.code=%x.", rootErr);
+        log().Warn("2-1-3 Failed to open reg key of prog_ver.code=%x.", rootErr.code());
         return kErrRegOpen;
     }
     if (saved_) {
         // The work copy is made by CopyStore alone, never here.
-        if (const uint32_t err = base_.openSubKey(kSavedList, write_ ? Access::All : Access::Read, list_);
+        if (const platform::HostError err = base_.openSubKey(kSavedList, write_ ? Access::All : Access::Read, list_);
             err != platform::kErrorSuccess) {
-            log().Error("2-1-2 error.code=%x.", err);
+            log().Error("2-1-2 error.code=%x.", err.code());
             return kErrRegOpen;
         }
     } else {
         // Created only when missing: creating takes the hive's write lock.
-        uint32_t err = base_.openSubKey(kProfilesList, write_ ? Access::All : Access::Read, list_);
+        platform::HostError err = base_.openSubKey(kProfilesList, write_ ? Access::All : Access::Read, list_);
         if (err == platform::kErrorFileNotFound) {
             Key writable;
             err = base_.writable() ? base_.createSubKey(kProfilesList, list_) : openStoreRoot(hive(), true, writable);
             if (!base_.writable() && err == platform::kErrorSuccess) err = writable.createSubKey(kProfilesList, list_);
         }
         if (err != platform::kErrorSuccess) {
-            log().Error("2-1-1 error.code=%x.", err);
+            log().Error("2-1-1 error.code=%x.", err.code());
             return kErrRegOpen;
         }
     }
@@ -140,9 +142,9 @@ ERROR_CODE CProfileRegistry::OpenBase(uint32_t kind, uint32_t bWrite) {
     Close();
     kind_ = kind;
     write_ = bWrite != 0;
-    if (const uint32_t err = openStoreRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
-        if (write_) log().Error("2-2-1 error.code=%x.", err);
-        log().Warn("2-2-2 Failed to open reg key of prog_ver.code=%x.", err);
+    if (const platform::HostError err = openStoreRoot(hive(), write_, base_); err != platform::kErrorSuccess) {
+        if (write_) log().Error("2-2-1 error.code=%x.", err.code());
+        log().Warn("2-2-2 Failed to open reg key of prog_ver.code=%x.", err.code());
         return kErrRegOpen;
     }
     failed_ = 0;
@@ -153,13 +155,14 @@ ERROR_CODE CProfileRegistry::OpenOtherUser(const std::string& sid) {
     Close();
     kind_ = kKindPersonal;
     otherUser_ = true;
-    if (const uint32_t err = Key::open(Hive::Users, sid + "\\" + kStoreRootPath, Access::Read, base_);
+    if (const platform::HostError err = Key::open(Hive::Users, sid + "\\" + kStoreRootPath, Access::Read, base_);
         err != platform::kErrorSuccess) {
         log().Warn("2-3-2 This user not installed Veradynite.ret=%x.", kErrRegOpen);
         return kErrRegOpen;
     }
-    if (const uint32_t err = base_.openSubKey(kProfilesList, Access::Read, list_); err != platform::kErrorSuccess) {
-        log().Error("2-3-1 error.code=%x.", err);
+    if (const platform::HostError err = base_.openSubKey(kProfilesList, Access::Read, list_);
+        err != platform::kErrorSuccess) {
+        log().Error("2-3-1 error.code=%x.", err.code());
         return kErrRegOpen;
     }
     failed_ = 0;

@@ -60,7 +60,7 @@ inline std::string profileName(const BASICPROFILE_INFO& basic) { return std::str
 
 // The base key ...\V2.0 of a hive (also the settings' key), created when writing and
 // missing. Answers the host error.
-uint32_t openStoreRoot(platform::registry::Hive hive, bool write, platform::registry::Key& out);
+platform::HostError openStoreRoot(platform::registry::Hive hive, bool write, platform::registry::Key& out);
 
 // One read transaction of each hive for the rest of an exported call: the store objects
 // opened meanwhile read one state of the registry, and each read is cheap. Broken
@@ -128,7 +128,7 @@ public:
                                            const EAP_INFO* exts);
     [[nodiscard]] ERROR_CODE ModifyProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
     // Deletes the key last found or enumerated; answers the host error.
-    uint32_t DeleteProfile(uint32_t id);
+    [[nodiscard]] platform::HostError DeleteProfile(uint32_t id);
     // Writes both records and a stamp under the key name last found, creating the key.
     [[nodiscard]] ERROR_CODE RewriteProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
     [[nodiscard]] ERROR_CODE NextProfileId(uint32_t* id);
@@ -184,7 +184,7 @@ private:
     ProfileRead readNamed(const std::string& name, BASICPROFILE_INFO& out);
     template <class Visit>
     [[nodiscard]] ERROR_CODE forEachProfile(Visit&& visit);
-    [[nodiscard]] ERROR_CODE deleteKey(const std::string& name);
+    [[nodiscard]] platform::HostError deleteKey(const std::string& name);
 
     [[nodiscard]] ERROR_CODE followAppliedId(BASICPROFILE_INFO& record, std::vector<AppliedFollow>& later);
     [[nodiscard]] ERROR_CODE reorderAfterAppend(const std::string& newKey, platform::FileTime stamp);

@@ -13,8 +13,8 @@ ERROR_CODE CProfileRegistry::NextProfileId(uint32_t* id) {
     *id = 0;
     if (failed_) return kErrRegOpen;
     uint32_t last = 0;
-    if (const uint32_t err = list_.readDword(kIdControl, last); err != platform::kErrorSuccess) {
-        log().Warn("2-14-1 error.code=%x.", err);
+    if (const platform::HostError err = list_.readDword(kIdControl, last); err != platform::kErrorSuccess) {
+        log().Warn("2-14-1 error.code=%x.", err.code());
         last = 0;
     }
     uint32_t next = 0;
@@ -28,8 +28,8 @@ ERROR_CODE CProfileRegistry::NextProfileId(uint32_t* id) {
     } else {
         next = last != 0 ? last + 1 : firstId();
     }
-    if (const uint32_t err = list_.setDword(kIdControl, next); err != platform::kErrorSuccess) {
-        log().Error("2-14-2 error.code=%x.", err);
+    if (const platform::HostError err = list_.setDword(kIdControl, next); err != platform::kErrorSuccess) {
+        log().Error("2-14-2 error.code=%x.", err.code());
         return writeFailure(err, kErrRegWrite);
     }
     *id = next;
@@ -52,8 +52,9 @@ ERROR_CODE CProfileRegistry::RenumberProfiles(uint32_t* id) {
             const uint32_t old = basic.profileId;
             basic.profileId = candidate;
             Key key;
-            if (const uint32_t err = list_.openSubKey(currentKey_, Access::All, key); err != platform::kErrorSuccess) {
-                log().Error("2-8-3 error.code=%x.ret=%x.", err, kErrRegOpen);
+            if (const platform::HostError err = list_.openSubKey(currentKey_, Access::All, key);
+                err != platform::kErrorSuccess) {
+                log().Error("2-8-3 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
             } else {
                 uint32_t size = sizeof basic;
                 if (const ERROR_CODE st = WriteEncryptedValue(key, kBasicValue, &basic, &size); st != kSuccess)
@@ -80,7 +81,7 @@ ERROR_CODE CProfileRegistry::followAppliedId(BASICPROFILE_INFO& record, std::vec
     if (oldStore != kind_) {
         uint32_t id = 0;
         if (const ERROR_CODE st = NextProfileId(&id); id == 0) {
-            const ERROR_CODE failure = st == platform::kErrorKeyDeleted ? st : kErrRegWrite;
+            const ERROR_CODE failure = st == hostStatus(platform::kErrorKeyDeleted) ? st : kErrRegWrite;
             log().Error("2-38-1 error.ret=%x.", failure);
             return failure;
         }

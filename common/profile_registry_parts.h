@@ -25,7 +25,9 @@ uint32_t keyNumber(std::string_view name);
 // Stored texts are ended inside their fields, whatever the value held.
 void endTexts(BASICPROFILE_INFO& basic);
 // The key is gone: deleted or never there.
-inline bool gone(uint32_t err) { return err == platform::kErrorKeyDeleted || err == platform::kErrorFileNotFound; }
+inline bool gone(platform::HostError err) {
+    return err == platform::kErrorKeyDeleted || err == platform::kErrorFileNotFound;
+}
 
 // Applied ids: Pid under Applied\AppliedProfile or Applied\SaveAppliedProfile of a base key.
 [[nodiscard]] ERROR_CODE readPid(const platform::registry::Key& base, bool saved, uint32_t& id);
@@ -33,8 +35,8 @@ inline bool gone(uint32_t err) { return err == platform::kErrorKeyDeleted || err
 
 // The status of a failed registry write: a key deleted by another process comes back as
 // the host error itself, so that the writer can open the store again and retry.
-[[nodiscard]] inline ERROR_CODE writeFailure(uint32_t err, ERROR_CODE status) {
-    return err == platform::kErrorKeyDeleted ? err : status;
+[[nodiscard]] inline ERROR_CODE writeFailure(platform::HostError err, ERROR_CODE status) {
+    return err == platform::kErrorKeyDeleted ? hostStatus(err) : status;
 }
 
 // Which write of a profile failed.

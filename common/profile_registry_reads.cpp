@@ -13,11 +13,12 @@ using platform::registry::Key;
 
 // A store opened for reading with repair deletes a broken profile through a writable
 // handle of its list, where this process may write the hive.
-ERROR_CODE CProfileRegistry::deleteKey(const std::string& name) {
+platform::HostError CProfileRegistry::deleteKey(const std::string& name) {
     if (list_.writable()) return list_.deleteTree(name);
     if (!repair_ || otherUser_) return platform::kErrorAccessDenied;
     Key writable;
-    if (const uint32_t err = Key::open(hive(), std::string(kStoreRootPath) + "\\" + listName(), Access::All, writable);
+    if (const platform::HostError err = Key::open(hive(), std::string(kStoreRootPath) + "\\" + listName(), Access::All,
+                                                  writable);
         err != platform::kErrorSuccess)
         return err;
     return writable.deleteTree(name);
@@ -35,9 +36,9 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
     std::string handled;  // names only grow, so every key is decided once
     for (uint32_t position = 0;;) {
         std::string name;
-        if (const uint32_t err = list_.enumSubKey(position, name); err != platform::kErrorSuccess) {
+        if (const platform::HostError err = list_.enumSubKey(position, name); err != platform::kErrorSuccess) {
             if (err != platform::kErrorNoMoreItems) {
-                log().Error("2-4-1 error.code=%x.ret=%x.", err, kErrRegOpen);
+                log().Error("2-4-1 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
                 status = kErrRegOpen;
                 cut = true;
             }
@@ -50,9 +51,9 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         handled = name;
         currentKey_ = name;
         Key key;
-        if (const uint32_t err = list_.openSubKey(name, Access::Read, key); err != platform::kErrorSuccess) {
+        if (const platform::HostError err = list_.openSubKey(name, Access::Read, key); err != platform::kErrorSuccess) {
             if (gone(err)) continue;  // deleted meanwhile: the next key moved up
-            log().Error("2-4-1 error.code=%x.ret=%x.", err, kErrRegOpen);
+            log().Error("2-4-1 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
             status = kErrRegOpen;
             cut = true;
             break;
@@ -79,9 +80,9 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
         const ERROR_CODE reason = record.ok() ? stamp.status : record.status;
         endTexts(basic);
         const std::string shown = record.ok() ? profileName(basic) : std::string();
-        if (const uint32_t err = deleteKey(name); err != platform::kErrorSuccess) {
+        if (const platform::HostError err = deleteKey(name); err != platform::kErrorSuccess) {
             // Skipped, not counted, and not examined again.
-            log().Error("2-4-2 failed to delete error-profile(%s).code=%x.ret=%x.", shown.c_str(), err,
+            log().Error("2-4-2 failed to delete error-profile(%s).code=%x.ret=%x.", shown.c_str(), err.code(),
                         kErrBrokenDelete);
             lastKey_ = name;
             ++position;
@@ -97,8 +98,9 @@ ERROR_CODE CProfileRegistry::CountProfiles(uint32_t* count) {
 CProfileRegistry::ProfileRead CProfileRegistry::readAt(uint32_t position, BASICPROFILE_INFO& out) {
     ProfileRead result;
     std::string name;
-    if (const uint32_t err = list_.enumSubKey(position, name); err != platform::kErrorSuccess) {
-        log().Info("2-5-2 Profile(index=%d) is not found.code=%x.ret=%x.", int(position), err, kErrProfileNotFound);
+    if (const platform::HostError err = list_.enumSubKey(position, name); err != platform::kErrorSuccess) {
+        log().Info("2-5-2 Profile(index=%d) is not found.code=%x.ret=%x.", int(position), err.code(),
+                   kErrProfileNotFound);
         if (err == platform::kErrorNoMoreItems) {
             result.status = kErrProfileNotFound;
             result.end = true;
@@ -114,8 +116,8 @@ CProfileRegistry::ProfileRead CProfileRegistry::readNamed(const std::string& nam
     ProfileRead result;
     currentKey_ = name;
     Key key;
-    if (const uint32_t err = list_.openSubKey(name, Access::Read, key); err != platform::kErrorSuccess) {
-        log().Error("2-5-5 error.code=%x.ret=%x.", err, kErrRegOpen);
+    if (const platform::HostError err = list_.openSubKey(name, Access::Read, key); err != platform::kErrorSuccess) {
+        log().Error("2-5-5 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
         result.status = kErrRegOpen;
         result.vanished = gone(err);
         return result;
@@ -158,7 +160,7 @@ ERROR_CODE CProfileRegistry::forEachProfile(Visit&& visit) {
     std::string handled;  // names only grow, so every key is visited once
     for (uint32_t position = 0;;) {
         std::string name;
-        if (const uint32_t err = list_.enumSubKey(position, name); err != platform::kErrorSuccess)
+        if (const platform::HostError err = list_.enumSubKey(position, name); err != platform::kErrorSuccess)
             return err == platform::kErrorNoMoreItems ? kErrProfileNotFound : kErrRegOpen;
         if (!handled.empty() && platform::compareNoCase(name, handled) <= 0) {
             ++position;  // a key met before, moved down by a change behind us
@@ -240,8 +242,9 @@ ERROR_CODE CProfileRegistry::ReadExtInfo(uint32_t id, EAP_INFO* out, uint32_t* s
     if (!out) return kErrBadArgument;
     if (id == 0 || failed_ || !FindProfileById(id)) return kErrSecurityRecord;
     Key key;
-    if (const uint32_t err = list_.openSubKey(currentKey_, Access::Read, key); err != platform::kErrorSuccess) {
-        log().Error("2-6-3 error.code=%x.ret=%x.", err, kErrSecurityRecord);
+    if (const platform::HostError err = list_.openSubKey(currentKey_, Access::Read, key);
+        err != platform::kErrorSuccess) {
+        log().Error("2-6-3 error.code=%x.ret=%x.", err.code(), kErrSecurityRecord);
         return kErrSecurityRecord;
     }
     if (const Outcome stamp = checkStamp(key); !stamp.ok()) {

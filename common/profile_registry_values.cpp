@@ -18,7 +18,7 @@ using Fault = CProfileRegistry::Fault;
 // The stored bytes of a value; the fault says whether a failure proves the value broken.
 CProfileRegistry::Outcome readStored(const Key& key, const char* name, std::vector<uint8_t>& stored) {
     uint32_t type = 0;
-    if (const uint32_t err = key.readValue(name, type, stored); err != platform::kErrorSuccess) {
+    if (const platform::HostError err = key.readValue(name, type, stored); err != platform::kErrorSuccess) {
         if (err == platform::kErrorFileNotFound || err == platform::kErrorKeyDeleted) {
             log().Error("2-44-5 error.ret=%x.", kErrRegRead);
             return {kErrRegRead, err == platform::kErrorFileNotFound ? Fault::Damage : Fault::Gone};
@@ -27,7 +27,7 @@ CProfileRegistry::Outcome readStored(const Key& key, const char* name, std::vect
             log().Error("2-44-1 Failed to alloc memory.ret=%x.", kErrOutOfMemory);
             return {kErrOutOfMemory, Fault::Unavailable};
         }
-        log().Error("2-44-2 Failed to query encrypted data.code=%x.ret=%x.", err, kErrRegRead);
+        log().Error("2-44-2 Failed to query encrypted data.code=%x.ret=%x.", err.code(), kErrRegRead);
         return {kErrRegRead, Fault::Unavailable};
     }
     return {};
@@ -117,22 +117,22 @@ ERROR_CODE CProfileRegistry::WriteEncryptedValue(const Key& key, const char* nam
         else log().Error("2-45-3 data encrypt error.ret=%x.", st);
         return st;
     }
-    if (const uint32_t err = key.setValue(name, platform::registry::REG_BINARY, sealed);
+    if (const platform::HostError err = key.setValue(name, platform::registry::REG_BINARY, sealed);
         err != platform::kErrorSuccess) {
-        log().Error("2-45-4 write encrypt data(%s) error.code=%x.ret=%x.", name, err, kErrRegWrite);
+        log().Error("2-45-4 write encrypt data(%s) error.code=%x.ret=%x.", name, err.code(), kErrRegWrite);
         return writeFailure(err, kErrRegWrite);
     }
     return kSuccess;
 }
 
 ERROR_CODE CProfileRegistry::WriteFootPrint(const Key& key) {
-    if (const uint32_t err = key.flush(); err != platform::kErrorSuccess)
-        log().Error("2-46-0 Failed to flush for set footprint.code=%x.", err);
+    if (const platform::HostError err = key.flush(); err != platform::kErrorSuccess)
+        log().Error("2-46-0 Failed to flush for set footprint.code=%x.", err.code());
     platform::clock().sleep(kFootPrintWaitMs);
     platform::FileTime keyTime{};
-    if (const uint32_t err = key.lastWriteTime(keyTime); err != platform::kErrorSuccess) {
+    if (const platform::HostError err = key.lastWriteTime(keyTime); err != platform::kErrorSuccess) {
         const ERROR_CODE st = writeFailure(err, kErrRegRead);
-        log().Error("2-46-1 time-stamp query error.code=%x.ret=%x.", err, st);
+        log().Error("2-46-1 time-stamp query error.code=%x.ret=%x.", err.code(), st);
         return st;
     }
     return writeStamp(key, keyTime);
@@ -155,8 +155,8 @@ ERROR_CODE vdlan::store::writeStamp(const Key& key, platform::FileTime stamp) {
 
 CProfileRegistry::Outcome CProfileRegistry::checkStamp(const Key& key) const {
     platform::FileTime keyTime{};
-    if (const uint32_t err = key.lastWriteTime(keyTime); err != platform::kErrorSuccess) {
-        log().Error("2-47-1 time-stamp query error.code=%x.ret=%x.", err, kErrRegRead);
+    if (const platform::HostError err = key.lastWriteTime(keyTime); err != platform::kErrorSuccess) {
+        log().Error("2-47-1 time-stamp query error.code=%x.ret=%x.", err.code(), kErrRegRead);
         return {kErrRegRead, err == platform::kErrorKeyDeleted ? Fault::Gone : Fault::Unavailable};
     }
     platform::FileTime stamp{};

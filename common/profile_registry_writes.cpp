@@ -20,8 +20,8 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
     std::vector<platform::FileTime> stamps(count);
     for (platform::FileTime& stamp : stamps) stamp = takeStamp();
     Transaction transaction(hive());
-    if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) {
-        log().Error("2-7-8 error.code=%x.ret=%x.", err, kErrRegWrite);
+    if (const platform::HostError err = transaction.status(); err != platform::kErrorSuccess) {
+        log().Error("2-7-8 error.code=%x.ret=%x.", err.code(), kErrRegWrite);
         return kErrRegWrite;
     }
     // The caller's records change only once the write is committed.
@@ -32,7 +32,7 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
     if (bAppend) {
         uint32_t id = 0;
         if (const ERROR_CODE st = NextProfileId(&id); id == 0)
-            return st == platform::kErrorKeyDeleted ? st : kErrRegOpen;
+            return st == hostStatus(platform::kErrorKeyDeleted) ? st : kErrRegOpen;
         records[0].profileId = id;
         if (const ERROR_CODE st = CountProfiles(&before); st != kSuccess) {
             log().Error("2-7-1 error.ret=%x.", st);
@@ -47,9 +47,9 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
         std::string name;
         for (uint32_t i = 0; list_.enumSubKey(i, name) == platform::kErrorSuccess; ++i) names.push_back(name);
         for (const std::string& old : names) {
-            if (const uint32_t err = list_.deleteTree(old); err != platform::kErrorSuccess) {
+            if (const platform::HostError err = list_.deleteTree(old); err != platform::kErrorSuccess) {
                 const ERROR_CODE st = writeFailure(err, kErrRegWrite);
-                log().Error("2-7-8 error.code=%x.ret=%x.", err, st);
+                log().Error("2-7-8 error.code=%x.ret=%x.", err.code(), st);
                 return st;
             }
         }
@@ -63,9 +63,9 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
         }
         name = keyName(firstKey + i);
         Key key;
-        if (const uint32_t err = list_.createSubKey(name, key); err != platform::kErrorSuccess) {
+        if (const platform::HostError err = list_.createSubKey(name, key); err != platform::kErrorSuccess) {
             const ERROR_CODE st = writeFailure(err, kErrRegCreate);
-            log().Error("2-7-3 error.code=%x.ret=%x.", err, st);
+            log().Error("2-7-3 error.code=%x.ret=%x.", err.code(), st);
             return st;
         }
         if (const Written written = writeRecords(key, record, exts[i], stamps[i]); written.status != kSuccess) {
@@ -91,8 +91,8 @@ ERROR_CODE CProfileRegistry::WriteProfiles(uint32_t count, uint32_t bAppend, BAS
             return st;
         }
     }
-    if (const uint32_t err = transaction.commit(); err != platform::kErrorSuccess) {
-        log().Error("2-7-9 error.code=%x.ret=%x.", err, kErrRegWrite);
+    if (const platform::HostError err = transaction.commit(); err != platform::kErrorSuccess) {
+        log().Error("2-7-9 error.code=%x.ret=%x.", err.code(), kErrRegWrite);
         return kErrRegWrite;
     }
     for (uint32_t i = 0; i < count; ++i) basics[i].profileId = records[i].profileId;
@@ -116,10 +116,10 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey, platf
     std::vector<std::string> names;
     std::string name;
     for (uint32_t i = 0;; ++i) {
-        const uint32_t err = list_.enumSubKey(i, name);
+        const platform::HostError err = list_.enumSubKey(i, name);
         if (err == platform::kErrorNoMoreItems) break;
         if (err != platform::kErrorSuccess) {
-            log().Error("2-41-5 error.code=%x.ret=%x.", err, kErrRegRead);
+            log().Error("2-41-5 error.code=%x.ret=%x.", err.code(), kErrRegRead);
             return kErrRegRead;
         }
         names.push_back(name);
@@ -128,7 +128,7 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey, platf
     for (size_t i = 0; i < names.size(); ++i)
         if (platform::compareNoCase(names[i], newKey) == 0) last = i;
     if (last == names.size()) {
-        log().Error("2-41-1 error.code=%x.ret=%x.", platform::kErrorFileNotFound, kErrRegOpen);
+        log().Error("2-41-1 error.code=%x.ret=%x.", platform::kErrorFileNotFound.code(), kErrRegOpen);
         return kErrRegOpen;
     }
     // The records of one key, read whole; firstPoint tags its open, then its stamp and
@@ -136,8 +136,9 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey, platf
     const auto read = [&](const std::string& keyName, BASICPROFILE_INFO& basic, EAP_INFO& ext,
                           int firstPoint) -> ERROR_CODE {
         Key key;
-        if (const uint32_t err = list_.openSubKey(keyName, Access::Read, key); err != platform::kErrorSuccess) {
-            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
+        if (const platform::HostError err = list_.openSubKey(keyName, Access::Read, key);
+            err != platform::kErrorSuccess) {
+            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err.code(), kErrRegOpen);
             return kErrRegOpen;
         }
         Outcome got = checkStamp(key);
@@ -154,8 +155,9 @@ ERROR_CODE CProfileRegistry::reorderAfterAppend(const std::string& newKey, platf
     const auto write = [&](const std::string& keyName, const BASICPROFILE_INFO& basic, const EAP_INFO& ext,
                            int firstPoint) -> ERROR_CODE {
         Key key;
-        if (const uint32_t err = list_.openSubKey(keyName, Access::All, key); err != platform::kErrorSuccess) {
-            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err, kErrRegOpen);
+        if (const platform::HostError err = list_.openSubKey(keyName, Access::All, key);
+            err != platform::kErrorSuccess) {
+            log().Error("2-41-%d error.code=%x.ret=%x.", firstPoint, err.code(), kErrRegOpen);
             return kErrRegOpen;
         }
         const Written written = writeRecords(key, basic, ext, stamp);
@@ -184,8 +186,8 @@ ERROR_CODE CProfileRegistry::ModifyProfile(const BASICPROFILE_INFO* basic, const
     if (failed_ || !write_ || otherUser_) return kErrRegOpen;
     const platform::FileTime stamp = takeStamp();
     Transaction transaction(hive());
-    if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) {
-        log().Error("2-32-5 error.code=%x.ret=%x.", err, kErrRegOpen);
+    if (const platform::HostError err = transaction.status(); err != platform::kErrorSuccess) {
+        log().Error("2-32-5 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
         return kErrRegOpen;
     }
     if (!FindProfileById(basic->profileId)) {
@@ -193,8 +195,9 @@ ERROR_CODE CProfileRegistry::ModifyProfile(const BASICPROFILE_INFO* basic, const
         return kErrProfileNotFound;
     }
     Key key;
-    if (const uint32_t err = list_.openSubKey(currentKey_, Access::All, key); err != platform::kErrorSuccess) {
-        log().Error("2-32-5 error.code=%x.ret=%x.", err, kErrRegOpen);
+    if (const platform::HostError err = list_.openSubKey(currentKey_, Access::All, key);
+        err != platform::kErrorSuccess) {
+        log().Error("2-32-5 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
         return kErrRegOpen;
     }
     const Written written = writeRecords(key, *basic, *ext, stamp);
@@ -204,14 +207,14 @@ ERROR_CODE CProfileRegistry::ModifyProfile(const BASICPROFILE_INFO* basic, const
         else if (written.step == Step::stamp) log().Error("2-32-2 ret=%x.", written.status);
         return written.status;
     }
-    if (const uint32_t err = transaction.commit(); err != platform::kErrorSuccess) {
-        log().Error("2-32-5 error.code=%x.ret=%x.", err, kErrRegWrite);
+    if (const platform::HostError err = transaction.commit(); err != platform::kErrorSuccess) {
+        log().Error("2-32-5 error.code=%x.ret=%x.", err.code(), kErrRegWrite);
         return kErrRegWrite;
     }
     return kSuccess;
 }
 
-uint32_t CProfileRegistry::DeleteProfile(uint32_t id) {
+platform::HostError CProfileRegistry::DeleteProfile(uint32_t id) {
     if (failed_) return platform::kErrorInvalidHandle;
     if (currentKey_.empty() && !FindProfileById(id)) return platform::kErrorFileNotFound;
     return deleteKey(currentKey_);
@@ -222,9 +225,9 @@ ERROR_CODE CProfileRegistry::RewriteProfile(const BASICPROFILE_INFO* basic, cons
     if (failed_ || !write_ || otherUser_ || currentKey_.empty()) return kErrRegOpen;
     const platform::FileTime stamp = takeStamp();
     Transaction transaction(hive());
-    if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) return kErrRegWrite;
+    if (const platform::HostError err = transaction.status(); err != platform::kErrorSuccess) return kErrRegWrite;
     Key key;
-    if (const uint32_t err = list_.createSubKey(currentKey_, key); err != platform::kErrorSuccess)
+    if (const platform::HostError err = list_.createSubKey(currentKey_, key); err != platform::kErrorSuccess)
         return writeFailure(err, kErrRegCreate);
     if (const Written written = writeRecords(key, *basic, *ext, stamp); written.status != kSuccess)
         return written.status;

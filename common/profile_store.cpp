@@ -73,7 +73,8 @@ ERROR_CODE writeStore(uint32_t bSaved, uint32_t count, uint32_t bAdd, uint32_t k
     if (store.Open(bSaved, kind, 1) != kSuccess) return kErrRegOpen;
     ERROR_CODE status = store.WriteProfiles(count, bAdd, basics, exts);
     const std::string first = count != 0 && basics ? profileName(basics[0]) : std::string();
-    for (uint32_t tries = 1; retry && status == platform::kErrorKeyDeleted && tries < kWriteTries; ++tries) {
+    for (uint32_t tries = 1; retry && status == hostStatus(platform::kErrorKeyDeleted) && tries < kWriteTries;
+         ++tries) {
         log().Warn("1-8-1 set profileinfo(%s) error.ret=%x.retry to set profile.", first.c_str(), status);
         platform::clock().sleep(kWritePauseMs);
         if (store.Open(bSaved, kind, 1) != kSuccess) return kErrRegOpen;
@@ -112,10 +113,10 @@ ERROR_CODE handToBackEnd(uint32_t kind, BASICPROFILE_INFO* basics, EAP_INFO* ext
         }
         position = shared + written - 1;
     }
-    uint32_t code = 0;
+    platform::HostError code;
     ERROR_CODE answer = kErrMissingFunction;
     if (const auto add = networkEntry<AddProfileProc>(kAddProfile, code); !add) {
-        log().Error("1-8-4 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        log().Error("1-8-4 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
     } else {
         answer = add(position, basics, exts);
         if (answer == kSuccess || answer == kErrCannotCarry) return answer;
@@ -235,10 +236,11 @@ ERROR_CODE GetAppliedProfile(BASICPROFILE_INFO* out) {
     ERROR_CODE st = openStore(store, 0, personal ? kKindPersonal : kKindShared);
     if (st == kSuccess) st = store.ReadProfile(id, 0, &basic, nullptr);
     if (st != kSuccess) {
-        const uint32_t code = platform::lastError();
+        const platform::HostError code = platform::lastError();
         if (personal && st == kErrProfileNotFound)
             log().Warn("1-25-1 AppliedProfile(%d) is not found.ret=%x.", int(id), st);
-        else if (personal) log().Error("1-25-2 Failed to get AppliedProfile(%d).code=%x.ret=%x.", int(id), code, st);
+        else if (personal)
+            log().Error("1-25-2 Failed to get AppliedProfile(%d).code=%x.ret=%x.", int(id), code.code(), st);
         else if (st == kErrProfileNotFound) log().Warn("1-25-3 AppliedProfile(%d) not found.ret=%x.", int(id), st);
         else log().Error("1-25-4 AppliedProfile(%d) not found.ret=%x.", int(id), st);
         return kErrProfileNotFound;
@@ -342,22 +344,22 @@ ERROR_CODE DeleteVeradynProfile(uint32_t bSaved, uint32_t id) {
         return st;
     }
     const std::string name = profileName(basic);
-    if (const uint32_t err = store.DeleteProfile(id); err == platform::kErrorFileNotFound) {
+    if (const platform::HostError err = store.DeleteProfile(id); err == platform::kErrorFileNotFound) {
         log().Warn("1-9-3 Not found deleting profile(%x).but ret=0.", id);
         return kSuccess;
     } else if (err != platform::kErrorSuccess) {
-        log().Error("1-9-4 Failed to delete profile in reg.ret=%x.", err);
-        return err;
+        log().Error("1-9-4 Failed to delete profile in reg.ret=%x.", err.code());
+        return hostStatus(err);
     }
     // A marked personal profile was never given to the back-end.
     if (bSaved == 0 && !shared && (basic.modeChkFlags & kChkDuplicateMarks) != 0) {
         log().Warn("duplicated my profile is removed.");
         return kSuccess;
     }
-    uint32_t code = 0;
+    platform::HostError code;
     ERROR_CODE answer = kErrMissingFunction;
     if (const auto remove = networkEntry<ProfilePairProc>(kRemoveProfile, code); !remove) {
-        log().Error("1-9-5 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        log().Error("1-9-5 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
     } else {
         answer = remove(&basic, &ext.ext);
         if (answer != kSuccess && answer != kErrCannotCarry)
@@ -395,9 +397,9 @@ ERROR_CODE DeleteProfile2(uint32_t bSaved, uint32_t id) {
         return st;
     }
     log().Warn("1-47-1 Start Deleting profile(%s) in delete profile.", profileName(basic).c_str());
-    if (const uint32_t err = store.DeleteProfile(id); err != platform::kErrorSuccess) {
-        log().Error("1-47-2 error.ret=%x.", err);
-        return err;
+    if (const platform::HostError err = store.DeleteProfile(id); err != platform::kErrorSuccess) {
+        log().Error("1-47-2 error.ret=%x.", err.code());
+        return hostStatus(err);
     }
     if (!inMachineStore(id)) return kSuccess;
     static constexpr MarkTexts kSsid{"1-47-3 Failed to get user_profile for duplicate check.",
@@ -473,10 +475,10 @@ ERROR_CODE UpdateAllData() {
         }
     }
     if (!committed) return status;
-    uint32_t code = 0;
+    platform::HostError code;
     const auto write = networkEntry<WriteProfileProc>(kWriteProfile, code);
     if (!write) {
-        log().Error("1-31-2 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        log().Error("1-31-2 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
         return status != kSuccess ? status : kErrMissingFunction;
     }
     if (const ERROR_CODE answer = write(); answer != kSuccess) {
@@ -517,11 +519,11 @@ ERROR_CODE SetAppliedProfile(uint32_t bReactivate, BASICPROFILE_INFO* basic, uin
     if (!bActivate) return kSuccess;
     WipedExt ext;
     if (const ERROR_CODE st = GetProfileEapInfo(0, basic->profileId, &ext.ext); st != kSuccess) return st;
-    uint32_t code = 0;
+    platform::HostError code;
     const auto activate = networkEntry<ProfilePairProc>(bReactivate ? kReActiveProfile : kActiveProfile, code);
     if (!activate) {
-        if (bReactivate) log().Error("1-26-5 error.code=%x.ret=%x.", code, kErrMissingFunction);
-        else log().Error("1-26-3 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        if (bReactivate) log().Error("1-26-5 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
+        else log().Error("1-26-3 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
         return kErrMissingFunction;
     }
     const ERROR_CODE answer = activate(basic, &ext.ext);

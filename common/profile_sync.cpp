@@ -11,7 +11,7 @@ CProfileSync::CProfileSync() : mutex_(&vdlan::profileMutex()) {}
 
 CProfileSync::~CProfileSync() {
     if (mutex_->release() != platform::kErrorSuccess)
-        libraryLog().Error("ProfileSync ReleaseFail[0x%x]", platform::lastError());
+        libraryLog().Error("ProfileSync ReleaseFail[0x%x]", platform::lastError().code());
     else libraryLog().Debug("ProfileSync Released");
 }
 
@@ -23,7 +23,7 @@ int CProfileSync::Lock(unsigned long milliseconds) {
     case platform::WaitResult::Timeout: libraryLog().Error("ProfileSync LockTimeout"); return 0;
     case platform::WaitResult::Abandoned: libraryLog().Error("ProfileSync LockAbandoned"); return 0;
     case platform::WaitResult::Failed:
-        libraryLog().Error("ProfileSync LockFail[0x%x]", platform::lastError());
+        libraryLog().Error("ProfileSync LockFail[0x%x]", platform::lastError().code());
         return 0;
     }
     return 0;

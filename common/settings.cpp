@@ -39,8 +39,8 @@ ERROR_CODE readMachineMode(uint32_t& mode) {
         log().Error("1-41-1 Failed to initialize class.ret=%x.", kErrRegOpen);
         return kErrRegOpen;
     }
-    if (const uint32_t code = base.readDword("CtrlCode", mode); code != platform::kErrorSuccess) {
-        log().Error("6-4-1 Failed to get control mode.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = base.readDword("CtrlCode", mode); code != platform::kErrorSuccess) {
+        log().Error("6-4-1 Failed to get control mode.code=%x.ret=%x.", code.code(), kErrRegRead);
         log().Error("1-41-2 error.ret=%x.", kErrRegRead);
         return kErrRegRead;
     }
@@ -93,8 +93,8 @@ bool isKeyName(const char* name) { return name && *name && !std::strchr(name, '\
 ERROR_CODE createMachineKey(const char* name, const char* failure, Key& out) {
     Key base;
     if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
-    if (const uint32_t code = base.createSubKey(name, out); code != platform::kErrorSuccess) {
-        log().Error(failure, code, kErrRegOpen);
+    if (const platform::HostError code = base.createSubKey(name, out); code != platform::kErrorSuccess) {
+        log().Error(failure, code.code(), kErrRegOpen);
         return kErrRegOpen;
     }
     return kSuccess;
@@ -108,8 +108,8 @@ ERROR_CODE writeMachineMode(uint32_t mode) {
         log().Error("1-42-1 error.ret=%x.", kErrRegOpen);
         return kErrRegOpen;
     }
-    if (const uint32_t code = base.setDword("CtrlCode", mode); code != platform::kErrorSuccess) {
-        log().Error("6-6-1 Failed to set ctrlmode.code=%x.ret=%x.", code, kErrRegWrite);
+    if (const platform::HostError code = base.setDword("CtrlCode", mode); code != platform::kErrorSuccess) {
+        log().Error("6-6-1 Failed to set ctrlmode.code=%x.ret=%x.", code.code(), kErrRegWrite);
         log().Error("1-42-1 error.ret=%x.", kErrRegWrite);
         return kErrRegWrite;
     }
@@ -131,7 +131,7 @@ ERROR_CODE takeUserMode(uint32_t& mode) {
     } else {
         log().Info("6-7-2 Successed to get ctrlmode(%x).", machine);
     }
-    const uint32_t code = base.readDword("CtrlCode", mode);
+    const platform::HostError code = base.readDword("CtrlCode", mode);
     if (code == platform::kErrorSuccess) {
         log().Info("6-7-4 Successed to get user ctrlmode(%x).", mode);
     } else if (code == platform::kErrorFileNotFound) {
@@ -140,11 +140,11 @@ ERROR_CODE takeUserMode(uint32_t& mode) {
         log().Info("CheckConvert returned code(%x).", converted);
         mode = machine;
     } else {
-        log().Error("6-7-3 Failed to get user ctrlmode.code=%x.", code);
+        log().Error("6-7-3 Failed to get user ctrlmode.code=%x.", code.code());
         status = kErrRegRead;
     }
-    if (const uint32_t written = base.setDword("CtrlCode", machine); written != platform::kErrorSuccess)
-        log().Error("6-7-5 Failed to set user ctrlmode in getting user ctrlmode.code=%x.", written);
+    if (const platform::HostError written = base.setDword("CtrlCode", machine); written != platform::kErrorSuccess)
+        log().Error("6-7-5 Failed to set user ctrlmode in getting user ctrlmode.code=%x.", written.code());
     if (status != kSuccess) log().Error("1-43-2 error.ret=%x.", status);
     return status;
 }
@@ -156,8 +156,8 @@ ERROR_CODE writeUserMode(uint32_t mode) {
         log().Error("1-44-1 Failed to initialize class.ret=%x.", kErrRegOpen);
         return kErrRegOpen;
     }
-    if (const uint32_t code = base.setDword("CtrlCode", mode); code != platform::kErrorSuccess) {
-        log().Error("6-8-1 Failed to set user ctrlmode.code=%x.ret=%x.", code, kErrRegWrite);
+    if (const platform::HostError code = base.setDword("CtrlCode", mode); code != platform::kErrorSuccess) {
+        log().Error("6-8-1 Failed to set user ctrlmode.code=%x.ret=%x.", code.code(), kErrRegWrite);
         log().Error("1-44-3 error.ret=%x.", kErrRegWrite);
         return kErrRegWrite;
     }
@@ -191,10 +191,11 @@ ERROR_CODE readCiscoOptions(CCX_OPTION& out) {
     Key base;
     if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
     Key ccx;
-    if (const uint32_t code = base.openSubKey("CiscoOption", Access::All, ccx); code != platform::kErrorSuccess) {
+    if (const platform::HostError code = base.openSubKey("CiscoOption", Access::All, ccx);
+        code != platform::kErrorSuccess) {
         if (code == platform::kErrorFileNotFound)
-            log().Info("6-3-1 CCX key not found.code=%x.ret=%x.", code, kErrRegAbsent);
-        else log().Error("6-3-1 Failed to open CCX key.code=%x.ret=%x.", code, kErrRegAbsent);
+            log().Info("6-3-1 CCX key not found.code=%x.ret=%x.", code.code(), kErrRegAbsent);
+        else log().Error("6-3-1 Failed to open CCX key.code=%x.ret=%x.", code.code(), kErrRegAbsent);
         return kErrRegAbsent;
     }
     struct Field {
@@ -208,8 +209,8 @@ ERROR_CODE readCiscoOptions(CCX_OPTION& out) {
         {"EnableMixedCell", &out.EnableMixedCell, "6-3-4 Failed to get CCX mixedcell status.code=%x.ret=%x."},
     };
     for (const Field& field : fields) {
-        if (const uint32_t code = ccx.readDword(field.name, *field.value); code != platform::kErrorSuccess) {
-            log().Error(field.failure, code, kErrRegRead);
+        if (const platform::HostError code = ccx.readDword(field.name, *field.value); code != platform::kErrorSuccess) {
+            log().Error(field.failure, code.code(), kErrRegRead);
             return kErrRegRead;
         }
     }
@@ -226,8 +227,8 @@ ERROR_CODE storeCiscoOptions(const CCX_OPTION& option) {
                                                        {"EnableMixedCell", option.EnableMixedCell}};
     int point = 2;
     for (const auto& [name, value] : values) {
-        if (const uint32_t code = ccx.setDword(name, value); code != platform::kErrorSuccess) {
-            log().Error("6-5-%d error.code=%x.ret=%x.", point, code, kErrRegWrite);
+        if (const platform::HostError code = ccx.setDword(name, value); code != platform::kErrorSuccess) {
+            log().Error("6-5-%d error.code=%x.ret=%x.", point, code.code(), kErrRegWrite);
             return kErrRegWrite;
         }
         ++point;
@@ -241,10 +242,10 @@ ERROR_CODE changeCiscoOptions(const CCX_OPTION& option) {
         log().Error("1-40-2 error.ret=%x.", stored);
         return stored;
     }
-    uint32_t code = 0;
+    platform::HostError code;
     const auto change = networkEntry<ChangeCcxOptionProc>(kChangeCcxOption, code);
     if (!change) {
-        log().Error("1-40-3 error.code=%x.ret=%x.", code, kErrMissingFunction);
+        log().Error("1-40-3 error.code=%x.ret=%x.", code.code(), kErrMissingFunction);
         return kErrMissingFunction;
     }
     if (const uint32_t status = change(&option); status != kSuccess) {
@@ -261,16 +262,18 @@ ERROR_CODE readSilentImport(SILENT_IMPORT_PARAM& out) {
     Key base;
     if (!openBase(Hive::LocalMachine, true, base)) return kErrRegOpen;
     Key silent;
-    if (const uint32_t code = base.openSubKey("SilentImport", Access::All, silent); code != platform::kErrorSuccess) {
-        log().Warn("2-34-1 auto-import key not found.code=%x.ret=%x.", code, kErrRegAbsent);
+    if (const platform::HostError code = base.openSubKey("SilentImport", Access::All, silent);
+        code != platform::kErrorSuccess) {
+        log().Warn("2-34-1 auto-import key not found.code=%x.ret=%x.", code.code(), kErrRegAbsent);
         return kErrRegAbsent;
     }
-    if (const uint32_t code = silent.readDword("EnableSI", out.EnableSI); code != platform::kErrorSuccess) {
-        log().Error("2-34-2 auto-import param error.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = silent.readDword("EnableSI", out.EnableSI); code != platform::kErrorSuccess) {
+        log().Error("2-34-2 auto-import param error.code=%x.ret=%x.", code.code(), kErrRegRead);
         return kErrRegRead;
     }
-    if (const uint32_t code = silent.readDword("SIProtype", out.SIProtype); code != platform::kErrorSuccess) {
-        log().Error("2-34-3 auto-import type error.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = silent.readDword("SIProtype", out.SIProtype);
+        code != platform::kErrorSuccess) {
+        log().Error("2-34-3 auto-import type error.code=%x.ret=%x.", code.code(), kErrRegRead);
         return kErrRegRead;
     }
     if (const ERROR_CODE read = readSecret(silent, "SIPwd", out.SIPwd, kPasswordField); read != kSuccess) {
@@ -278,14 +281,15 @@ ERROR_CODE readSilentImport(SILENT_IMPORT_PARAM& out) {
         return read;
     }
     out.SIPwd[kPasswordField - 1] = '\0';
-    if (const uint32_t code = silent.readDword("EnableLog", out.EnableLog); code != platform::kErrorSuccess) {
-        log().Error("2-34-5 error.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = silent.readDword("EnableLog", out.EnableLog);
+        code != platform::kErrorSuccess) {
+        log().Error("2-34-5 error.code=%x.ret=%x.", code.code(), kErrRegRead);
         return kErrRegRead;
     }
     std::string file;
-    const uint32_t code = silent.readString("LogFile", file);
+    const platform::HostError code = silent.readString("LogFile", file);
     if (code != platform::kErrorSuccess || file.size() >= kLogFileField) {
-        log().Error("2-34-6 error.code=%x.ret=%x.", code, kErrRegRead);
+        log().Error("2-34-6 error.code=%x.ret=%x.", code.code(), kErrRegRead);
         return kErrRegRead;
     }
     platform::copyToField(out.LogFile, file);
@@ -298,8 +302,9 @@ ERROR_CODE storeSilentImport(const SILENT_IMPORT_PARAM& param) {
         status != kSuccess)
         return status;
     const auto dword = [&](const char* name, uint32_t value, int point) {
-        const uint32_t code = silent.setDword(name, value);
-        if (code != platform::kErrorSuccess) log().Error("2-33-%d error.code=%x.ret=%x.", point, code, kErrRegWrite);
+        const platform::HostError code = silent.setDword(name, value);
+        if (code != platform::kErrorSuccess)
+            log().Error("2-33-%d error.code=%x.ret=%x.", point, code.code(), kErrRegWrite);
         return code == platform::kErrorSuccess;
     };
     if (!dword("EnableSI", param.EnableSI, 2) || !dword("SIProtype", param.SIProtype, 3)) return kErrRegWrite;
@@ -307,9 +312,9 @@ ERROR_CODE storeSilentImport(const SILENT_IMPORT_PARAM& param) {
         return written;
     if (!dword("EnableLog", param.EnableLog, 4)) return kErrRegWrite;
     const auto* file = reinterpret_cast<const uint8_t*>(param.LogFile);
-    if (const uint32_t code = silent.setValue("LogFile", platform::registry::REG_SZ, {file, kLogFileField});
+    if (const platform::HostError code = silent.setValue("LogFile", platform::registry::REG_SZ, {file, kLogFileField});
         code != platform::kErrorSuccess) {
-        log().Error("2-33-5 error.code=%x.ret=%x.", code, kErrRegWrite);
+        log().Error("2-33-5 error.code=%x.ret=%x.", code.code(), kErrRegWrite);
         return kErrRegWrite;
     }
     return kSuccess;
@@ -324,8 +329,8 @@ uint32_t readSsoState() {
         log().Error("1-62-1 Failed to get SSO status.ret=%x.", kErrRegOpen);
         return 0;
     }
-    if (const uint32_t code = base.readDword("SSO_Status", state); code != platform::kErrorSuccess) {
-        log().Error("6-11-2 Failed to get SSO value.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = base.readDword("SSO_Status", state); code != platform::kErrorSuccess) {
+        log().Error("6-11-2 Failed to get SSO value.code=%x.ret=%x.", code.code(), kErrRegRead);
         log().Error("1-62-1 Failed to get SSO status.ret=%x.", kErrRegRead);
         return 0;
     }
@@ -334,10 +339,10 @@ uint32_t readSsoState() {
 
 // The network management library first; the value only once it took the change.
 bool changeSso(uint32_t on) {
-    uint32_t code = 0;
+    platform::HostError code;
     const auto change = networkEntry<ChangeSsoProc>(kChangeSso, code);
     if (!change) {
-        log().Error("failed to change SSO ->%d .code=%x.ret=%x.", int(on), code, kErrMissingFunction);
+        log().Error("failed to change SSO ->%d .code=%x.ret=%x.", int(on), code.code(), kErrMissingFunction);
         return false;
     }
     if (change(on) == 0) {
@@ -347,9 +352,9 @@ bool changeSso(uint32_t on) {
     Key base;
     ERROR_CODE status = kErrRegOpen;
     if (openBase(Hive::LocalMachine, true, base)) {
-        const uint32_t written = base.setDword("SSO_Status", on != 0 ? 2 : 1);
+        const platform::HostError written = base.setDword("SSO_Status", on != 0 ? 2 : 1);
         status = written == platform::kErrorSuccess ? kSuccess : kErrRegWrite;
-        if (status != kSuccess) log().Error("6-12-2 Failed to set SSO value.code=%x.ret=%x.", written, status);
+        if (status != kSuccess) log().Error("6-12-2 Failed to set SSO value.code=%x.ret=%x.", written.code(), status);
     }
     if (status != kSuccess) {
         log().Error("1-61-1 Failed to set SSO status.ret=%x.", status);
@@ -362,15 +367,15 @@ bool changeSso(uint32_t on) {
 
 uint32_t readSwitchMode() {
     Key key;
-    if (const uint32_t code = Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Switch", Access::Read,
-                                        key);
+    if (const platform::HostError code = Key::open(Hive::LocalMachine, std::string(kStoreRootPath) + "\\Switch",
+                                                   Access::Read, key);
         code != platform::kErrorSuccess) {
-        log().Warn("1-19-1 warn.code=%x.ret=%x.", code, kErrRegOpen);
+        log().Warn("1-19-1 warn.code=%x.ret=%x.", code.code(), kErrRegOpen);
         return 1;
     }
     uint32_t mode = 1;
-    if (const uint32_t code = key.readDword("SwitchInfo", mode); code != platform::kErrorSuccess) {
-        log().Warn("1-19-2 warnning.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = key.readDword("SwitchInfo", mode); code != platform::kErrorSuccess) {
+        log().Warn("1-19-2 warnning.code=%x.ret=%x.", code.code(), kErrRegRead);
         return 1;
     }
     return mode;
@@ -380,10 +385,10 @@ uint32_t readSwitchMode() {
 bool runSwitchTool(uint32_t mode) {
     const char* const arguments[] = {"Enable", "Disable", "VenAPI"};
     if (mode == 1) {
-        uint32_t code = 0;
+        platform::HostError code;
         const auto change = networkEntry<ChangeUtySettingProc>(kChangeUtySetting, code);
         if (!change) {
-            log().Error("1-20-1 Failed to get proc_address of changeconfig in set switch mode.code=%x", code);
+            log().Error("1-20-1 Failed to get proc_address of changeconfig in set switch mode.code=%x", code.code());
             return false;
         }
         if (const uint32_t answer = change(1); answer != 0)
@@ -407,8 +412,8 @@ uint32_t readShowAgent(const char* adapter) {
     Key key;
     if (Key::open(Hive::LocalMachine, interfaceKey(adapter), Access::Read, key) != platform::kErrorSuccess) return 1;
     uint32_t value = 1;
-    if (const uint32_t code = key.readDword("DisableTray", value); code != platform::kErrorSuccess) {
-        log().Warn("1-21-2 warnning.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = key.readDword("DisableTray", value); code != platform::kErrorSuccess) {
+        log().Warn("1-21-2 warnning.code=%x.ret=%x.", code.code(), kErrRegRead);
         return 1;
     }
     return value;
@@ -416,23 +421,23 @@ uint32_t readShowAgent(const char* adapter) {
 
 bool storeShowAgent(const char* adapter, uint32_t value) {
     Key base;
-    if (const uint32_t code = Key::open(Hive::LocalMachine, kStoreRootPath, Access::All, base);
+    if (const platform::HostError code = Key::open(Hive::LocalMachine, kStoreRootPath, Access::All, base);
         code != platform::kErrorSuccess) {
-        log().Error("1-22-1 error.code=%x.ret=%x.", code, kErrRegOpen);
+        log().Error("1-22-1 error.code=%x.ret=%x.", code.code(), kErrRegOpen);
         return false;
     }
     Key interfaces;
-    if (const uint32_t code = base.createSubKey("Interfaces", interfaces); code != platform::kErrorSuccess) {
-        log().Error("1-22-2 error.code=%x.ret=%x.", code, kErrRegCreate);
+    if (const platform::HostError code = base.createSubKey("Interfaces", interfaces); code != platform::kErrorSuccess) {
+        log().Error("1-22-2 error.code=%x.ret=%x.", code.code(), kErrRegCreate);
         return false;
     }
     Key key;
-    if (const uint32_t code = interfaces.createSubKey(adapter, key); code != platform::kErrorSuccess) {
-        log().Error("1-22-3 error.code=%x.ret=%x.", code, kErrRegCreate);
+    if (const platform::HostError code = interfaces.createSubKey(adapter, key); code != platform::kErrorSuccess) {
+        log().Error("1-22-3 error.code=%x.ret=%x.", code.code(), kErrRegCreate);
         return false;
     }
-    if (const uint32_t code = key.setDword("DisableTray", value); code != platform::kErrorSuccess) {
-        log().Error("1-22-4 error.code=%x.ret=%x.", code, kErrRegWrite);
+    if (const platform::HostError code = key.setDword("DisableTray", value); code != platform::kErrorSuccess) {
+        log().Error("1-22-4 error.code=%x.ret=%x.", code.code(), kErrRegWrite);
         return false;
     }
     return true;
@@ -446,7 +451,7 @@ uint32_t checkLogonUser(const char* sid) {
     Key base;
     if (!*sid || !openBase(Hive::LocalMachine, true, base)) return 1;
     std::string stored;
-    uint32_t code = platform::kErrorSuccess;
+    platform::HostError code = platform::kErrorSuccess;
     try {
         code = base.readString("LogonUserSid", stored);
     } catch (const std::bad_alloc&) {
@@ -458,11 +463,11 @@ uint32_t checkLogonUser(const char* sid) {
         differs = stored == sid ? 0 : 1;
         if (differs) log().Warn("another user=%s.", stored.c_str());
     } else {
-        log().Error("6-2-1 error.code=%x.ret=%x.", code, kErrRegRead);
-        log().Warn("failed to Query username =%d.", int(code));
+        log().Error("6-2-1 error.code=%x.ret=%x.", code.code(), kErrRegRead);
+        log().Warn("failed to Query username =%d.", int(code.code()));
     }
-    if (const uint32_t written = base.setString("LogonUserSid", sid); written != platform::kErrorSuccess) {
-        log().Error("6-2-5 error.code=%x.ret=%x.", written, kErrRegWrite);
+    if (const platform::HostError written = base.setString("LogonUserSid", sid); written != platform::kErrorSuccess) {
+        log().Error("6-2-5 error.code=%x.ret=%x.", written.code(), kErrRegWrite);
         return 1;
     }
     return differs;
@@ -488,8 +493,8 @@ bool installNewerThanUser() {
         return false;
     }
     platform::registry::KeyInfo info;
-    if (const uint32_t code = user.info(info); code != platform::kErrorSuccess) {
-        log().Error("2-52-2 Failed to get time_stamp.code=%x.ret=%x.", code, kErrRegRead);
+    if (const platform::HostError code = user.info(info); code != platform::kErrorSuccess) {
+        log().Error("2-52-2 Failed to get time_stamp.code=%x.ret=%x.", code.code(), kErrRegRead);
         log().Error("1-57-4 Failed to get time_stamp of HKCU Veradynite VX.X.");
         return false;
     }
@@ -513,22 +518,23 @@ ERROR_CODE deleteVersionSettings(Hive hive) {
 }
 
 // 0, or the host error when the product key cannot be opened with all access.
-uint32_t findOldVersion(Hive hive, uint32_t& version) {
+platform::HostError findOldVersion(Hive hive, uint32_t& version) {
     Key product;
-    if (const uint32_t code = Key::open(hive, kProductPath, Access::All, product); code != platform::kErrorSuccess)
+    if (const platform::HostError code = Key::open(hive, kProductPath, Access::All, product);
+        code != platform::kErrorSuccess)
         return code;
     std::string name;
     for (uint32_t i = 0; product.enumSubKey(i, name) == platform::kErrorSuccess; ++i) {
         if (platform::equalNoCase(name, "V1.0")) {
             version = 0x1000000;
-            return 0;
+            return platform::kErrorSuccess;
         }
         if (platform::equalNoCase(name, "V2.0")) {
             version = 0x2000000;
-            return 0;
+            return platform::kErrorSuccess;
         }
     }
-    return 0;
+    return platform::kErrorSuccess;
 }
 
 }  // namespace
@@ -630,8 +636,8 @@ VDLANCMN_API ERROR_CODE DeleteProgVerReg(uint32_t bMachine) {
 }
 
 VDLANCMN_API uint32_t GetOldVeradynVer(uint32_t bMachine, uint32_t* version) {
-    if (!version) return platform::kErrorInvalidParameter;
-    return findOldVersion(bMachine ? Hive::LocalMachine : Hive::CurrentUser, *version);
+    if (!version) return vdlan::hostStatus(platform::kErrorInvalidParameter);
+    return vdlan::hostStatus(findOldVersion(bMachine ? Hive::LocalMachine : Hive::CurrentUser, *version));
 }
 
 }  // extern "C"

@@ -11,6 +11,8 @@
 // numbers, group and function: "5-4: Activate Profile. [0x%x]".
 #include <cstdint>
 
+#include "platform/core/error.h"
+
 using ERROR_CODE = uint32_t;
 
 namespace vdlan {
@@ -90,6 +92,10 @@ inline constexpr ERROR_CODE kErrProcessModules = 0xD008001F;
 // 9: service control manager and the maker's service
 inline constexpr ERROR_CODE kErrServiceUnreachable = 0xD0090001;
 inline constexpr ERROR_CODE kErrServiceManager = 0xD0090003;
+
+// The one way a host error becomes a status: for the functions that answer the host's
+// number as it is (a key deleted meanwhile, a pipe that cannot be opened, ...).
+constexpr ERROR_CODE hostStatus(platform::HostError error) { return error.code(); }
 
 constexpr uint32_t statusGroup(ERROR_CODE status) { return (status >> 16) & 0x0FFF; }
 constexpr uint32_t statusNumber(ERROR_CODE status) { return status & 0xFFFF; }

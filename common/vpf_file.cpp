@@ -138,7 +138,7 @@ ERROR_CODE buildVpfImage(std::span<const PROFILE_PAIR> pairs, std::string_view p
     return kSuccess;
 }
 
-ERROR_CODE CVpfFile::Open(const char* path, bool write, uint32_t* hostError) {
+ERROR_CODE CVpfFile::Open(const char* path, bool write, platform::HostError* hostError) {
     fd_.reset();
     const auto fail = [&](int err) {
         if (hostError) *hostError = platform::fromErrno(err);
@@ -152,7 +152,7 @@ ERROR_CODE CVpfFile::Open(const char* path, bool write, uint32_t* hostError) {
     if (::fstat(fd_.get(), &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(EISDIR);
     if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
-    if (hostError) *hostError = 0;
+    if (hostError) *hostError = platform::kErrorSuccess;
     return kSuccess;
 }
 
@@ -194,7 +194,8 @@ ERROR_CODE CVpfFile::MarkImported() {
     return kSuccess;
 }
 
-ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, uint32_t* hostError, bool* created) {
+ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, platform::HostError* hostError,
+                           bool* created) {
     if (created) *created = false;
     const auto fail = [&](int err) {
         if (hostError) *hostError = platform::fromErrno(err);
@@ -218,7 +219,7 @@ ERROR_CODE CVpfFile::Write(const char* path, std::span<const uint8_t> image, uin
         ::unlink(temporary.c_str());
         return fail(err);
     }
-    if (hostError) *hostError = 0;
+    if (hostError) *hostError = platform::kErrorSuccess;
     return kSuccess;
 }
 

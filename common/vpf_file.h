@@ -63,7 +63,7 @@ class CVpfFile {
 public:
     // Opens an existing regular file, exclusively among this system's processes (a file
     // that another one holds open: kErrFileOpen).
-    [[nodiscard]] ERROR_CODE Open(const char* path, bool write, uint32_t* hostError = nullptr);
+    [[nodiscard]] ERROR_CODE Open(const char* path, bool write, platform::HostError* hostError = nullptr);
     // The file's length, the signature, the imported flag and the reserved word.
     [[nodiscard]] ERROR_CODE ReadHead();
     [[nodiscard]] ERROR_CODE ReadBody(VpfBody& out);
@@ -74,7 +74,7 @@ public:
     // Writes image to a temporary file beside path and renames it over path. *created: the
     // temporary file was made, so a failure came while writing it into place.
     [[nodiscard]] static ERROR_CODE Write(const char* path, std::span<const uint8_t> image,
-                                          uint32_t* hostError = nullptr, bool* created = nullptr);
+                                          platform::HostError* hostError = nullptr, bool* created = nullptr);
 
 private:
     platform::UniqueFd fd_;

@@ -32,25 +32,25 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
     // Its stamp is taken before the write lock.
     const platform::FileTime stamp = store::takeStamp();
     Transaction transaction(hive());
-    if (const uint32_t err = transaction.status(); err != platform::kErrorSuccess) {
-        log().Error("2-19-1 error.code=%x.ret=%x.", err, kErrRegCreate);
+    if (const platform::HostError err = transaction.status(); err != platform::kErrorSuccess) {
+        log().Error("2-19-1 error.code=%x.ret=%x.", err.code(), kErrRegCreate);
         return kErrRegCreate;
     }
     Key source;
-    if (const uint32_t err = base_.openSubKey(from, Access::Read, source); err != platform::kErrorSuccess) {
+    if (const platform::HostError err = base_.openSubKey(from, Access::Read, source); err != platform::kErrorSuccess) {
         // Committing without a work copy would empty the committed list.
         if (!bToSaved || err != platform::kErrorFileNotFound) {
             log().Error("2-21-1 error.ret=%x.", kErrRegOpen);
             return kErrRegOpen;
         }
     }
-    if (const uint32_t err = base_.deleteTree(to);
+    if (const platform::HostError err = base_.deleteTree(to);
         err != platform::kErrorSuccess && err != platform::kErrorFileNotFound) {
-        log().Error("2-23-1 error.code=%x.", err);
+        log().Error("2-23-1 error.code=%x.", err.code());
         return kErrRegWrite;
     }
-    if (const uint32_t err = base_.createSubKey(to, save_); err != platform::kErrorSuccess) {
-        log().Error("2-19-1 error.code=%x.ret=%x.", err, kErrRegCreate);
+    if (const platform::HostError err = base_.createSubKey(to, save_); err != platform::kErrorSuccess) {
+        log().Error("2-19-1 error.code=%x.ret=%x.", err.code(), kErrRegCreate);
         return kErrRegCreate;
     }
     if (source) {
@@ -59,34 +59,34 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
         uint32_t type = 0;
         std::vector<uint8_t> data;
         for (uint32_t i = 0;; ++i) {
-            const uint32_t err = source.enumValue(i, name, &type, &data);
+            const platform::HostError err = source.enumValue(i, name, &type, &data);
             if (err == platform::kErrorNoMoreItems) break;
             if (err != platform::kErrorSuccess) {
-                log().Error("2-43-1 error.code=%x.", err);
+                log().Error("2-43-1 error.code=%x.", err.code());
                 return kErrRegRead;
             }
-            if (const uint32_t e = save_.setValue(name, type, data); e != platform::kErrorSuccess) {
-                log().Error("2-43-3 error.code=%x.", e);
+            if (const platform::HostError e = save_.setValue(name, type, data); e != platform::kErrorSuccess) {
+                log().Error("2-43-3 error.code=%x.", e.code());
                 return kErrRegWrite;
             }
         }
         // Each profile key once, in order, with a fresh stamp in place of the old one.
         for (uint32_t i = 0;; ++i) {
-            uint32_t err = source.enumSubKey(i, name);
+            platform::HostError err = source.enumSubKey(i, name);
             if (err == platform::kErrorNoMoreItems) break;
             Key profile, into;
             if (err == platform::kErrorSuccess) err = source.openSubKey(name, Access::Read, profile);
             if (err != platform::kErrorSuccess) {
-                log().Error("2-21-2 error.code=%x.ret=%x.", err, kErrRegOpen);
+                log().Error("2-21-2 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
                 return kErrRegOpen;
             }
             if (err = save_.createSubKey(name, into); err != platform::kErrorSuccess) {
-                log().Error("2-21-3 error.code=%x.ret=%x.", err, kErrRegCreate);
+                log().Error("2-21-3 error.code=%x.ret=%x.", err.code(), kErrRegCreate);
                 return kErrRegCreate;
             }
             KeyInfo info;
             if (err = profile.info(info); err != platform::kErrorSuccess) {
-                log().Error("2-21-4 error.code=%x.ret=%x.", err, kErrRegValueSizes);
+                log().Error("2-21-4 error.code=%x.ret=%x.", err.code(), kErrRegValueSizes);
                 return kErrRegValueSizes;
             }
             for (uint32_t v = 0; v < info.values; ++v) {
@@ -95,7 +95,7 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
                 if (err == platform::kErrorSuccess && platform::compareNoCase(value, kFootPrintValue) != 0)
                     err = into.setValue(value, type, data);
                 if (err != platform::kErrorSuccess) {
-                    log().Error("2-21-6 error.code=%x.", err);
+                    log().Error("2-21-6 error.code=%x.", err.code());
                     return kErrRegWrite;
                 }
             }
@@ -104,13 +104,13 @@ ERROR_CODE CProfileRegistry::CopyStore(uint32_t bToSaved) {
                 if (const ERROR_CODE st = store::writeStamp(into, stamp); st != kSuccess) return st;
         }
     }
-    if (const uint32_t err = save_.flush(); err != platform::kErrorSuccess) {
-        log().Error("2-20-1 error.code=%x.ret=%x.", err, kErrRegClose);
+    if (const platform::HostError err = save_.flush(); err != platform::kErrorSuccess) {
+        log().Error("2-20-1 error.code=%x.ret=%x.", err.code(), kErrRegClose);
         return kErrRegClose;
     }
     save_ = Key();
-    if (const uint32_t err = transaction.commit(); err != platform::kErrorSuccess) {
-        log().Error("2-20-1 error.code=%x.ret=%x.", err, kErrRegWrite);
+    if (const platform::HostError err = transaction.commit(); err != platform::kErrorSuccess) {
+        log().Error("2-20-1 error.code=%x.ret=%x.", err.code(), kErrRegWrite);
         return kErrRegWrite;
     }
     return kSuccess;
@@ -120,9 +120,9 @@ ERROR_CODE CProfileRegistry::DeleteStoreKeys(uint32_t bSaved) {
     if (failed_ || !write_ || otherUser_) return kSuccess;
     // One deletion of the list with all its profile keys: nothing can be left half done
     // or be tried again and again.
-    const uint32_t err = base_.deleteTree(bSaved ? kSavedList : kProfilesList);
+    const platform::HostError err = base_.deleteTree(bSaved ? kSavedList : kProfilesList);
     if (err != platform::kErrorSuccess && err != platform::kErrorFileNotFound)
-        log().Error("2-23-1 error.code=%x.", err);
+        log().Error("2-23-1 error.code=%x.", err.code());
     return kSuccess;
 }
 
@@ -131,8 +131,9 @@ ERROR_CODE CProfileRegistry::CopyAppliedId(uint32_t bToSaved) {
     Key applied, source, dest;
     if (base_.openSubKey(kAppliedKey, Access::All, applied) != platform::kErrorSuccess) return kSuccess;
     if (applied.openSubKey(appliedSubKey(!bToSaved), Access::Read, source) != platform::kErrorSuccess) return kSuccess;
-    if (const uint32_t err = applied.createSubKey(appliedSubKey(bToSaved != 0), dest); err != platform::kErrorSuccess) {
-        log().Error("2-39-1 error.code=%x.ret=%x.", err, kErrRegOpen);
+    if (const platform::HostError err = applied.createSubKey(appliedSubKey(bToSaved != 0), dest);
+        err != platform::kErrorSuccess) {
+        log().Error("2-39-1 error.code=%x.ret=%x.", err.code(), kErrRegOpen);
         return kErrRegOpen;
     }
     uint32_t id = 0;

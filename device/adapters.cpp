@@ -83,7 +83,7 @@ ERROR_CODE listAdapters(uint32_t type, Scope scope, uint32_t& count, ADAPTER_ENT
     std::vector<Device> devices;
     const uint32_t capacity = entries ? count : 0;
     count = 0;
-    if (const uint32_t err = platform::device::enumerate(scope, devices)) return err;
+    if (const platform::HostError err = platform::device::enumerate(scope, devices)) return vdlan::hostStatus(err);
     for (const Device& d : devices) {
         const auto row = lookUp(d.interfacePath);
         if (type == kListKnown && !row) continue;
@@ -134,7 +134,7 @@ uint32_t setAdapterEnabled(std::string_view guid, bool enable) {
 
 ERROR_CODE vendorInfo(std::string_view guid, Scope scope, uint32_t& vendorType, uint32_t& flags) {
     std::vector<Device> devices;
-    if (const uint32_t err = platform::device::enumerate(scope, devices)) return err;
+    if (const platform::HostError err = platform::device::enumerate(scope, devices)) return vdlan::hostStatus(err);
     for (const Device& d : devices) {
         if (guidOfPath(d.interfacePath) != guid || guid.empty()) continue;
         if (const auto row = lookUp(d.interfacePath)) {
@@ -187,7 +187,7 @@ ERROR_CODE setIndicator(std::string_view guid, uint32_t show) {
     if (!platform::isBracedGuid(guid)) return vdlan::kErrRegOpen;
     Key connection;
     if (Key::open(Hive::LocalMachine, connectionKey(guid), Access::All, connection)) return vdlan::kErrRegOpen;
-    return connection.setDword("ShowIcon", show);
+    return vdlan::hostStatus(connection.setDword("ShowIcon", show));
 }
 
 ERROR_CODE reloadDriver(std::string_view guid) {

@@ -85,7 +85,7 @@ std::vector<HardwareId> installedRows(bool passOverKeptOn) {
 // The main program's window: the one its mapping names, else its top-level window by title.
 uint32_t mainWindow() {
     platform::ipc::SharedMapping mapping;
-    if (platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping) == 0 &&
+    if (platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping) == platform::kErrorSuccess &&
         platform::ipc::isWindow(mapping.load32()))
         return mapping.load32();
     return platform::ipc::findWindowByTitle("Veradynite");
@@ -98,13 +98,13 @@ extern "C" {
 VDLANDEV_API uint32_t IsAthInstalled() {
     platform::service::Manager manager;
     platform::service::Service service;
-    if (platform::service::Manager::open(platform::service::Access::All, manager) == 0 &&
-        manager.openService("ACS", platform::service::Access::All, service) == 0)
+    if (platform::service::Manager::open(platform::service::Access::All, manager) == platform::kErrorSuccess &&
+        manager.openService("ACS", platform::service::Access::All, service) == platform::kErrorSuccess)
         return 1;
     Key key;
     return Key::open(Hive::LocalMachine,
                      "SOFTWARE\\Atheros\\Atheros Install Program for Wireless Network Adapter Products", Access::Read,
-                     key) == 0
+                     key) == platform::kErrorSuccess
                ? 1
                : 0;
 }

@@ -59,12 +59,13 @@ std::string chooseAdapter() {
     return {};
 }
 
-uint32_t createRecoveryKeys(RecoverInfo& s) {
-    if (const uint32_t err = Key::create(Hive::CurrentUser, std::string(kRecoveryParent) + "\\" + kRecoveryName,
-                                         s.recovery))
+platform::HostError createRecoveryKeys(RecoverInfo& s) {
+    if (const platform::HostError err = Key::create(Hive::CurrentUser,
+                                                    std::string(kRecoveryParent) + "\\" + kRecoveryName, s.recovery))
         return err;
     for (size_t i = 0; i < s.keys.size(); ++i)
-        if (const uint32_t err = s.recovery.createSubKey("key" + std::to_string(i + 1), s.keys[i])) return err;
+        if (const platform::HostError err = s.recovery.createSubKey("key" + std::to_string(i + 1), s.keys[i]))
+            return err;
     return platform::kErrorSuccess;
 }
 
@@ -75,8 +76,8 @@ void copyValues(const Key& from, const Key& to) {
     std::vector<uint8_t> data;
     for (uint32_t i = 0; from.enumValue(i, name, &type, &data) == platform::kErrorSuccess; ++i) {
         if (name.size() > 511) continue;
-        if (const uint32_t err = to.setValue(name, type, data); err != platform::kErrorSuccess)
-            log().Error("Recovery value %s not copied. [0x%x]", name.c_str(), err);
+        if (const platform::HostError err = to.setValue(name, type, data); err != platform::kErrorSuccess)
+            log().Error("Recovery value %s not copied. [0x%x]", name.c_str(), err.code());
     }
 }
 
@@ -95,9 +96,9 @@ void copyToMachine(const Key& from, const std::string& path) {
 int runTool(std::vector<std::string> args) {
     args.insert(args.begin(), "vdlancmd.exe");
     uint32_t exitCode = 0;
-    const uint32_t err = platform::runProcess(args, platform::kInfinite, exitCode);
+    const platform::HostError err = platform::runProcess(args, platform::kInfinite, exitCode);
     if (err) {
-        log().Error("profile tool did not run. [%u]", err);
+        log().Error("profile tool did not run. [%u]", err.code());
         return -1;
     }
     return int(exitCode);
@@ -122,7 +123,8 @@ extern "C" {
 VDLANDEV_API uint32_t SaveInfo() {
     RecoverInfo& s = state();
     s.adapter = chooseAdapter();
-    if (const uint32_t err = createRecoveryKeys(s)) log().Error("recovery keys not created. [%u]", err);
+    if (const platform::HostError err = createRecoveryKeys(s))
+        log().Error("recovery keys not created. [%u]", err.code());
     if (!s.adapter.empty() && s.keys[0].valid()) {
         copyFromMachine(netbtKey(s.adapter), s.keys[1]);
         copyFromMachine(tcpipKey(s.adapter), s.keys[0]);
@@ -179,7 +181,8 @@ VDLANDEV_API uint32_t SaveWzcProfile() {
     RecoverInfo& s = state();
     s.adapter = chooseAdapter();
     if (s.adapter.empty()) return 1;
-    if (const uint32_t err = createRecoveryKeys(s)) log().Error("recovery keys not created. [%u]", err);
+    if (const platform::HostError err = createRecoveryKeys(s))
+        log().Error("recovery keys not created. [%u]", err.code());
     {
         // Only made to be there for WZC; the backup below does not need it.
         Key interface;
@@ -210,20 +213,20 @@ VDLANDEV_API uint32_t SaveWzcProfile() {
             continue;
         }
         Key network;
-        uint32_t err = backup.createSubKey(name, network);
+        platform::HostError err = backup.createSubKey(name, network);
         if (err == platform::kErrorSuccess)
             err = network.setValue("data1", platform::registry::REG_BINARY, std::span(basic, sizeof basics[i]));
         if (err == platform::kErrorSuccess) err = network.setValue("data2", platform::registry::REG_BINARY, sealed);
         if (err != platform::kErrorSuccess) {
-            log().Error("WZC backup of a network not written. [0x%x]", err);
+            log().Error("WZC backup of a network not written. [0x%x]", err.code());
             network = Key();
             static_cast<void>(backup.deleteTree(name));  // a half pair left here is overwritten by the next one
             continue;
         }
         ++saved;
     }
-    if (const uint32_t err = backup.setDword("num", saved); err != platform::kErrorSuccess)
-        log().Error("WZC backup count not written. [0x%x]", err);
+    if (const platform::HostError err = backup.setDword("num", saved); err != platform::kErrorSuccess)
+        log().Error("WZC backup count not written. [0x%x]", err.code());
     vdlan::wipeMemory(eaps.data(), eaps.size() * sizeof(EAP_INFO));
     return result;
 }

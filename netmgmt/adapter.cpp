@@ -128,12 +128,14 @@ void describeDemoAdapter(ADAPTER_DETAIL& d) {
 // the outputs when no device has it.
 uint32_t nodeStatusOf(const ADAPTER_DETAIL& detail, uint32_t* status, uint32_t* problem) {
     std::vector<platform::device::Device> devices;
-    if (const uint32_t error = platform::device::enumerate(platform::device::Scope::All, devices)) return error;
+    if (const platform::HostError error = platform::device::enumerate(platform::device::Scope::All, devices))
+        return vdlan::hostStatus(error);
     const std::string_view pnpId = platform::fieldText(detail.pnpInstanceId);
     for (const auto& device : devices) {
         if (device.instanceId != pnpId) continue;
         uint32_t s = 0, p = 0;
-        if (const uint32_t error = platform::device::nodeStatus(device.instanceId, s, p)) return error;
+        if (const platform::HostError error = platform::device::nodeStatus(device.instanceId, s, p))
+            return vdlan::hostStatus(error);
         *status = s;
         *problem = p;
         return kSuccess;

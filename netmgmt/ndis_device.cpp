@@ -19,7 +19,7 @@ CNdisDevice::CNdisDevice(const char* adapter, CLogFile& log) : log_(log) {
     for (int attempt = 1;; ++attempt) {
         openError_ = Device::open(adapter, device_);
         if (openError_ == platform::kErrorSuccess) break;
-        log_.Error("Device open error. [%d]", int32_t(openError_));
+        log_.Error("Device open error. [%d]", int32_t(openError_.code()));
         if (openError_ != platform::kErrorNotReady) return;
         platform::clock().sleep(kRetryWaitMs);
         log_.Error("retry to open. [%s]", path.c_str());
@@ -39,9 +39,9 @@ CNdisDevice::CNdisDevice(const char* adapter, CLogFile& log) : log_(log) {
 
 uint32_t CNdisDevice::QueryOid(uint32_t oid, void* buffer, uint32_t* length) const {
     if (!device_.isOpen() || !buffer || !length || *length == 0) return 1;
-    const uint32_t err = device_.query(oid, buffer, *length);
-    if (err) log_.Error("DeviceIo query error. [%d], QueryNumber=%d", int32_t(err), int32_t(oid));
-    return err;
+    const platform::HostError err = device_.query(oid, buffer, *length);
+    if (err) log_.Error("DeviceIo query error. [%d], QueryNumber=%d", int32_t(err.code()), int32_t(oid));
+    return vdlan::hostStatus(err);
 }
 
 bool CNdisDevice::QueryU32(uint32_t oid, uint32_t& value) const {

@@ -21,7 +21,7 @@ public:
     // The driver reports the wireless LAN medium (set once the medium checks got that far).
     bool wireless() const { return wireless_ != 0; }
     // The error of the last failed open, 0 when none.
-    uint32_t openError() const { return openError_; }
+    platform::HostError openError() const { return openError_; }
 
     // 0 with *length the bytes returned; 1 without a handle, a buffer or a length; else the
     // request's error (logged).
@@ -43,7 +43,7 @@ private:
     CLogFile& log_;
     uint32_t failure_ = 1;
     uint32_t wireless_ = 0;
-    uint32_t openError_ = 0;
+    platform::HostError openError_;
     platform::ndis::Device device_;
 };
 

@@ -325,7 +325,7 @@ uint32_t queryBssidList(const char* adapter, std::vector<uint8_t>& list) {
         list.assign(size, 0);
         uint32_t length = size;
         const uint32_t error = device.QueryOid(platform::ndis::kOid80211BssidList, list.data(), &length);
-        if (error == platform::kErrorMoreData || error == platform::kErrorGenFailure) {
+        if (error == hostStatus(platform::kErrorMoreData) || error == hostStatus(platform::kErrorGenFailure)) {
             size += kStep;
             if (size >= kLimit) return error;
             continue;

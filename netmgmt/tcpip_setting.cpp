@@ -52,7 +52,7 @@ std::vector<std::string> readMulti(const Key& key, std::string_view name) {
     std::vector<std::string> strings;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (key.readValue(name, type, data) != 0) return strings;
+    if (key.readValue(name, type, data) != platform::kErrorSuccess) return strings;
     std::string current;
     for (const uint8_t byte : data) {
         if (byte != 0) {
@@ -69,7 +69,7 @@ std::vector<std::string> readMulti(const Key& key, std::string_view name) {
 
 void readText(const Key& key, std::string_view name, Address& out) {
     std::string text;
-    if (key.readString(name, text) == 0) parseAddress(text, out);
+    if (key.readString(name, text) == platform::kErrorSuccess) parseAddress(text, out);
 }
 
 void readFirst(const Key& key, std::string_view name, Address& out) {
@@ -86,18 +86,19 @@ void readPair(const Key& key, std::string_view name, Address& first, Address& se
 // "a,b": the first server before the comma, the second after it.
 void readCommaPair(const Key& key, std::string_view name, Address& first, Address& second) {
     std::string text;
-    if (key.readString(name, text) != 0) return;
+    if (key.readString(name, text) != platform::kErrorSuccess) return;
     const auto comma = text.find(',');
     parseAddress(text.substr(0, comma), first);
     if (comma != std::string::npos) parseAddress(text.substr(comma + 1), second);
 }
 
-[[nodiscard]] uint32_t writeText(const Key& key, std::string_view name, std::string_view text) {
+[[nodiscard]] platform::HostError writeText(const Key& key, std::string_view name, std::string_view text) {
     return key.setString(name, text);
 }
 
 // Strings, each with its NUL, and the closing NUL.
-[[nodiscard]] uint32_t writeMulti(const Key& key, std::string_view name, const std::vector<std::string>& strings) {
+[[nodiscard]] platform::HostError writeMulti(const Key& key, std::string_view name,
+                                             const std::vector<std::string>& strings) {
     std::vector<uint8_t> data;
     for (const auto& s : strings) {
         data.insert(data.end(), s.begin(), s.end());
@@ -108,7 +109,7 @@ void readCommaPair(const Key& key, std::string_view name, Address& first, Addres
 }
 
 // Emptying leaves a one-byte zero value of the value's type.
-[[nodiscard]] uint32_t empty(const Key& key, std::string_view name, uint32_t type) {
+[[nodiscard]] platform::HostError empty(const Key& key, std::string_view name, uint32_t type) {
     const uint8_t zero = 0;
     return key.setValue(name, type, std::span(&zero, 1));
 }
@@ -116,13 +117,14 @@ void readCommaPair(const Key& key, std::string_view name, Address& first, Addres
 // The PnP instance id of the adapter's connection; false when the adapter is unknown.
 bool pnpInstanceIdOf(const char* adapter, std::string& id) {
     Key network;
-    if (Key::open(Hive::LocalMachine, kNetworkClass, Access::Read, network) != 0) return false;
+    if (Key::open(Hive::LocalMachine, kNetworkClass, Access::Read, network) != platform::kErrorSuccess) return false;
     std::string name;
-    for (uint32_t index = 0; network.enumSubKey(index, name) == 0; ++index) {
+    for (uint32_t index = 0; network.enumSubKey(index, name) == platform::kErrorSuccess; ++index) {
         if (name.size() > 256 || name != adapter) continue;
         Key connection;
-        if (network.openSubKey(name + "\\Connection", Access::Read, connection) != 0) return false;
-        if (connection.readString("PnPInstanceID", id) != 0) id.clear();
+        if (network.openSubKey(name + "\\Connection", Access::Read, connection) != platform::kErrorSuccess)
+            return false;
+        if (connection.readString("PnPInstanceID", id) != platform::kErrorSuccess) id.clear();
         if (id.size() >= 128) id.resize(127);
         return true;
     }
@@ -132,14 +134,15 @@ bool pnpInstanceIdOf(const char* adapter, std::string& id) {
 // Turns the adapter's TCP/IP path off and on again; any failure ends it quietly.
 void rebindPath(const std::string& pnpId) {
     platform::netcfg::WriteLock lock;
-    if (platform::netcfg::WriteLock::acquire(5, "IPaddrSetup", lock) != 0) return;
+    if (platform::netcfg::WriteLock::acquire(5, "IPaddrSetup", lock) != platform::kErrorSuccess) return;
     std::vector<std::string> tokens;
-    if (platform::netcfg::bindingPaths(platform::netcfg::kTcpip, tokens) != 0) return;
+    if (platform::netcfg::bindingPaths(platform::netcfg::kTcpip, tokens) != platform::kErrorSuccess) return;
     for (const auto& token : tokens) {
         const auto sep = token.find('>');
         if (sep == std::string::npos || !platform::equalNoCase(std::string_view(token).substr(sep + 1), pnpId))
             continue;
-        if (lock.setEnabled(token, false) == 0 && lock.apply() == 0 && lock.setEnabled(token, true) == 0)
+        if (lock.setEnabled(token, false) == platform::kErrorSuccess && lock.apply() == platform::kErrorSuccess &&
+            lock.setEnabled(token, true) == platform::kErrorSuccess)
             static_cast<void>(lock.apply());
         return;
     }
@@ -154,19 +157,19 @@ CTcpipSetting::CTcpipSetting(const char* adapter, bool write) {
         failure_ = 1;
         return;
     }
-    if (Key::open(Hive::LocalMachine, kTcpipInterfaces + guid, access, tcpip_) != 0) failure_ = 1;
-    if (Key::open(Hive::LocalMachine, kNetbtInterfaces + guid, access, netbt_) != 0) failure_ = 1;
+    if (Key::open(Hive::LocalMachine, kTcpipInterfaces + guid, access, tcpip_) != platform::kErrorSuccess) failure_ = 1;
+    if (Key::open(Hive::LocalMachine, kNetbtInterfaces + guid, access, netbt_) != platform::kErrorSuccess) failure_ = 1;
 }
 
 uint32_t CTcpipSetting::Read(bool withDhcp, IP_INFO& ip) {
     ip = IP_INFO{};
     if (failed()) return kErrRegOpen;
     uint32_t dhcp = 0;
-    if (tcpip_.readDword("EnableDHCP", dhcp) == 0 && dhcp != 0) {
+    if (tcpip_.readDword("EnableDHCP", dhcp) == platform::kErrorSuccess && dhcp != 0) {
         ip.dhcp = 1;
         if (withDhcp) {
             uint32_t addressType = 0;
-            if (tcpip_.readDword("AddressType", addressType) == 0 && addressType != 0) {
+            if (tcpip_.readDword("AddressType", addressType) == platform::kErrorSuccess && addressType != 0) {
                 readText(tcpip_, "IPAutoConfigurationAddress", ip.address);
                 readText(tcpip_, "IPAutoConfigurationMask", ip.mask);
                 autoAddress_ = 1;
@@ -200,7 +203,7 @@ uint32_t CTcpipSetting::Write(const IP_INFO& ip) {
     using platform::registry::REG_SZ;
     if (failed()) return kErrRegOpen;
     uint32_t result = kSuccess;
-    if (tcpip_.setDword("EnableDHCP", ip.dhcp) != 0) result = kErrRegWrite;
+    if (tcpip_.setDword("EnableDHCP", ip.dhcp) != platform::kErrorSuccess) result = kErrRegWrite;
     if (ip.dhcp) {
         // With DHCP on, the server's answers take the place of these values: failures go unreported.
         static_cast<void>(empty(tcpip_, "DefaultGateway", REG_MULTI_SZ));
@@ -209,11 +212,13 @@ uint32_t CTcpipSetting::Write(const IP_INFO& ip) {
         static_cast<void>(writeMulti(tcpip_, "IPAddress", {"0.0.0.0"}));
         static_cast<void>(writeMulti(tcpip_, "SubnetMask", {"0.0.0.0"}));
     } else {
-        if (writeMulti(tcpip_, "IPAddress", {addressText(ip.address)}) != 0) result = kErrRegWrite;
-        if (writeMulti(tcpip_, "SubnetMask", {addressText(ip.mask)}) != 0) result = kErrRegWrite;
-        const uint32_t gateway = isZero(ip.gateway) ? empty(tcpip_, "DefaultGateway", REG_MULTI_SZ)
-                                                    : writeMulti(tcpip_, "DefaultGateway", {addressText(ip.gateway)});
-        if (gateway != 0) result = kErrRegWrite;
+        if (writeMulti(tcpip_, "IPAddress", {addressText(ip.address)}) != platform::kErrorSuccess)
+            result = kErrRegWrite;
+        if (writeMulti(tcpip_, "SubnetMask", {addressText(ip.mask)}) != platform::kErrorSuccess) result = kErrRegWrite;
+        const platform::HostError gateway = isZero(ip.gateway)
+                                                ? empty(tcpip_, "DefaultGateway", REG_MULTI_SZ)
+                                                : writeMulti(tcpip_, "DefaultGateway", {addressText(ip.gateway)});
+        if (gateway != platform::kErrorSuccess) result = kErrRegWrite;
     }
 
     // The name servers' failures go unreported: the address settings above decide the result.

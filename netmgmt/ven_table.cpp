@@ -19,7 +19,7 @@ const char* CVenTable::FileFor(uint32_t controlMode) {
 
 uint32_t CVenTable::Load(const char* adapter, uint32_t vendor, uint32_t controlMode) {
     platform::Module loaded;
-    if (platform::Module::load(FileFor(controlMode), loaded) != 0) return kErrLoadLibrary;
+    if (platform::Module::load(FileFor(controlMode), loaded) != platform::kErrorSuccess) return kErrLoadLibrary;
     // The new reference is taken before the old one goes (see the header).
     module_ = std::move(loaded);
     initialized_ = false;

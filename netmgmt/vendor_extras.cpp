@@ -34,32 +34,33 @@ class CAdapterClassKey {
 public:
     CAdapterClassKey(const char* adapter, bool write) {
         Key classKey;
-        if ((error_ = Key::open(Hive::LocalMachine, kDriverClass, Access::Read, classKey)) != 0) return;
+        if ((error_ = Key::open(Hive::LocalMachine, kDriverClass, Access::Read, classKey))) return;
         for (uint32_t index = 0; index < 9999; ++index) {
             std::string name;
-            if ((error_ = classKey.enumSubKey(index, name)) != 0) return;
+            if ((error_ = classKey.enumSubKey(index, name))) return;
             if (name.size() > 4) {
                 error_ = platform::kErrorMoreData;
                 return;
             }
             Key driver;
-            if (classKey.openSubKey(name, write ? Access::All : Access::Read, driver) != 0) continue;
+            if (classKey.openSubKey(name, write ? Access::All : Access::Read, driver) != platform::kErrorSuccess)
+                continue;
             char id[40] = {};
             uint32_t type = 0, size = sizeof id;
-            if (driver.queryValue("NetCfgInstanceId", &type, id, &size) == 0 &&
+            if (driver.queryValue("NetCfgInstanceId", &type, id, &size) == platform::kErrorSuccess &&
                 platform::fieldText(id) == std::string_view(adapter)) {
                 key_ = std::move(driver);
-                error_ = 0;
+                error_ = platform::kErrorSuccess;
                 return;
             }
             error_ = platform::kErrorNotFound;
         }
     }
-    uint32_t Error() const { return error_; }
+    platform::HostError Error() const { return error_; }
     const Key& key() const { return key_; }
 
 private:
-    uint32_t error_ = 0;
+    platform::HostError error_;
     Key key_;
 };
 
@@ -213,9 +214,9 @@ uint32_t CServiceHelper::GetAuthMode(const AdapterDevice& device, CONNECTION_DET
 
 uint32_t CServiceHelper::GetAdapterParam(const char* name, uint32_t* size, void* buffer) const {
     const CAdapterClassKey driver(adapter_, false);
-    if (driver.Error()) return driver.Error();
+    if (driver.Error()) return vdlan::hostStatus(driver.Error());
     uint32_t type = 0;
-    if (driver.key().queryValue(name, &type, buffer, size) != 0) {
+    if (driver.key().queryValue(name, &type, buffer, size) != platform::kErrorSuccess) {
         *size = 0;
         if (buffer) *static_cast<uint8_t*>(buffer) = 0;
     }
@@ -224,9 +225,9 @@ uint32_t CServiceHelper::GetAdapterParam(const char* name, uint32_t* size, void*
 
 uint32_t CServiceHelper::SetAdapterParam(const char* name, uint32_t type, uint32_t size, const void* data) const {
     const CAdapterClassKey driver(adapter_, true);
-    if (driver.Error()) return driver.Error();
+    if (driver.Error()) return vdlan::hostStatus(driver.Error());
     const std::span bytes(static_cast<const uint8_t*>(data), size);
-    return driver.key().setValue(name, type, bytes) == 0 ? kSuccess : kErrRegWrite;
+    return driver.key().setValue(name, type, bytes) == platform::kErrorSuccess ? kSuccess : kErrRegWrite;
 }
 
 uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type, const void* value,
@@ -251,16 +252,16 @@ uint32_t CServiceHelper::SendParam(uint32_t word1, uint32_t word2, const char* n
 }
 
 uint32_t CServiceHelper::LoadServiceModule() {
-    const uint32_t error = platform::Module::load("vdchip00.dll", ownedService_);
-    service_ = error == 0 ? &ownedService_ : nullptr;
-    return error;
+    const platform::HostError error = platform::Module::load("vdchip00.dll", ownedService_);
+    service_ = error == platform::kErrorSuccess ? &ownedService_ : nullptr;
+    return vdlan::hostStatus(error);
 }
 
 // ---- vendor library handling shared by the Intel and Atheros objects
 
 uint32_t CVendorHelper::LoadBackend() {
-    if (const uint32_t error = platform::Module::load(file_, ownedVendor_)) {
-        netLog().Error("fail to LoadLibrary %s [0x%x]", file_, error);
+    if (const platform::HostError error = platform::Module::load(file_, ownedVendor_)) {
+        netLog().Error("fail to LoadLibrary %s [0x%x]", file_, error.code());
         return kErrLoadLibrary;
     }
     vendor_ = &ownedVendor_;
@@ -371,9 +372,9 @@ uint32_t CAtherosHelper::BindExtras(uint32_t) {
 
 uint32_t CAtherosHelper::ReadModeSelect(uint32_t& value) const {
     const CAdapterClassKey driver(adapter_, false);
-    if (driver.Error()) return driver.Error();
+    if (driver.Error()) return vdlan::hostStatus(driver.Error());
     uint32_t read = 0;
-    if (driver.key().readDword("wModeSelect", read) == 0) value = read;
+    if (driver.key().readDword("wModeSelect", read) == platform::kErrorSuccess) value = read;
     return kSuccess;
 }
 

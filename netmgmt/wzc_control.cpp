@@ -45,22 +45,22 @@ bool isOurs(std::string_view gina) {
 // Every value but ControlFlags.
 void clearValues(const Key& key) {
     std::string name;
-    for (uint32_t index = 0; key.enumValue(index, name) == 0;) {
+    for (uint32_t index = 0; key.enumValue(index, name) == platform::kErrorSuccess;) {
         if (platform::equalNoCase(name, "ControlFlags")) ++index;
-        else if (key.deleteValue(name) != 0) ++index;
+        else if (key.deleteValue(name) != platform::kErrorSuccess) ++index;
     }
 }
 
 // A text of at most 127 bytes; empty when missing.
 std::string readGina(const Key& key, std::string_view name) {
     std::string text;
-    if (key.readString(name, text) != 0) return {};
+    if (key.readString(name, text) != platform::kErrorSuccess) return {};
     if (text.size() > 127) text.resize(127);
     return text;
 }
 
 // The chain's names are stored as text without the terminating NUL.
-uint32_t writeGina(const Key& key, std::string_view name, std::string_view library) {
+platform::HostError writeGina(const Key& key, std::string_view name, std::string_view library) {
     return key.setValue(name, platform::registry::REG_SZ,
                         {reinterpret_cast<const uint8_t*>(library.data()), library.size()});
 }
@@ -68,7 +68,7 @@ uint32_t writeGina(const Key& key, std::string_view name, std::string_view libra
 bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
     const std::string current = readGina(winlogon, "GinaDLL");
     const std::string foreign = !current.empty() && !isOurs(current) ? current : std::string();
-    if (writeGina(winlogon, "GinaDLL", kOurGina) != 0) {
+    if (writeGina(winlogon, "GinaDLL", kOurGina) != platform::kErrorSuccess) {
         netLog().Error("!--- Failed to Register Gina.");
         return false;
     }
@@ -86,7 +86,7 @@ bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
     }
     if (chained.empty()) {
         static_cast<void>(program.deleteValue("ChainGinaDLL"));  // nothing chained: a stale entry is never read
-    } else if (writeGina(program, "ChainGinaDLL", chained) != 0) {
+    } else if (writeGina(program, "ChainGinaDLL", chained) != platform::kErrorSuccess) {
         netLog().Error("!--- Failed to Register Gina.");
         return false;
     }
@@ -96,7 +96,7 @@ bool registerOn(const Key& winlogon, const Key& program, uint32_t controlMode) {
 void registerOff(const Key& winlogon, const Key& program) {
     bool restored = false;
     if (const std::string old = readGina(program, "OldGinaDLL"); !old.empty()) {
-        if (winlogon.setString("GinaDLL", old) == 0) restored = true;
+        if (winlogon.setString("GinaDLL", old) == platform::kErrorSuccess) restored = true;
         else netLog().Error("!--- Failed to Repare Gina.");
     }
     static_cast<void>(program.deleteValue("ChainGinaDLL"));  // only read while our library is registered
@@ -107,9 +107,9 @@ void registerOff(const Key& winlogon, const Key& program) {
 
 bool serviceInstalled(const char* name) {
     svc::Manager manager;
-    if (svc::Manager::open(svc::Access::All, manager) != 0) return false;
+    if (svc::Manager::open(svc::Access::All, manager) != platform::kErrorSuccess) return false;
     svc::Service service;
-    return manager.openService(name, svc::Access::All, service) == 0;
+    return manager.openService(name, svc::Access::All, service) == platform::kErrorSuccess;
 }
 
 }  // namespace
@@ -117,16 +117,17 @@ bool serviceInstalled(const char* name) {
 CWzcSetting::CWzcSetting(const char* adapter, bool write) {
     if (!adapter || !isAdapterId(adapter)) return;
     const std::string path = std::string(kWzcInterfaces) + "\\" + adapter;
-    const uint32_t error = Key::open(Hive::LocalMachine, path, write ? Access::All : Access::Read, key_);
+    const platform::HostError error = Key::open(Hive::LocalMachine, path, write ? Access::All : Access::Read, key_);
     if (error == platform::kErrorFileNotFound) {
         Key parameters, interfaces;
-        if (Key::open(Hive::LocalMachine, kWzcParameters, Access::All, parameters) != 0 ||
-            parameters.createSubKey("Interfaces", interfaces) != 0 || interfaces.createSubKey(adapter, key_) != 0)
+        if (Key::open(Hive::LocalMachine, kWzcParameters, Access::All, parameters) != platform::kErrorSuccess ||
+            parameters.createSubKey("Interfaces", interfaces) != platform::kErrorSuccess ||
+            interfaces.createSubKey(adapter, key_) != platform::kErrorSuccess)
             key_ = Key{};
     }
     if (!key_.valid()) return;
     uint32_t layout = 0;
-    if (key_.readDword("LayoutVersion", layout) == 0 && layout >= 8) error_ = kErrWzcLayout;
+    if (key_.readDword("LayoutVersion", layout) == platform::kErrorSuccess && layout >= 8) error_ = kErrWzcLayout;
 }
 
 CWzcSetting::~CWzcSetting() {
@@ -137,29 +138,31 @@ CWzcSetting::~CWzcSetting() {
 uint32_t CWzcSetting::IsWzcControlled(bool write, uint32_t* flag) const {
     uint32_t value = kWzcControls;
     uint32_t type = 0, size = sizeof value;
-    if (key_.queryValue("ControlFlags", &type, &value, &size) != 0) value = kWzcControls;
+    if (key_.queryValue("ControlFlags", &type, &value, &size) != platform::kErrorSuccess) value = kWzcControls;
     if (!write) {
         *flag = (value & kWzcControls) ? 1 : 0;
         return kSuccess;
     }
     value = *flag ? value | kWzcControls : value & ~kWzcControls;
-    return key_.setDword("ControlFlags", value) == 0 ? kSuccess : kErrRegWrite;
+    return key_.setDword("ControlFlags", value) == platform::kErrorSuccess ? kSuccess : kErrRegWrite;
 }
 
 uint32_t CWzcSetting::ClearWzcInterfaceValues() {
     if (key_.valid()) clearValues(key_);
     Key interfaces;
-    if (Key::open(Hive::LocalMachine, kWzcInterfaces, Access::All, interfaces) != 0) return kErrRegOpen;
+    if (Key::open(Hive::LocalMachine, kWzcInterfaces, Access::All, interfaces) != platform::kErrorSuccess)
+        return kErrRegOpen;
     clearValues(interfaces);
     return kSuccess;
 }
 
 uint32_t IsWzcServiceRunning() {
     svc::Manager manager;
-    if (svc::Manager::open(svc::Access::Query, manager) != 0) return kErrServiceManager;
+    if (svc::Manager::open(svc::Access::Query, manager) != platform::kErrorSuccess) return kErrServiceManager;
     svc::Service service;
     svc::ServiceStatus status;
-    if (manager.openService(kWzcService, svc::Access::Query, service) != 0 || service.query(status) != 0)
+    if (manager.openService(kWzcService, svc::Access::Query, service) != platform::kErrorSuccess ||
+        service.query(status) != platform::kErrorSuccess)
         return kErrServiceManager;
     return status.state == svc::SERVICE_RUNNING ? kSuccess : kErrWzcNotRunning;
 }
@@ -168,33 +171,35 @@ uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear,
     svc::Manager manager;
     svc::Service service;
     svc::ServiceStatus status;
-    if (svc::Manager::open(svc::Access::All, manager) != 0 ||
-        manager.openService(kWzcService, svc::Access::All, service) != 0 || service.query(status) != 0)
+    if (svc::Manager::open(svc::Access::All, manager) != platform::kErrorSuccess ||
+        manager.openService(kWzcService, svc::Access::All, service) != platform::kErrorSuccess ||
+        service.query(status) != platform::kErrorSuccess)
         return kErrServiceStart;
     const bool isRunning = status.state == svc::SERVICE_RUNNING;
     if (running) *running = isRunning ? 1 : 0;
     if (stop && isRunning) {
         static_cast<void>(service.stop(0));  // the polling below tells whether it stopped
         for (int i = 0; i < 30; ++i) {
-            if (service.query(status) == 0 && status.state == svc::SERVICE_STOPPED) break;
+            if (service.query(status) == platform::kErrorSuccess && status.state == svc::SERVICE_STOPPED) break;
             platform::clock().sleep(500);
         }
     }
     if (clear) CWzcSetting(adapter, true).ClearWzcInterfaceValues();
     if (!start) return kSuccess;
-    const uint32_t error = service.start();
+    const platform::HostError error = service.start();
     platform::clock().sleep(15000);
     // A service that runs already is what was asked for; any other refusal is a failure.
-    return error == 0 || error == platform::kErrorServiceAlreadyRunning ? kSuccess : kErrServiceStart;
+    return error == platform::kErrorSuccess || error == platform::kErrorServiceAlreadyRunning ? kSuccess
+                                                                                              : kErrServiceStart;
 }
 
 bool RegisterGina(bool on, uint32_t controlMode) {
     Key winlogon, program;
-    if (Key::open(Hive::LocalMachine, kWinlogon, Access::All, winlogon) != 0) {
+    if (Key::open(Hive::LocalMachine, kWinlogon, Access::All, winlogon) != platform::kErrorSuccess) {
         netLog().Error("!--- Failed to Access Gina registry.");
         return false;
     }
-    if (Key::open(Hive::LocalMachine, kProgramKey, Access::All, program) != 0) {
+    if (Key::open(Hive::LocalMachine, kProgramKey, Access::All, program) != platform::kErrorSuccess) {
         netLog().Error("!--- Failed to Access Program registry.");
         return false;
     }

@@ -13,7 +13,7 @@ namespace vdagent {
 
 namespace svc = platform::service;
 
-uint32_t CServiceControl::account(uid_t& uid) { return svc::serviceAccount(name_, uid); }
+uint32_t CServiceControl::account(uid_t& uid) { return svc::serviceAccount(name_, uid).code(); }
 
 uint32_t CServiceControl::startService() {
     svc::Manager manager;
@@ -65,7 +65,7 @@ void CServicePipeClient::ConnectService() {
 void CServicePipeClient::OnePass() {
     platform::ipc::Pipe pipe;
     uid_t account = platform::ipc::kAnyUid;
-    uint32_t err = service_.account(account);
+    platform::HostError err{service_.account(account)};
     if (err == platform::kErrorSuccess) err = platform::ipc::Pipe::connect(pipe_, kWaitMs, pipe, account);
     if (quit_.signalled()) return;
     if (err == platform::kErrorSemTimeout || err == platform::kErrorPipeBusy) {
@@ -73,7 +73,7 @@ void CServicePipeClient::OnePass() {
         return;
     }
     if (err != platform::kErrorSuccess) {
-        log_.Error("failed to open pipe. [%d]", int(err));
+        log_.Error("failed to open pipe. [%d]", int(err.code()));
         service_.startService();
         return;
     }
@@ -89,8 +89,8 @@ void CServicePipeClient::OnePass() {
 
 void CServicePipeClient::ReadMessage(platform::ipc::Pipe& pipe) {
     vdlan::ctl::PIPE_MESSAGE header{};
-    if (const uint32_t err = pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header))) {
-        log_.Error("failed to read pipe. [%d]", int(err));
+    if (const platform::HostError err = pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header))) {
+        log_.Error("failed to read pipe. [%d]", int(err.code()));
         return;
     }
     if (header.version != 1) {
@@ -107,8 +107,8 @@ void CServicePipeClient::ReadMessage(platform::ipc::Pipe& pipe) {
     }
     vdlan::SecretBytes body(header.bodySize);
     if (!body.empty()) {
-        if (const uint32_t err = pipe.read(body)) {
-            log_.Error("failed to read pipe. [%d]", int(err));
+        if (const platform::HostError err = pipe.read(body)) {
+            log_.Error("failed to read pipe. [%d]", int(err.code()));
             return;
         }
     }

@@ -36,7 +36,7 @@ bool IsNotifierEnabled() {
     Key key;
     if (Key::open(Hive::CurrentUser, kSettingsKey, Access::Read, key)) return true;
     uint32_t value = 0;
-    return key.readDword(kDisableValue, value) != 0 || value == 0;
+    return key.readDword(kDisableValue, value) != platform::kErrorSuccess || value == 0;
 }
 
 void SetNotifierEnabled(bool enabled) {

@@ -1,4 +1,5 @@
 #include "app/dialogs/options_context.h"
+#include "common/status_codes.h"
 
 #include "app/kit/app_settings.h"
 #include "app/main/network_model.h"
@@ -32,17 +33,18 @@ uint32_t CLibraryOptionsApi::EnableSSO(uint32_t on) {
 
 std::optional<uint32_t> CLibraryOptionsApi::ReadDisableNotifier() {
     Key key;
-    if (Key::open(Hive::CurrentUser, vdkit::kSettingsKeyPath, Access::Read, key) != 0) return std::nullopt;
+    if (Key::open(Hive::CurrentUser, vdkit::kSettingsKeyPath, Access::Read, key) != platform::kErrorSuccess)
+        return std::nullopt;
     uint32_t value = 0;
-    if (key.readDword(kNotifierValue, value) != 0) return std::nullopt;
+    if (key.readDword(kNotifierValue, value) != platform::kErrorSuccess) return std::nullopt;
     return value;
 }
 
 uint32_t CLibraryOptionsApi::WriteDisableNotifier(uint32_t value) {
     Key key;
-    if (const uint32_t created = Key::create(Hive::CurrentUser, vdkit::kSettingsKeyPath, key); created != 0)
-        return created;
-    return key.setDword(kNotifierValue, value);
+    if (const platform::HostError created = Key::create(Hive::CurrentUser, vdkit::kSettingsKeyPath, key))
+        return vdlan::hostStatus(created);
+    return vdlan::hostStatus(key.setDword(kNotifierValue, value));
 }
 
 }  // namespace vddialogs

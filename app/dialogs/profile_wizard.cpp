@@ -1,5 +1,6 @@
 // The add-profile wizard's logic.
 #include "app/dialogs/profile_wizard.h"
+#include "common/status_codes.h"
 
 #include <cstring>
 
@@ -394,7 +395,7 @@ bool CProfileWizard::lockedWrite(BASICPROFILE_INFO& basic, EAP_INFO& ext) {
         if (!lock.held()) {
             // Another process may be changing the store: nothing is written.
             log_.Error("Add Profile(%s) Timeout", name.c_str());
-            status = platform::kErrorWaitTimeout;
+            status = vdlan::hostStatus(platform::kErrorWaitTimeout);
         } else {
             log_.Debug("Add Profile(%s)", name.c_str());
             status = api_.SetAllProfileInfo(0, 1, 1, basic.kind, &basic, &ext);

@@ -49,7 +49,7 @@ public:
 private:
     void showContextHelp(quint32 context) {
         std::filesystem::path temporary;
-        if (!help_ && platform::temporaryFolder(temporary) == 0)
+        if (!help_ && platform::temporaryFolder(temporary) == platform::kErrorSuccess)
             help_ = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
                                                         QString::fromStdString((temporary / "help").string()));
         if (help_ && help_->isReady() && !help_->showContext(context)) help_->showContents();

@@ -56,7 +56,7 @@ std::vector<uint8_t> buildAgentNotify(uint32_t code, std::string_view adapter, u
 }
 
 uint32_t openMainWindowMapping(ipc::SharedMapping& out) {
-    return ipc::SharedMapping::open(kMainWindowMappingName, kMainWindowMappingSize, out);
+    return ipc::SharedMapping::open(kMainWindowMappingName, kMainWindowMappingSize, out).code();
 }
 
 uint32_t liveMainWindow(const ipc::SharedMapping& mapping) {
@@ -68,21 +68,22 @@ uint32_t liveMainWindow(const ipc::SharedMapping& mapping) {
 
 uint32_t notifyAgent(uint32_t code, std::string_view adapter, uint32_t value, std::span<const uint8_t> extra) {
     const uint32_t agent = ipc::findWindow(kAgentWindowClass);
-    if (!agent) return platform::kErrorInvalidWindowHandle;
+    if (!agent) return platform::kErrorInvalidWindowHandle.code();
     const std::vector<uint8_t> record = buildAgentNotify(code, adapter, value, extra);
-    return ipc::sendCopyData(agent, 0, kAgentNotifyTag, record);
+    return ipc::sendCopyData(agent, 0, kAgentNotifyTag, record).code();
 }
 
 uint32_t sendSyncToMain(const ipc::SharedMapping& mapping, const AGENT_NOTIFY& record) {
     const uint32_t main = liveMainWindow(mapping);
-    if (!main) return platform::kErrorInvalidWindowHandle;
-    return ipc::sendCopyData(main, 0, kAgentNotifyTag, {reinterpret_cast<const uint8_t*>(&record), sizeof record});
+    if (!main) return platform::kErrorInvalidWindowHandle.code();
+    return ipc::sendCopyData(main, 0, kAgentNotifyTag, {reinterpret_cast<const uint8_t*>(&record), sizeof record})
+        .code();
 }
 
 uint32_t postResumeToMain(const ipc::SharedMapping& mapping) {
     const uint32_t main = liveMainWindow(mapping);
-    if (!main) return platform::kErrorInvalidWindowHandle;
-    return ipc::postMessage(main, WM_AGENT_RESUME, 0, 0);
+    if (!main) return platform::kErrorInvalidWindowHandle.code();
+    return ipc::postMessage(main, WM_AGENT_RESUME, 0, 0).code();
 }
 
 MainNoticeDecision decideMainNotice(const AGENT_NOTIFY& record, std::string_view currentAdapter) {

@@ -68,7 +68,7 @@ namespace {
 bool openSubkey(std::string_view subkey, Key& out) {
     Key settings;
     if (Key::open(Hive::CurrentUser, kSettingsKeyPath, Access::All, settings)) return false;
-    return settings.createSubKey(subkey, out) == 0;
+    return settings.createSubKey(subkey, out) == platform::kErrorSuccess;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ uint32_t CAppSettings::ReadSettingsDword(std::string_view subkey, std::string_vi
 
 bool CAppSettings::WriteSettingsDword(std::string_view subkey, std::string_view value, uint32_t data) {
     Key key;
-    return openSubkey(subkey, key) && key.setDword(value, data) == 0;
+    return openSubkey(subkey, key) && key.setDword(value, data) == platform::kErrorSuccess;
 }
 
 CAppSettings& appSettings() {

@@ -18,11 +18,11 @@ namespace vdkit {
 
 SimulatedEvents::SimulatedEvents(QObject* parent) : QObject(parent) {
     std::filesystem::path folder;
-    if ((status_ = platform::ensureUserFolder(platform::machineFolder() / kEventArea, folder))) return;
+    if ((status_ = platform::ensureUserFolder(platform::machineFolder() / kEventArea, folder).code())) return;
     // A name of its own per watcher: several may run in one process.
     uint64_t unique = 0;
     if (::getrandom(&unique, sizeof unique, 0) != sizeof unique) {
-        status_ = platform::fromErrno(errno);
+        status_ = platform::fromErrno(errno).code();
         return;
     }
     char name[48];
@@ -31,7 +31,7 @@ SimulatedEvents::SimulatedEvents(QObject* parent) : QObject(parent) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path_.native().size() >= sizeof address.sun_path) {
-        status_ = platform::kErrorFilenameExcedRange;
+        status_ = platform::kErrorFilenameExcedRange.code();
         return;
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.native().size());
@@ -39,7 +39,7 @@ SimulatedEvents::SimulatedEvents(QObject* parent) : QObject(parent) {
     const int on = 1;
     if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
         ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        status_ = platform::fromErrno(errno);
+        status_ = platform::fromErrno(errno).code();
         return;
     }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);

@@ -18,7 +18,7 @@ uint32_t SingleInstance::acquire(std::string_view name, bool& first) {
         first = true;
         return 0;
     }
-    if (const uint32_t status = platform::NamedMutex::create(name, mutex_)) return status;
+    if (const platform::HostError status = platform::NamedMutex::create(name, mutex_)) return status.code();
     switch (mutex_.wait(0)) {
     case platform::WaitResult::Acquired:
     case platform::WaitResult::Abandoned:  // the last instance ended without letting go
@@ -26,15 +26,15 @@ uint32_t SingleInstance::acquire(std::string_view name, bool& first) {
         return 0;
     case platform::WaitResult::Timeout: return 0;
     case platform::WaitResult::Failed:
-        return platform::lastError() ? platform::lastError() : platform::kErrorGenFailure;
+        return (platform::lastError() ? platform::lastError() : platform::kErrorGenFailure).code();
     }
-    return platform::kErrorGenFailure;
+    return platform::kErrorGenFailure.code();
 }
 
 uint32_t raiseRunningMain(const platform::ipc::SharedMapping& mapping) {
     const uint32_t window = liveMainWindow(mapping);
-    if (!window) return platform::kErrorInvalidWindowHandle;
-    return platform::ipc::sendMessage(window, platform::ipc::WM_SYSCOMMAND, platform::ipc::SC_RESTORE, 0);
+    if (!window) return platform::kErrorInvalidWindowHandle.code();
+    return platform::ipc::sendMessage(window, platform::ipc::WM_SYSCOMMAND, platform::ipc::SC_RESTORE, 0).code();
 }
 
 void answerRaiseRequests(WindowBridge& bridge, std::function<QWidget*()> shownWindow) {

@@ -18,7 +18,7 @@ WindowMessageEvent::WindowMessageEvent(uint32_t message, uint64_t wparam, int64_
 
 WindowBridge::WindowBridge(QObject* target, QObject* parent)
     : QObject(parent), target_(target), queue_(std::make_unique<ipc::MessageQueue>()) {
-    if (queue_->status() == 0) {
+    if (queue_->status() == platform::kErrorSuccess) {
         notifier_ = new QSocketNotifier(queue_->fd(), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { dispatch(); });
     }
@@ -29,10 +29,12 @@ WindowBridge::~WindowBridge() {
 }
 
 uint32_t WindowBridge::create(std::string_view className, std::string_view title) {
-    if (const uint32_t status = queue_->status()) return status;
+    if (const platform::HostError status = queue_->status()) return status.code();
     if (handle_) return 0;
-    return queue_->createWindow(
-        className, title, [this](const ipc::Message& m) { return deliver(m); }, handle_);
+    return queue_
+        ->createWindow(
+            className, title, [this](const ipc::Message& m) { return deliver(m); }, handle_)
+        .code();
 }
 
 void WindowBridge::setHandler(uint32_t message, Handler handler) { handlers_[message] = std::move(handler); }

@@ -113,7 +113,7 @@ using platform::registry::Key;
 bool openSubkey(const char* subkey, Key& out) {
     Key settings;
     if (Key::open(Hive::CurrentUser, vdkit::kSettingsKeyPath, Access::All, settings)) return false;
-    return settings.createSubKey(subkey, out) == 0;
+    return settings.createSubKey(subkey, out) == platform::kErrorSuccess;
 }
 
 constexpr uint32_t kRegBinary = 3;
@@ -123,7 +123,7 @@ constexpr uint32_t kRegBinary = 3;
 std::optional<uint32_t> CRegistryBarStore::readDword(const char* subkey, const char* name) {
     Key key;
     uint32_t value = 0;
-    if (!openSubkey(subkey, key) || key.readDword(name, value) != 0) return std::nullopt;
+    if (!openSubkey(subkey, key) || key.readDword(name, value) != platform::kErrorSuccess) return std::nullopt;
     return value;
 }
 
@@ -131,7 +131,8 @@ std::optional<std::vector<uint8_t>> CRegistryBarStore::readBinary(const char* su
     Key key;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (!openSubkey(subkey, key) || key.readValue(name, type, data) != 0 || type != kRegBinary) return std::nullopt;
+    if (!openSubkey(subkey, key) || key.readValue(name, type, data) != platform::kErrorSuccess || type != kRegBinary)
+        return std::nullopt;
     return data;
 }
 

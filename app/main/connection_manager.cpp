@@ -382,7 +382,7 @@ bool CConnectionManager::CreateProfileAuto(int index, BASICPROFILE_INFO& basic, 
     ext.ip.winsAuto = 1;
     basic.modeChkFlags = api_.SelectModeChkFlg(&basic, &ext);
 
-    uint32_t stored = platform::kErrorWaitTimeout;
+    uint32_t stored = vdlan::hostStatus(platform::kErrorWaitTimeout);
     {
         ProfileLock lock(net_, log_, "CreateProfileAuto Timeout");
         if (lock.held()) stored = api_.SetAllProfileInfo(0, 1, 1, vdlan::kKindPersonal, &basic, &ext);
@@ -425,7 +425,7 @@ bool CConnectionManager::EditProfiles(uint32_t profileId) {
     {
         WaitCursor cursor(*this);
         CBusySection section(busy_);
-        uint32_t copied = platform::kErrorWaitTimeout;
+        uint32_t copied = vdlan::hostStatus(platform::kErrorWaitTimeout);
         {
             ProfileLock lock(net_, log_, "Create Profile Workdata Timeout", "Create Profile Workdata");
             if (lock.held()) copied = api_.SaveAllData();
@@ -446,7 +446,7 @@ bool CConnectionManager::EditProfiles(uint32_t profileId) {
     const bool mustMove = !ModeChangeCheck(vdlan::kKindShared) || !ModeChangeCheck(vdlan::kKindPersonal);
     if (model_.CheckFunctionDialog(int32_t(mustMove ? adapter.vendor : mode)) != 0) return false;
 
-    uint32_t committed = platform::kErrorWaitTimeout;
+    uint32_t committed = vdlan::hostStatus(platform::kErrorWaitTimeout);
     {
         ProfileLock lock(net_, log_, "Update ProfileData Timeout", "Update ProfileData");
         if (lock.held()) committed = api_.UpdateAllData();
@@ -474,7 +474,7 @@ bool CConnectionManager::ModeChangeCheck(uint32_t kind) {
     for (uint32_t index = 0; index < count; ++index) {
         BASICPROFILE_INFO record{};
         const uint32_t read = net_.GetProfileInfo(1, kind, 0, index, &record);
-        if (read == platform::kErrorNoMoreItems || read == vdlan::kErrProfileNotFound) break;
+        if (read == vdlan::hostStatus(platform::kErrorNoMoreItems) || read == vdlan::kErrProfileNotFound) break;
         if (read != 0) {
             log_.Error(kind == vdlan::kKindShared ? "Failed in GetProfileInfo.(share index=%d)"
                                                   : "Failed in GetProfileInfo.(user index=%d)",
@@ -514,7 +514,7 @@ CConnectionManager::Deletion CConnectionManager::DeleteProfile(int index) {
     if (!ConfirmDelete(index)) return out;
     if (model_.CheckFunctionDialog() != 0) return out;
     WaitCursor cursor(*this);
-    uint32_t deleted = platform::kErrorWaitTimeout;
+    uint32_t deleted = vdlan::hostStatus(platform::kErrorWaitTimeout);
     {
         ProfileLock lock(net_, log_, "Delete Profile Timeout");
         if (lock.held()) deleted = api_.DeleteVeradynProfile(0, profileId);

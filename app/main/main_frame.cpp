@@ -464,7 +464,7 @@ void CMainFrame::showAbout() {
 
 void CMainFrame::showHelp() {
     std::filesystem::path temporary;
-    if (!help_ && platform::temporaryFolder(temporary) == 0)
+    if (!help_ && platform::temporaryFolder(temporary) == platform::kErrorSuccess)
         help_ = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
                                                     QString::fromStdString((temporary / "help").string()));
     if (!help_ || !help_->isReady() || !help_->showContents())

@@ -256,7 +256,7 @@ uint32_t CNetworkModel::readAllProfiles() {
         for (uint32_t index = 0; index < counts[k]; ++index) {
             BASICPROFILE_INFO slot{};
             const uint32_t read = api_.GetProfileInfo(0, kinds[k], 0, index, &slot);
-            if (read == platform::kErrorNoMoreItems || read == vdlan::kErrProfileNotFound)
+            if (read == vdlan::hostStatus(platform::kErrorNoMoreItems) || read == vdlan::kErrProfileNotFound)
                 break;  // the end of the list
             if (read != 0) {
                 log_.Error("Failed to Get Profile. (type=%u,index=%u)", kinds[k], index);

@@ -126,16 +126,16 @@ bool supported(std::string_view componentId) {
 }  // namespace
 
 bool CAtherosRegDefaults::Set(const Key& key, const char* name, uint32_t type, const void* data, uint32_t size) {
-    const uint32_t status = key.setValue(name, type, std::span(static_cast<const uint8_t*>(data), size));
-    if (status == 0) return true;
-    log_.Error("Failed to set reg value(%s).code=%x.", name, status);
+    const platform::HostError status = key.setValue(name, type, std::span(static_cast<const uint8_t*>(data), size));
+    if (status == platform::kErrorSuccess) return true;
+    log_.Error("Failed to set reg value(%s).code=%x.", name, status.code());
     return false;
 }
 
 bool CAtherosRegDefaults::WriteConfigurations(const Key& driver) {
     Key key;
-    if (const uint32_t status = driver.openSubKey(kConfigurations, Access::All, key)) {
-        log_.Error("Failed to open reg key(%s).code=%x.", kConfigurations, status);
+    if (const platform::HostError status = driver.openSubKey(kConfigurations, Access::All, key)) {
+        log_.Error("Failed to open reg key(%s).code=%x.", kConfigurations, status.code());
         return false;
     }
     bool ok = true;
@@ -150,8 +150,8 @@ bool CAtherosRegDefaults::WriteConfigurations(const Key& driver) {
 
 bool CAtherosRegDefaults::WriteDwordRows(const Key& driver) {
     Key key;
-    if (const uint32_t status = driver.createSubKey(kCfg00, key)) {
-        log_.Error("Failed to create reg key(%s).code=%x.", kCfg00, status);
+    if (const platform::HostError status = driver.createSubKey(kCfg00, key)) {
+        log_.Error("Failed to create reg key(%s).code=%x.", kCfg00, status.code());
         return false;
     }
     bool ok = true;
@@ -162,8 +162,8 @@ bool CAtherosRegDefaults::WriteDwordRows(const Key& driver) {
 
 bool CAtherosRegDefaults::WriteTextRows(const Key& driver) {
     Key key;
-    if (const uint32_t status = driver.openSubKey(kCfg00, Access::All, key)) {
-        log_.Error("Failed to open reg Cfg00 key.code=%x.", status);
+    if (const platform::HostError status = driver.openSubKey(kCfg00, Access::All, key)) {
+        log_.Error("Failed to open reg Cfg00 key.code=%x.", status.code());
         return false;
     }
     bool ok = true;
@@ -176,8 +176,8 @@ bool CAtherosRegDefaults::WriteDriverValues(const Key& driver) {
     const uint32_t abolt = 191, xr = 0;
     if (!Set(driver, "abolt", REG_DWORD, &abolt, sizeof abolt)) return false;
     Key key;
-    if (const uint32_t status = driver.openSubKey(kCfg00, Access::All, key)) {
-        log_.Error("Failed to open reg Cfg00 key.code=%x.", status);
+    if (const platform::HostError status = driver.openSubKey(kCfg00, Access::All, key)) {
+        log_.Error("Failed to open reg Cfg00 key.code=%x.", status.code());
         return false;
     }
     return Set(key, "XR", REG_DWORD, &xr, sizeof xr);
@@ -185,27 +185,28 @@ bool CAtherosRegDefaults::WriteDriverValues(const Key& driver) {
 
 uint32_t CAtherosRegDefaults::Apply() {
     Key root;
-    if (const uint32_t status = Key::open(Hive::LocalMachine, kDriverPath, Access::Read, root)) {
-        log_.Info("Failed to open REG_DRIVER_PATH.code=%x.", status);
+    if (const platform::HostError status = Key::open(Hive::LocalMachine, kDriverPath, Access::Read, root)) {
+        log_.Info("Failed to open REG_DRIVER_PATH.code=%x.", status.code());
         return 0;
     }
     uint32_t result = 0;
     std::string name;
-    for (uint32_t index = 0; root.enumSubKey(index, name) == 0 && name.size() < kSubKeyNameBuffer; ++index) {
+    for (uint32_t index = 0; root.enumSubKey(index, name) == platform::kErrorSuccess && name.size() < kSubKeyNameBuffer;
+         ++index) {
         Key driver;
-        if (const uint32_t status = root.openSubKey(name, Access::Read, driver)) {
-            log_.Warn("Failed to open key(%s).code=%x.", name.c_str(), status);
+        if (const platform::HostError status = root.openSubKey(name, Access::Read, driver)) {
+            log_.Warn("Failed to open key(%s).code=%x.", name.c_str(), status.code());
             continue;
         }
         char id[kComponentIdBuffer] = {};
         uint32_t type = 0, size = sizeof id - 1;
-        if (driver.queryValue("ComponentId", &type, id, &size) != 0) continue;
+        if (driver.queryValue("ComponentId", &type, id, &size) != platform::kErrorSuccess) continue;
         const std::string_view componentId(id, strnlen(id, size));
         if (!supported(componentId)) continue;
         log_.Info("Finded ComponetID(%.*s).", int(componentId.size()), componentId.data());
         Key writable;
-        if (const uint32_t status = root.openSubKey(name, Access::All, writable)) {
-            log_.Warn("Failed to reopen key(%s).code=%x.", name.c_str(), status);
+        if (const platform::HostError status = root.openSubKey(name, Access::All, writable)) {
+            log_.Warn("Failed to reopen key(%s).code=%x.", name.c_str(), status.code());
             result = 0;
             continue;
         }

@@ -58,18 +58,18 @@ uint32_t Backend::EnsureService() {
         scm.close();
         return r;
     };
-    if (const uint32_t err = scm.openManager(false)) {
-        log_.Error("failed to Open SCManager. [%d]", err);
+    if (const platform::HostError err = scm.openManager(false)) {
+        log_.Error("failed to Open SCManager. [%d]", err.code());
         return done(kErrServiceManager);
     }
     for (uint32_t retry = 0;; ++retry) {
-        if (const uint32_t err = scm.openService(ctl::kServiceName, false)) {
-            log_.Error("failed to Open MyService. [%d]", err);
+        if (const platform::HostError err = scm.openService(ctl::kServiceName, false)) {
+            log_.Error("failed to Open MyService. [%d]", err.code());
             return done(kErrServiceUnreachable);
         }
         uint32_t state = 0;
-        if (const uint32_t err = scm.queryState(state)) {
-            log_.Error("failed to Query Service Status. [%d]", err);
+        if (const platform::HostError err = scm.queryState(state)) {
+            log_.Error("failed to Query Service Status. [%d]", err.code());
             return done(kErrServiceManager);
         }
         if (state == kStateRunning) return done(kSuccess);
@@ -77,8 +77,8 @@ uint32_t Backend::EnsureService() {
             log_.Error("My service is start pending.");
             for (uint32_t i = 0; i < kPendingPolls; ++i) {
                 platform::clock().sleep(1000);
-                if (const uint32_t err = scm.queryState(state)) {
-                    log_.Error("failed to Query Service Status. [%d]", err);
+                if (const platform::HostError err = scm.queryState(state)) {
+                    log_.Error("failed to Query Service Status. [%d]", err.code());
                     break;
                 }
                 if (state == kStateRunning) {
@@ -91,41 +91,42 @@ uint32_t Backend::EnsureService() {
         }
         // Not running by now: start it, which only an administrator's manager may.
         scm.close();
-        if (scm.openManager(true) == 0) {
-            if (const uint32_t err = scm.openService(ctl::kServiceName, true)) {
-                log_.Error("failed to Open MyService with all access. [%d]", err);
+        if (scm.openManager(true) == platform::kErrorSuccess) {
+            if (const platform::HostError err = scm.openService(ctl::kServiceName, true)) {
+                log_.Error("failed to Open MyService with all access. [%d]", err.code());
                 return done(result);
             }
-            const uint32_t err = scm.start();
-            if (err == 0 || err == platform::kErrorServiceAlreadyRunning) {
+            const platform::HostError err = scm.start();
+            if (err == platform::kErrorSuccess || err == platform::kErrorServiceAlreadyRunning) {
                 platform::clock().sleep(2000);
                 return done(kSuccess);
             }
-            log_.Error("start my serive error. [%d]", err);
+            log_.Error("start my serive error. [%d]", err.code());
             return done(result);
         }
-        log_.Error("failed to Open SCManager with all access. [%d]", platform::kErrorAccessDenied);
+        log_.Error("failed to Open SCManager with all access. [%d]", platform::kErrorAccessDenied.code());
         if (retry + 1 >= kUserRetries) return done(result);
         platform::clock().sleep(1000);
         log_.Warn("waiting for Service starting. retry=%d", retry);
-        if (const uint32_t err = scm.openManager(false)) {
-            log_.Error("failed to Open SCManager. [%d]", err);
+        if (const platform::HostError err = scm.openManager(false)) {
+            log_.Error("failed to Open SCManager. [%d]", err.code());
             return done(kErrServiceManager);
         }
     }
 }
 
 uint32_t Backend::OpenPipe(platform::ipc::Pipe& pipe) {
-    uint32_t openStatus = platform::kErrorFileNotFound;
+    platform::HostError openStatus = platform::kErrorFileNotFound;
     for (uint32_t attempt = 0; attempt < kPipeAttempts; ++attempt) {
         // Only the service's own account may receive what follows.
         uid_t account = 0;
         openStatus = env_.services().account(ctl::kServiceName, account);
-        if (openStatus == 0) openStatus = platform::ipc::Pipe::connect(ctl::kControlPipe, 0, pipe, account);
-        if (openStatus == 0) break;
+        if (openStatus == platform::kErrorSuccess)
+            openStatus = platform::ipc::Pipe::connect(ctl::kControlPipe, 0, pipe, account);
+        if (openStatus == platform::kErrorSuccess) break;
         EnsureService();
     }
-    return openStatus;
+    return vdlan::hostStatus(openStatus);
 }
 
 uint32_t Backend::Exchange(platform::ipc::Pipe& pipe, uint32_t command, uint32_t session, std::span<const uint8_t> body,
@@ -172,19 +173,21 @@ uint32_t Backend::CheckReady() {
         if (const uint32_t err = InitSession(true)) return err;
     ServiceManager& scm = env_.services();
     uint32_t state = 0;
-    const bool reachable = scm.openManager(false) == 0 && scm.openService("WZCSVC", false) == 0 &&
-                           scm.queryState(state) == 0;
+    const bool reachable = scm.openManager(false) == platform::kErrorSuccess &&
+                           scm.openService("WZCSVC", false) == platform::kErrorSuccess &&
+                           scm.queryState(state) == platform::kErrorSuccess;
     scm.close();
     if (!reachable) return kErrWzcNotRunning;
 
     uint32_t flags = kWzcControls;
     platform::registry::Key key;
     const std::string path = std::string(wzc::kInterfacesKey) + "\\" + std::string(platform::fieldText(adapter_));
-    uint32_t err = platform::registry::Key::open(platform::registry::Hive::LocalMachine, path,
-                                                 platform::registry::Access::Read, key);
+    platform::HostError err = platform::registry::Key::open(platform::registry::Hive::LocalMachine, path,
+                                                            platform::registry::Access::Read, key);
     if (err) err = platform::registry::Key::create(platform::registry::Hive::LocalMachine, path, key);
     uint32_t layout = 0;
-    if (!err && key.readDword("LayoutVersion", layout) == 0 && layout > 7) return kErrWzcNotControlling;
+    if (!err && key.readDword("LayoutVersion", layout) == platform::kErrorSuccess && layout > 7)
+        return kErrWzcNotControlling;
     if (err || key.readDword("ControlFlags", flags)) flags = kWzcControls;
     return (flags & kWzcControls) ? kSuccess : kErrWzcNotControlling;
 }
@@ -232,7 +235,8 @@ uint32_t Backend::ProfileRequest(uint32_t command, uint32_t count, uint32_t valu
         std::memcpy(body.data() + 8 + count * sizeof(BASICPROFILE_INFO), exts, count * sizeof(EAP_INFO));
         result = Request(command, session_, body.first(length), reply);
     }
-    if (command != ctl::kWriteProfiles && result == platform::kErrorInvalidParameter) return kErrBackEndStale;
+    if (command != ctl::kWriteProfiles && result == hostStatus(platform::kErrorInvalidParameter))
+        return kErrBackEndStale;
     return result;
 }
 
@@ -265,7 +269,7 @@ uint32_t Backend::ChangeConfig(uint32_t type, uint32_t size, const void* data) {
     uint32_t result = initialized_ ? kSuccess : InitSession(true);
     if (result == kSuccess) result = DataRequest(command, data, size);
     if (type == 5)
-        if (const uint32_t err = env_.startAgent()) log_.Error("failed to start vdlanrun. [%d]", err);
+        if (const platform::HostError err = env_.startAgent()) log_.Error("failed to start vdlanrun. [%d]", err.code());
     return result;
 }
 

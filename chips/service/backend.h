@@ -31,13 +31,13 @@ namespace ctl = vdlan::ctl;
 class ServiceManager {
 public:
     virtual ~ServiceManager();
-    virtual uint32_t openManager(bool allAccess) = 0;
-    virtual uint32_t openService(std::string_view name, bool allAccess) = 0;
-    virtual uint32_t queryState(uint32_t& state) = 0;  // of the open service
-    virtual uint32_t start() = 0;                      // the open service, without arguments
-    virtual void close() = 0;                          // both handles
+    virtual platform::HostError openManager(bool allAccess) = 0;
+    virtual platform::HostError openService(std::string_view name, bool allAccess) = 0;
+    virtual platform::HostError queryState(uint32_t& state) = 0;  // of the open service
+    virtual platform::HostError start() = 0;                      // the open service, without arguments
+    virtual void close() = 0;                                     // both handles
     // The uid that the named service runs as; an error when it does not run.
-    virtual uint32_t account(std::string_view name, uid_t& uid) = 0;
+    virtual platform::HostError account(std::string_view name, uid_t& uid) = 0;
 };
 
 // What the back-end calls outside itself; tests replace it.
@@ -51,7 +51,7 @@ public:
     virtual void withProfileLock(const std::function<void()>& body) = 0;
     virtual uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) = 0;
     // Starts the tray agent of the program folder; a failure is logged, not returned.
-    virtual uint32_t startAgent() = 0;
+    virtual platform::HostError startAgent() = 0;
 };
 
 // The environment of the loaded library: the platform's service manager, vdlancmn and the

@@ -15,24 +15,24 @@ namespace svc = platform::service;
 
 class PlatformServices final : public ServiceManager {
 public:
-    uint32_t openManager(bool allAccess) override {
+    platform::HostError openManager(bool allAccess) override {
         return svc::Manager::open(allAccess ? svc::Access::All : svc::Access::Query, manager_);
     }
-    uint32_t openService(std::string_view name, bool allAccess) override {
+    platform::HostError openService(std::string_view name, bool allAccess) override {
         return manager_.openService(name, allAccess ? svc::Access::All : svc::Access::Query, service_);
     }
-    uint32_t queryState(uint32_t& state) override {
+    platform::HostError queryState(uint32_t& state) override {
         svc::ServiceStatus status;
-        const uint32_t err = service_.query(status);
+        const platform::HostError err = service_.query(status);
         if (!err) state = status.state;
         return err;
     }
-    uint32_t start() override { return service_.start(); }
+    platform::HostError start() override { return service_.start(); }
     void close() override {
         service_ = {};
         manager_ = {};
     }
-    uint32_t account(std::string_view name, uid_t& uid) override { return svc::serviceAccount(name, uid); }
+    platform::HostError account(std::string_view name, uid_t& uid) override { return svc::serviceAccount(name, uid); }
 
 private:
     svc::Manager manager_;
@@ -57,7 +57,7 @@ public:
     }
 
     // vdlanrun of the calling program's folder.
-    uint32_t startAgent() override {
+    platform::HostError startAgent() override {
         const std::string program = (vdlan::programPath().parent_path() / "vdlanrun").string();
         platform::Process process;  // not waited for: the agent runs on
         return platform::startProcess(std::span(&program, 1), process);

@@ -124,13 +124,13 @@ const Certificate* Store::FindIssuerOf(const Certificate& certificate) const {
     return nullptr;
 }
 
-uint32_t addCertificate(std::string_view storeName, std::string_view pem,
-                        const std::optional<std::string>& friendlyName) {
+HostError addCertificate(std::string_view storeName, std::string_view pem,
+                         const std::optional<std::string>& friendlyName) {
     if (!parsePem(pem)) return platform::kErrorInvalidData;
     const fs::path folder = Store::folderOf(storeName);
-    if (uint32_t status = platform::ensureSharedFolder(folder.parent_path().parent_path())) return status;
-    if (uint32_t status = platform::ensurePrivateFolder(folder.parent_path())) return status;
-    if (uint32_t status = platform::ensurePrivateFolder(folder)) return status;
+    if (platform::HostError status = platform::ensureSharedFolder(folder.parent_path().parent_path())) return status;
+    if (platform::HostError status = platform::ensurePrivateFolder(folder.parent_path())) return status;
+    if (platform::HostError status = platform::ensurePrivateFolder(folder)) return status;
     unsigned last = 0;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -140,8 +140,8 @@ uint32_t addCertificate(std::string_view storeName, std::string_view pem,
     std::snprintf(stem, sizeof stem, "%06u", last + 1);
     // The name first, so that a reader never sees the certificate without it.
     if (friendlyName) {
-        if (uint32_t status = platform::writeFileAtomically(folder / (std::string(stem) + ".name"), *friendlyName,
-                                                            0600))
+        if (platform::HostError status = platform::writeFileAtomically(folder / (std::string(stem) + ".name"),
+                                                                       *friendlyName, 0600))
             return status;
     }
     return platform::writeFileAtomically(folder / (std::string(stem) + ".pem"), pem, 0600);

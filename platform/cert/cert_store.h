@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
+
 namespace platform::cert {
 
 struct X509Free {
@@ -64,7 +66,7 @@ private:
 };
 
 // Puts a PEM certificate into the calling user's store; 0 or an error code.
-uint32_t addCertificate(std::string_view storeName, std::string_view pem,
-                        const std::optional<std::string>& friendlyName);
+HostError addCertificate(std::string_view storeName, std::string_view pem,
+                         const std::optional<std::string>& friendlyName);
 
 }  // namespace platform::cert

@@ -5,13 +5,13 @@
 namespace platform {
 
 namespace {
-thread_local uint32_t t_lastError = 0;
+thread_local HostError t_lastError;
 }
 
-uint32_t lastError() { return t_lastError; }
-void setLastError(uint32_t error) { t_lastError = error; }
+HostError lastError() { return t_lastError; }
+void setLastError(HostError error) { t_lastError = error; }
 
-uint32_t fromErrno(int err) {
+HostError fromErrno(int err) {
     switch (err) {
     case 0: return kErrorSuccess;
     case ENOENT: return kErrorFileNotFound;

@@ -28,13 +28,13 @@ bool readPlainFile(const std::filesystem::path& path, std::string& out, size_t l
     return true;
 }
 
-uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode) {
+HostError writeFileAtomically(const std::filesystem::path& path, std::string_view content, unsigned mode) {
     // A temporary name of its own for each write: two writers of one file (threads of one
     // process among them) must not write into one temporary file.
     std::string temporary = path.string() + ".XXXXXX";
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) return fromErrno(errno);
-    uint32_t result = ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
+    HostError result = ::fchmod(fd.get(), mode) == 0 ? kErrorSuccess : fromErrno(errno);
     for (size_t done = 0; result == kErrorSuccess && done < content.size();) {
         const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;

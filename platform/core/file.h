@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ VDPLATFORM_API bool readPlainFile(const std::filesystem::path& path, std::string
 
 // Writes a file whole under a temporary name of its own, flushes it and renames it into place,
 // so that readers see the old content or the new one, never a part. Answers 0 or a host error.
-[[nodiscard]] VDPLATFORM_API uint32_t writeFileAtomically(const std::filesystem::path& path, std::string_view content,
-                                                          unsigned mode);
+[[nodiscard]] VDPLATFORM_API HostError writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                                           unsigned mode);
 
 }  // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 // A folder that belongs to uid alone: its own, and no one else may use it.
-uint32_t checkOwnFolder(const std::filesystem::path& folder, uid_t uid) {
+HostError checkOwnFolder(const std::filesystem::path& folder, uid_t uid) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) return fromErrno(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 0077) != 0) return kErrorAccessDenied;
@@ -28,7 +28,7 @@ std::filesystem::path machineFolder() {
     return (folder && *folder) ? std::filesystem::path(folder) : std::filesystem::path("/var/lib/veradyn");
 }
 
-uint32_t ensureFolder(const std::filesystem::path& folder, unsigned mode) {
+HostError ensureFolder(const std::filesystem::path& folder, unsigned mode) {
     std::filesystem::path sofar;
     for (const auto& part : folder) {
         sofar /= part;
@@ -44,8 +44,8 @@ uint32_t ensureFolder(const std::filesystem::path& folder, unsigned mode) {
     return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
 }
 
-uint32_t ensureSharedFolder(const std::filesystem::path& folder) {
-    if (const uint32_t err = ensureFolder(folder.parent_path()); err != kErrorSuccess) return err;
+HostError ensureSharedFolder(const std::filesystem::path& folder) {
+    if (const HostError err = ensureFolder(folder.parent_path())) return err;
     if (::mkdir(folder.c_str(), 01777) == 0) {
         if (::chmod(folder.c_str(), 01777) != 0) return fromErrno(errno);
     } else if (errno != EEXIST) {
@@ -56,14 +56,14 @@ uint32_t ensureSharedFolder(const std::filesystem::path& folder) {
     return S_ISDIR(st.st_mode) ? kErrorSuccess : kErrorPathNotFound;
 }
 
-uint32_t ensurePrivateFolder(const std::filesystem::path& folder) {
-    if (const uint32_t err = ensureFolder(folder.parent_path()); err != kErrorSuccess) return err;
+HostError ensurePrivateFolder(const std::filesystem::path& folder) {
+    if (const HostError err = ensureFolder(folder.parent_path())) return err;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fromErrno(errno);
     return checkOwnFolder(folder, ::geteuid());
 }
 
-uint32_t ensureUserArea(const std::filesystem::path& area) {
-    if (const uint32_t err = ensureFolder(area, 0755); err != kErrorSuccess) return err;
+HostError ensureUserArea(const std::filesystem::path& area) {
+    if (const HostError err = ensureFolder(area, 0755)) return err;
     struct stat st {};
     if (::lstat(area.c_str(), &st) != 0) return fromErrno(errno);
     if (!S_ISDIR(st.st_mode)) return kErrorPathNotFound;
@@ -74,7 +74,7 @@ uint32_t ensureUserArea(const std::filesystem::path& area) {
 namespace {
 
 // area/<uid>, made 0700 and given to uid when missing.
-uint32_t makeUserFolder(const std::filesystem::path& area, uid_t uid, std::filesystem::path& out) {
+HostError makeUserFolder(const std::filesystem::path& area, uid_t uid, std::filesystem::path& out) {
     std::filesystem::path folder = area / std::to_string(uid);
     if (::mkdir(folder.c_str(), 0700) == 0) {
         if (::chmod(folder.c_str(), 0700) != 0 ||
@@ -86,24 +86,24 @@ uint32_t makeUserFolder(const std::filesystem::path& area, uid_t uid, std::files
     } else if (errno != EEXIST) {
         return fromErrno(errno);  // an ordinary user, where no folder was made for it: access denied
     }
-    if (const uint32_t err = checkOwnFolder(folder, uid); err != kErrorSuccess) return err;
+    if (const HostError err = checkOwnFolder(folder, uid)) return err;
     out = std::move(folder);
     return kErrorSuccess;
 }
 
 }  // namespace
 
-uint32_t ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
-    if (const uint32_t err = ensureUserArea(area); err != kErrorSuccess) return err;
+HostError ensureUserFolder(const std::filesystem::path& area, std::filesystem::path& out) {
+    if (const HostError err = ensureUserArea(area)) return err;
     return makeUserFolder(area, ::geteuid(), out);
 }
 
-uint32_t makeUserFolders(uid_t uid) {
+HostError makeUserFolders(uid_t uid) {
     for (const char* area : kUserAreas) {
         const std::filesystem::path folder = machineFolder() / area;
-        if (const uint32_t err = ensureUserArea(folder); err != kErrorSuccess) return err;
+        if (const HostError err = ensureUserArea(folder)) return err;
         std::filesystem::path made;
-        if (const uint32_t err = makeUserFolder(folder, uid, made); err != kErrorSuccess) return err;
+        if (const HostError err = makeUserFolder(folder, uid, made)) return err;
     }
     return kErrorSuccess;
 }

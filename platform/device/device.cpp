@@ -30,7 +30,7 @@ Device deviceOf(const DeviceNode& n) {
     return d;
 }
 
-uint32_t nodes(std::vector<DeviceNode>& out) {
+HostError nodes(std::vector<DeviceNode>& out) {
     out.clear();
     Hardware* h = hardware();
     return h ? h->devices(out) : kErrorSuccess;
@@ -38,23 +38,23 @@ uint32_t nodes(std::vector<DeviceNode>& out) {
 
 }  // namespace
 
-uint32_t enumerate(Scope scope, std::vector<Device>& out) {
+HostError enumerate(Scope scope, std::vector<Device>& out) {
     out.clear();
     std::vector<DeviceNode> all;
-    if (uint32_t err = nodes(all)) return err;
+    if (HostError err = nodes(all)) return err;
     for (const auto& n : all)
         if (scope == Scope::All || (n.plugged && n.enabled)) out.push_back(deviceOf(n));
     return kErrorSuccess;
 }
 
-uint32_t setEnabled(std::string_view instanceId, bool enable) {
+HostError setEnabled(std::string_view instanceId, bool enable) {
     Hardware* h = hardware();
     return h ? h->setEnabled(instanceId, enable) : kErrorDevNotExist;
 }
 
-uint32_t nodeStatus(std::string_view instanceId, uint32_t& status, uint32_t& problem) {
+HostError nodeStatus(std::string_view instanceId, uint32_t& status, uint32_t& problem) {
     std::vector<DeviceNode> all;
-    if (uint32_t err = nodes(all)) return err;
+    if (HostError err = nodes(all)) return err;
     for (const auto& n : all) {
         if (n.instanceId != instanceId) continue;
         if (!n.plugged) return kErrorDevNotExist;
@@ -72,7 +72,7 @@ uint32_t nodeStatus(std::string_view instanceId, uint32_t& status, uint32_t& pro
 
 std::filesystem::path driverFolder() { return machineFolder() / "system" / "drivers"; }
 
-uint32_t fileVersion(const std::filesystem::path& file, FileVersion& out) {
+HostError fileVersion(const std::filesystem::path& file, FileVersion& out) {
     out = FileVersion{};
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return fromErrno(errno);
@@ -84,7 +84,7 @@ uint32_t fileVersion(const std::filesystem::path& file, FileVersion& out) {
     const auto machine = std::filesystem::absolute(machineFolder()).lexically_normal();
     const auto relative = std::filesystem::absolute(file).lexically_normal().lexically_relative(machine);
     VersionInfo v;
-    if (uint32_t err = h->fileVersion(relative.generic_string(), v)) return err;
+    if (HostError err = h->fileVersion(relative.generic_string(), v)) return err;
     out.major = v.major;
     out.minor = v.minor;
     out.build = v.build;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/time/clock.h"
 
@@ -37,15 +38,15 @@ struct Device {
 };
 
 // The devices of the scope, in the machine's order. 0, or the machine's error.
-[[nodiscard]] VDPLATFORM_API uint32_t enumerate(Scope scope, std::vector<Device>& out);
+[[nodiscard]] VDPLATFORM_API HostError enumerate(Scope scope, std::vector<Device>& out);
 
 // SetupDiChangeState with DICS_ENABLE or DICS_DISABLE. 0; kErrorDevNotExist for a device the
 // machine does not have. A disabled device leaves the present set and cannot be opened.
-[[nodiscard]] VDPLATFORM_API uint32_t setEnabled(std::string_view instanceId, bool enable);
+[[nodiscard]] VDPLATFORM_API HostError setEnabled(std::string_view instanceId, bool enable);
 
 // CM_Get_DevNode_Status of the device with this instance id (exact compare).
 // kErrorDevNotExist when no such device is present.
-[[nodiscard]] VDPLATFORM_API uint32_t nodeStatus(std::string_view instanceId, uint32_t& status, uint32_t& problem);
+[[nodiscard]] VDPLATFORM_API HostError nodeStatus(std::string_view instanceId, uint32_t& status, uint32_t& problem);
 
 enum : uint32_t {
     kDnDriverLoaded = 0x00000002,
@@ -68,7 +69,7 @@ struct FileVersion {
 // carry: the adapters' drivers (system/drivers/<file>), the WZC interface library
 // (system/libwzcsapi.so, which Module::locate("wzcsapi.dll") names) and hardware.json's "files". 0; kErrorFileNotFound
 // when the file does not exist; kErrorResourceTypeNotFound when it has no version information.
-[[nodiscard]] VDPLATFORM_API uint32_t fileVersion(const std::filesystem::path& file, FileVersion& out);
+[[nodiscard]] VDPLATFORM_API HostError fileVersion(const std::filesystem::path& file, FileVersion& out);
 
 // Where the machine keeps the drivers' files.
 VDPLATFORM_API std::filesystem::path driverFolder();

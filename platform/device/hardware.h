@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 
 namespace platform::device {
@@ -36,20 +37,20 @@ public:
     virtual ~Hardware() = default;
 
     // Every installed network device, in the machine's order.
-    virtual uint32_t devices(std::vector<DeviceNode>& out) = 0;
+    virtual HostError devices(std::vector<DeviceNode>& out) = 0;
     // kErrorDevNotExist for an instance id that names no device.
-    virtual uint32_t setEnabled(std::string_view instanceId, bool enable) = 0;
+    virtual HostError setEnabled(std::string_view instanceId, bool enable) = 0;
     // name: relative to the machine folder, "/"-separated. kErrorResourceTypeNotFound when the
     // file carries none.
-    virtual uint32_t fileVersion(std::string_view name, VersionInfo& out) = 0;
+    virtual HostError fileVersion(std::string_view name, VersionInfo& out) = 0;
 
     // Opens the adapter's device: 0 with its canonical GUID; kErrorFileNotFound for no adapter
     // that is present, kErrorNotReady while its driver is not ready.
-    virtual uint32_t openAdapter(std::string_view guid, std::string& canonical) = 0;
+    virtual HostError openAdapter(std::string_view guid, std::string& canonical) = 0;
     // One NDIS query into buffer; length is the bytes written, or with kErrorMoreData the
     // bytes needed. Other errors as platform::ndis::Device::query says.
-    virtual uint32_t query(std::string_view adapter, uint32_t oid, std::span<uint8_t> buffer, uint32_t& length) = 0;
-    virtual uint32_t set(std::string_view adapter, uint32_t oid, std::span<const uint8_t> data) = 0;
+    virtual HostError query(std::string_view adapter, uint32_t oid, std::span<uint8_t> buffer, uint32_t& length) = 0;
+    virtual HostError set(std::string_view adapter, uint32_t oid, std::span<const uint8_t> data) = 0;
 };
 
 // Binds the process's hardware (the hardware library does this as it loads).

@@ -17,7 +17,7 @@ namespace platform::ipc::detail {
 
 namespace {
 
-uint32_t addressOf(const std::filesystem::path& path, sockaddr_un& address) {
+HostError addressOf(const std::filesystem::path& path, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
     const std::string& text = path.native();
@@ -26,7 +26,7 @@ uint32_t addressOf(const std::filesystem::path& path, sockaddr_un& address) {
     return kErrorSuccess;
 }
 
-uint32_t connectError(int err) {
+HostError connectError(int err) {
     switch (err) {
     case ENOENT:
     case ECONNREFUSED:
@@ -43,18 +43,18 @@ bool isPlainName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0\n\r", 5)) == std::string_view::npos;
 }
 
-uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out) {
+HostError sharedRunFolder(std::string_view area, std::filesystem::path& out) {
     out = machineFolder() / "run" / area;
     return ensureSharedFolder(out);
 }
 
-uint32_t userRunFolder(std::string_view area, std::filesystem::path& out) {
+HostError userRunFolder(std::string_view area, std::filesystem::path& out) {
     return ensureUserFolder(machineFolder() / "run" / area, out);
 }
 
-uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out) {
+HostError listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out) {
     sockaddr_un address;
-    if (const uint32_t err = addressOf(path, address); err != kErrorSuccess) return err;
+    if (const HostError err = addressOf(path, address)) return err;
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) return fromErrno(errno);
     const auto bindIt = [&] { return ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); };
@@ -76,9 +76,9 @@ uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceSt
     return kErrorSuccess;
 }
 
-uint32_t connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd& out) {
+HostError connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd& out) {
     sockaddr_un address;
-    if (const uint32_t err = addressOf(path, address); err != kErrorSuccess) return err;
+    if (const HostError err = addressOf(path, address)) return err;
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0));
     if (!fd.valid()) return fromErrno(errno);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)

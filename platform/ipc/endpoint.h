@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/fd.h"
 
 namespace platform::ipc::detail {
@@ -21,17 +22,17 @@ using platform::UniqueFd;
 bool isPlainName(std::string_view name);
 
 // $VERADYN_MACHINE/run/<area>, shared by all users (ensureSharedFolder).
-[[nodiscard]] uint32_t sharedRunFolder(std::string_view area, std::filesystem::path& out);
+[[nodiscard]] HostError sharedRunFolder(std::string_view area, std::filesystem::path& out);
 // $VERADYN_MACHINE/run/<area>/<uid>, the calling user's own folder below it (ensureUserFolder).
-[[nodiscard]] uint32_t userRunFolder(std::string_view area, std::filesystem::path& out);
+[[nodiscard]] HostError userRunFolder(std::string_view area, std::filesystem::path& out);
 
 // A listening stream socket at path, non-blocking: a thread that loses a client to another
 // accepting thread goes back to its poll instead of blocking in accept. An existing socket file gives
 // kErrorAlreadyExists, unless replaceStale is set and nobody listens on it any more: then it is replaced.
-[[nodiscard]] uint32_t listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out);
+[[nodiscard]] HostError listenAt(const std::filesystem::path& path, int backlog, bool replaceStale, UniqueFd& out);
 // Connects once to the socket at path: kErrorFileNotFound when nobody listens there,
 // kErrorPipeBusy when the listener's backlog is full.
-[[nodiscard]] uint32_t connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd& out);
+[[nodiscard]] HostError connectTo(const std::filesystem::path& path, bool nonBlocking, UniqueFd& out);
 
 // The uid and pid of the process at the other end of a Unix socket.
 bool peerOf(int fd, uid_t& uid, pid_t& pid);

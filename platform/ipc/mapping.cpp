@@ -39,11 +39,11 @@ void SharedMapping::release() {
     size_ = 0;
 }
 
-uint32_t SharedMapping::open(std::string_view name, size_t size, SharedMapping& out, bool* existed) {
+HostError SharedMapping::open(std::string_view name, size_t size, SharedMapping& out, bool* existed) {
     if (!detail::isPlainName(name)) return kErrorInvalidName;
     if (size == 0 || size > kMaxMappingSize) return kErrorInvalidParameter;
     std::filesystem::path folder;
-    if (const uint32_t err = detail::userRunFolder("mapping", folder); err != kErrorSuccess) return err;
+    if (const HostError err = detail::userRunFolder("mapping", folder)) return err;
     const std::filesystem::path path = folder / name;
 
     bool created = true;

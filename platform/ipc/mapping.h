@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 
 namespace platform::ipc {
@@ -30,7 +31,8 @@ public:
     // ERROR_ALREADY_EXISTS tells beside a successful create). The name is one plain file name
     // (else kErrorInvalidName); size is 1 to 64 KiB. An existing mapping that is smaller grows,
     // zero-filled.
-    [[nodiscard]] static uint32_t open(std::string_view name, size_t size, SharedMapping& out, bool* existed = nullptr);
+    [[nodiscard]] static HostError open(std::string_view name, size_t size, SharedMapping& out,
+                                        bool* existed = nullptr);
 
     bool valid() const { return view_ != nullptr; }
     std::span<uint8_t> bytes() const { return {view_, size_}; }

@@ -25,14 +25,14 @@ constexpr uint32_t kConnectStepMs = 50;
 
 }  // namespace
 
-uint32_t pipePath(std::string_view name, std::filesystem::path& out) {
+HostError pipePath(std::string_view name, std::filesystem::path& out) {
     if (name.size() >= kPipePrefix.size() &&
         std::equal(kPipePrefix.begin(), kPipePrefix.end(), name.begin(),
                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
         name.remove_prefix(kPipePrefix.size());
     if (!detail::isPlainName(name)) return kErrorInvalidName;
     std::filesystem::path folder;
-    if (const uint32_t err = detail::sharedRunFolder("pipe", folder); err != kErrorSuccess) return err;
+    if (const HostError err = detail::sharedRunFolder("pipe", folder)) return err;
     out = folder / name;
     return kErrorSuccess;
 }
@@ -52,16 +52,16 @@ Pipe& Pipe::operator=(Pipe&& other) noexcept {
     return *this;
 }
 
-uint32_t Pipe::connect(std::string_view name, uint32_t timeoutMs, Pipe& out, uid_t serverUid) {
+HostError Pipe::connect(std::string_view name, uint32_t timeoutMs, Pipe& out, uid_t serverUid) {
     std::filesystem::path path;
-    if (const uint32_t err = pipePath(name, path); err != kErrorSuccess) return err;
+    if (const HostError err = pipePath(name, path)) return err;
     Clock& clock = platform::clock();
     const uint64_t start = clock.tickCount();
     bool sawBusy = false;
     UniqueFd fd;
     for (;;) {
         // Non-blocking, so that a full backlog answers at once instead of blocking the wait.
-        const uint32_t err = detail::connectTo(path, true, fd);
+        const HostError err = detail::connectTo(path, true, fd);
         if (err == kErrorSuccess) break;
         if (err == kErrorPipeBusy) sawBusy = true;
         else if (err != kErrorFileNotFound) return err;
@@ -79,7 +79,7 @@ uint32_t Pipe::connect(std::string_view name, uint32_t timeoutMs, Pipe& out, uid
     return kErrorSuccess;
 }
 
-uint32_t Pipe::write(std::span<const uint8_t> bytes) {
+HostError Pipe::write(std::span<const uint8_t> bytes) {
     if (!fd_.valid()) return kErrorInvalidHandle;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -95,7 +95,7 @@ uint32_t Pipe::write(std::span<const uint8_t> bytes) {
     return closed_ ? kErrorOperationAborted : kErrorSuccess;
 }
 
-uint32_t Pipe::read(std::span<uint8_t> bytes, uint32_t timeoutMs) {
+HostError Pipe::read(std::span<uint8_t> bytes, uint32_t timeoutMs) {
     if (!fd_.valid()) return kErrorInvalidHandle;
     using Steady = std::chrono::steady_clock;
     const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs == kInfinite ? 0 : timeoutMs);
@@ -158,13 +158,13 @@ void PipeServer::release() {
     wake_.reset();
 }
 
-uint32_t PipeServer::create(std::string_view name, PipeServer& out) {
+HostError PipeServer::create(std::string_view name, PipeServer& out) {
     std::filesystem::path path;
-    if (const uint32_t err = pipePath(name, path); err != kErrorSuccess) return err;
+    if (const HostError err = pipePath(name, path)) return err;
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.valid()) return fromErrno(errno);
     UniqueFd listen;
-    if (const uint32_t err = detail::listenAt(path, SOMAXCONN, true, listen); err != kErrorSuccess) return err;
+    if (const HostError err = detail::listenAt(path, SOMAXCONN, true, listen)) return err;
     // Every user may connect, as to a pipe with the default security; servers check their peers.
     struct stat st {};
     if (::chmod(path.c_str(), 0666) != 0 || ::lstat(path.c_str(), &st) != 0) {
@@ -181,7 +181,7 @@ uint32_t PipeServer::create(std::string_view name, PipeServer& out) {
     return kErrorSuccess;
 }
 
-uint32_t PipeServer::accept(Pipe& out, uint32_t timeoutMs) {
+HostError PipeServer::accept(Pipe& out, uint32_t timeoutMs) {
     if (!listen_.valid()) return kErrorInvalidHandle;
     using Steady = std::chrono::steady_clock;
     const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs == kInfinite ? 0 : timeoutMs);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/core/fd.h"
 #include "platform/sync/sync.h"  // kInfinite
@@ -34,7 +35,7 @@ struct PeerIdentity {
 
 // The socket of a pipe name: "\\.\pipe\<name>" or a bare "<name>", where <name> is one plain
 // file name (no separator, not ".."). Anything else: kErrorInvalidName.
-[[nodiscard]] VDPLATFORM_API uint32_t pipePath(std::string_view name, std::filesystem::path& out);
+[[nodiscard]] VDPLATFORM_API HostError pipePath(std::string_view name, std::filesystem::path& out);
 
 // One connected end of a pipe. Move-only; a default-constructed Pipe is not connected.
 class VDPLATFORM_API Pipe {
@@ -51,16 +52,16 @@ public:
     // does. No server at all: kErrorFileNotFound; a server that stayed busy: kErrorPipeBusy
     // without a wait, kErrorSemTimeout after one. With serverUid given, a server running as
     // another user is refused with kErrorAccessDenied before a byte is sent.
-    [[nodiscard]] static uint32_t connect(std::string_view name, uint32_t timeoutMs, Pipe& out,
-                                          uid_t serverUid = kAnyUid);
+    [[nodiscard]] static HostError connect(std::string_view name, uint32_t timeoutMs, Pipe& out,
+                                           uid_t serverUid = kAnyUid);
 
     bool valid() const { return fd_.valid(); }
     PeerIdentity peer() const { return peer_; }
 
-    [[nodiscard]] uint32_t write(std::span<const uint8_t> bytes);
+    [[nodiscard]] HostError write(std::span<const uint8_t> bytes);
     // With a time-out, every byte must arrive within timeoutMs of real time (a peer that sends
     // too slowly or not at all: kErrorSemTimeout); the bytes that came are then lost.
-    [[nodiscard]] uint32_t read(std::span<uint8_t> bytes, uint32_t timeoutMs = kInfinite);
+    [[nodiscard]] HostError read(std::span<uint8_t> bytes, uint32_t timeoutMs = kInfinite);
     void close();
 
 private:
@@ -83,11 +84,11 @@ public:
     PipeServer& operator=(const PipeServer&) = delete;
 
     // A name whose server still runs: kErrorAlreadyExists.
-    [[nodiscard]] static uint32_t create(std::string_view name, PipeServer& out);
+    [[nodiscard]] static HostError create(std::string_view name, PipeServer& out);
 
     bool valid() const { return listen_.valid(); }
     // Waits for the next client; kErrorTimeout when none came within timeoutMs.
-    [[nodiscard]] uint32_t accept(Pipe& out, uint32_t timeoutMs = kInfinite);
+    [[nodiscard]] HostError accept(Pipe& out, uint32_t timeoutMs = kInfinite);
     void close();
 
 private:

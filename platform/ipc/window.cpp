@@ -126,7 +126,7 @@ struct MessageQueue::Impl {
         size_t dataRead = 0;
     };
 
-    uint32_t status = kErrorSuccess;
+    HostError status = kErrorSuccess;
     UniqueFd outer;     // what fd() gives: the incoming set and the posted signal
     UniqueFd incoming;  // windows' sockets and the connections being read
     UniqueFd posted;    // eventfd, signalled while posts wait in deferred
@@ -155,7 +155,7 @@ struct MessageQueue::Impl {
         while (!windows.empty()) destroyWindow(windows.begin()->first);
     }
 
-    uint32_t destroyWindow(uint32_t handle) {
+    HostError destroyWindow(uint32_t handle) {
         const auto found = windows.find(handle);
         if (found == windows.end()) return kErrorInvalidWindowHandle;
         const Window& window = *found->second;
@@ -274,10 +274,10 @@ struct MessageQueue::Impl {
     }
 
     void deliver(Connection& c) {
-        WireReply reply{kErrorSuccess, 0, 0};
+        WireReply reply{kErrorSuccess.code(), 0, 0};
         const auto found = windows.find(c.window);
         if (found == windows.end()) {
-            reply.status = kErrorInvalidWindowHandle;
+            reply.status = kErrorInvalidWindowHandle.code();
         } else if (const std::shared_ptr<Window> window = found->second; window->proc) {
             // The shared_ptr keeps the procedure alive when it destroys its own window.
             Message message;
@@ -311,18 +311,18 @@ MessageQueue::~MessageQueue() {
     }
 }
 
-uint32_t MessageQueue::status() const { return impl_->status; }
+HostError MessageQueue::status() const { return impl_->status; }
 
 int MessageQueue::fd() const { return impl_->outer.get(); }
 
 void MessageQueue::dispatch() { impl_->dispatch(false); }
 
-uint32_t MessageQueue::createWindow(std::string_view className, std::string_view title, WindowProc proc,
-                                    uint32_t& handle) {
+HostError MessageQueue::createWindow(std::string_view className, std::string_view title, WindowProc proc,
+                                     uint32_t& handle) {
     if (impl_->status != kErrorSuccess) return impl_->status;
     if (className.empty() || !validWindowText(className) || !validWindowText(title)) return kErrorInvalidParameter;
     std::filesystem::path folder;
-    if (const uint32_t err = detail::userRunFolder("windows", folder); err != kErrorSuccess) return err;
+    if (const HostError err = detail::userRunFolder("windows", folder)) return err;
     const std::optional<uint64_t> startTime = detail::processStartTime(::getpid());
     if (!startTime) return kErrorNotReady;
 
@@ -335,7 +335,7 @@ uint32_t MessageQueue::createWindow(std::string_view className, std::string_view
         struct stat st {};
         if (::lstat(infoPath(folder, candidate).c_str(), &st) == 0) continue;  // a registration still names it
         // Binding without replacing takes the handle: a name that exists in any form is skipped.
-        const uint32_t err = detail::listenAt(socketPath(folder, candidate), 64, false, window->listen);
+        const HostError err = detail::listenAt(socketPath(folder, candidate), 64, false, window->listen);
         if (err == kErrorAlreadyExists) continue;
         if (err != kErrorSuccess) return err;
         window->handle = candidate;
@@ -345,7 +345,7 @@ uint32_t MessageQueue::createWindow(std::string_view className, std::string_view
     window->info = infoPath(folder, window->handle);
 
     const WindowInfo info{::getpid(), *startTime, std::string(className), std::string(title)};
-    uint32_t err = writeFileAtomically(window->info, formatInfo(info), 0600);
+    HostError err = writeFileAtomically(window->info, formatInfo(info), 0600);
     if (err == kErrorSuccess) {
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -362,7 +362,7 @@ uint32_t MessageQueue::createWindow(std::string_view className, std::string_view
     return kErrorSuccess;
 }
 
-uint32_t MessageQueue::destroyWindow(uint32_t handle) { return impl_->destroyWindow(handle); }
+HostError MessageQueue::destroyWindow(uint32_t handle) { return impl_->destroyWindow(handle); }
 
 namespace {
 
@@ -375,30 +375,29 @@ public:
           endless_(timeoutMs == kInfinite),
           deadline_(Steady::now() + std::chrono::milliseconds(endless_ ? 0 : timeoutMs)) {}
 
-    uint32_t run(uint32_t window, const WireRequest& head, std::span<const uint8_t> data, int64_t* result) {
+    HostError run(uint32_t window, const WireRequest& head, std::span<const uint8_t> data, int64_t* result) {
         if (window == 0) return kErrorInvalidWindowHandle;
         std::filesystem::path folder;
-        if (const uint32_t err = detail::userRunFolder("windows", folder); err != kErrorSuccess) return err;
+        if (const HostError err = detail::userRunFolder("windows", folder)) return err;
         for (;;) {
-            const uint32_t err = detail::connectTo(socketPath(folder, window), true, fd_);
+            const HostError err = detail::connectTo(socketPath(folder, window), true, fd_);
             if (err == kErrorSuccess) break;
             if (err == kErrorFileNotFound) return kErrorInvalidWindowHandle;
             if (err != kErrorPipeBusy) return err;
-            if (const uint32_t waited = wait(-1, 0, kBusyRetryMs); waited != kErrorSuccess) return waited;
+            if (const HostError waited = wait(-1, 0, kBusyRetryMs)) return waited;
         }
         uid_t uid = 0;
         pid_t pid = 0;
         if (!detail::peerOf(fd_.get(), uid, pid) || uid != ::geteuid()) return kErrorAccessDenied;
 
         const std::span<const uint8_t> header(reinterpret_cast<const uint8_t*>(&head), sizeof head);
-        if (const uint32_t err = writeAll(header); err != kErrorSuccess) return err;
-        if (const uint32_t err = writeAll(data); err != kErrorSuccess) return err;
+        if (const HostError err = writeAll(header)) return err;
+        if (const HostError err = writeAll(data)) return err;
         if (head.kind == kKindPost) return kErrorSuccess;
 
         WireReply reply{};
-        if (const uint32_t err = readAll({reinterpret_cast<uint8_t*>(&reply), sizeof reply}); err != kErrorSuccess)
-            return err;
-        if (reply.status != kErrorSuccess) return reply.status;
+        if (const HostError err = readAll({reinterpret_cast<uint8_t*>(&reply), sizeof reply})) return err;
+        if (const HostError err{reply.status}) return err;
         if (result) *result = reply.result;
         return kErrorSuccess;
     }
@@ -406,7 +405,7 @@ public:
 private:
     // Waits until fd is ready for events (fd -1: only for at most capMs), running sent
     // messages of the own queue as they come. kErrorTimeout once the deadline has passed.
-    uint32_t wait(int fd, short events, int capMs = -1) {
+    HostError wait(int fd, short events, int capMs = -1) {
         int waitMs = capMs;
         if (!endless_) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Steady::now()).count();
@@ -420,13 +419,13 @@ private:
         return kErrorSuccess;
     }
 
-    uint32_t writeAll(std::span<const uint8_t> bytes) {
+    HostError writeAll(std::span<const uint8_t> bytes) {
         for (size_t done = 0; done < bytes.size();) {
             const ssize_t n = ::send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n >= 0) {
                 done += size_t(n);
             } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-                if (const uint32_t err = wait(fd_.get(), POLLOUT); err != kErrorSuccess) return err;
+                if (const HostError err = wait(fd_.get(), POLLOUT)) return err;
             } else {
                 return (errno == EPIPE || errno == ECONNRESET) ? kErrorInvalidWindowHandle : fromErrno(errno);
             }
@@ -434,13 +433,13 @@ private:
         return kErrorSuccess;
     }
 
-    uint32_t readAll(std::span<uint8_t> bytes) {
+    HostError readAll(std::span<uint8_t> bytes) {
         for (size_t done = 0; done < bytes.size();) {
             const ssize_t n = ::recv(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_DONTWAIT);
             if (n > 0) {
                 done += size_t(n);
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                if (const uint32_t err = wait(fd_.get(), POLLIN); err != kErrorSuccess) return err;
+                if (const HostError err = wait(fd_.get(), POLLIN)) return err;
             } else {
                 return kErrorInvalidWindowHandle;  // the window went away before it answered
             }
@@ -497,21 +496,21 @@ pid_t windowProcess(uint32_t handle) {
     return info.pid;
 }
 
-uint32_t sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam, int64_t* result,
-                     uint32_t timeoutMs) {
+HostError sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam, int64_t* result,
+                      uint32_t timeoutMs) {
     if (message == WM_COPYDATA) return kErrorInvalidParameter;  // its data goes through sendCopyData
     const WireRequest head{kWireMagic, kKindSend, window, message, wparam, lparam, 0, 0, 0};
     return Transfer(timeoutMs).run(window, head, {}, result);
 }
 
-uint32_t sendCopyData(uint32_t window, uint64_t wparam, uint64_t tag, std::span<const uint8_t> data, int64_t* result,
-                      uint32_t timeoutMs) {
+HostError sendCopyData(uint32_t window, uint64_t wparam, uint64_t tag, std::span<const uint8_t> data, int64_t* result,
+                       uint32_t timeoutMs) {
     if (data.size() > kMaxCopyDataSize) return kErrorInvalidParameter;
     const WireRequest head{kWireMagic, kKindSend, window, WM_COPYDATA, wparam, 0, tag, uint32_t(data.size()), 0};
     return Transfer(timeoutMs).run(window, head, data, result);
 }
 
-uint32_t postMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam) {
+HostError postMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam) {
     if (message == WM_COPYDATA) return kErrorInvalidParameter;
     const WireRequest head{kWireMagic, kKindPost, window, message, wparam, lparam, 0, 0, 0};
     return Transfer(kPostTimeoutMs).run(window, head, {}, nullptr);

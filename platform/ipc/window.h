@@ -30,6 +30,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/sync/sync.h"  // kInfinite
 
@@ -69,15 +70,15 @@ public:
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
 
-    [[nodiscard]] uint32_t status() const;  // 0 when the queue could be set up
-    int fd() const;                         // readable while a message waits for dispatch()
-    void dispatch();                        // runs every message that waits now; never blocks on a peer
+    [[nodiscard]] HostError status() const;  // 0 when the queue could be set up
+    int fd() const;                          // readable while a message waits for dispatch()
+    void dispatch();                         // runs every message that waits now; never blocks on a peer
 
     // class names and titles are at most 255 bytes without line breaks or NULs.
-    [[nodiscard]] uint32_t createWindow(std::string_view className, std::string_view title, WindowProc proc,
-                                        uint32_t& handle);
+    [[nodiscard]] HostError createWindow(std::string_view className, std::string_view title, WindowProc proc,
+                                         uint32_t& handle);
     // Messages still on their way to the window fail for their senders.
-    uint32_t destroyWindow(uint32_t handle);
+    HostError destroyWindow(uint32_t handle);
 
     struct Impl;
 
@@ -96,13 +97,13 @@ VDPLATFORM_API bool isWindow(uint32_t handle);
 VDPLATFORM_API pid_t windowProcess(uint32_t handle);
 
 // Delivers and waits for the answer, which goes to *result; timeoutMs kInfinite waits without limit.
-VDPLATFORM_API uint32_t sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam,
-                                    int64_t* result = nullptr, uint32_t timeoutMs = kDefaultSendTimeoutMs);
-// WM_COPYDATA with the tag and the bytes (at most kMaxCopyDataSize).
-VDPLATFORM_API uint32_t sendCopyData(uint32_t window, uint64_t wparam, uint64_t tag, std::span<const uint8_t> data,
+VDPLATFORM_API HostError sendMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam,
                                      int64_t* result = nullptr, uint32_t timeoutMs = kDefaultSendTimeoutMs);
+// WM_COPYDATA with the tag and the bytes (at most kMaxCopyDataSize).
+VDPLATFORM_API HostError sendCopyData(uint32_t window, uint64_t wparam, uint64_t tag, std::span<const uint8_t> data,
+                                      int64_t* result = nullptr, uint32_t timeoutMs = kDefaultSendTimeoutMs);
 // Queues the message for the window's next dispatch and returns at once. WM_COPYDATA cannot be
 // posted (kErrorInvalidParameter): its data must outlive the call.
-VDPLATFORM_API uint32_t postMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam);
+VDPLATFORM_API HostError postMessage(uint32_t window, uint32_t message, uint64_t wparam, int64_t lparam);
 
 }  // namespace platform::ipc

@@ -42,7 +42,7 @@ bool elfHeader(int fd, Elf64_Ehdr& header) {
 }
 
 // Why a library that exists did not load: not one for this machine, else something it needs.
-uint32_t loadError(const std::filesystem::path& file) {
+HostError loadError(const std::filesystem::path& file) {
     const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return fromErrno(errno);
     static const Elf64_Ehdr self = [] {
@@ -95,10 +95,10 @@ std::filesystem::path Module::locate(std::string_view name) {
     return {};
 }
 
-uint32_t Module::load(std::string_view name, Module& out) {
+HostError Module::load(std::string_view name, Module& out) {
     out.free();
     const std::filesystem::path path = locate(name);
-    uint32_t result = kErrorModNotFound;
+    HostError result = kErrorModNotFound;
     if (!path.empty()) {
         if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             out.handle_ = handle;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 
 namespace platform {
@@ -39,7 +40,7 @@ public:
 
     // LoadLibrary. Missing (or a library it needs missing): kErrorModNotFound; not a library
     // for this machine: kErrorBadExeFormat.
-    [[nodiscard]] static uint32_t load(std::string_view name, Module& out);
+    [[nodiscard]] static HostError load(std::string_view name, Module& out);
     // The file a name would load: empty when no folder has it.
     static std::filesystem::path locate(std::string_view name);
 

@@ -6,18 +6,18 @@
 
 namespace platform::ndis {
 
-uint32_t Device::open(std::string_view adapterGuid, Device& out) {
+HostError Device::open(std::string_view adapterGuid, Device& out) {
     out.guid_.clear();
     if (!isBracedGuid(adapterGuid)) return kErrorFileNotFound;
     device::Hardware* hardware = device::hardware();
     if (!hardware) return kErrorFileNotFound;
     std::string canonical;
-    if (uint32_t err = hardware->openAdapter(adapterGuid, canonical)) return err;
+    if (HostError err = hardware->openAdapter(adapterGuid, canonical)) return err;
     out.guid_ = std::move(canonical);
     return kErrorSuccess;
 }
 
-uint32_t Device::query(uint32_t oid, void* buffer, uint32_t& length) const {
+HostError Device::query(uint32_t oid, void* buffer, uint32_t& length) const {
     if (!isOpen()) return kErrorInvalidHandle;
     if (!buffer) return kErrorInvalidParameter;
     device::Hardware* hardware = device::hardware();
@@ -25,7 +25,7 @@ uint32_t Device::query(uint32_t oid, void* buffer, uint32_t& length) const {
     return hardware->query(guid_, oid, std::span(static_cast<uint8_t*>(buffer), length), length);
 }
 
-uint32_t Device::set(uint32_t oid, const void* buffer, uint32_t length) const {
+HostError Device::set(uint32_t oid, const void* buffer, uint32_t length) const {
     if (!isOpen()) return kErrorInvalidHandle;
     if (!buffer && length) return kErrorInvalidParameter;
     device::Hardware* hardware = device::hardware();

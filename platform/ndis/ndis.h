@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/ndis/records.h"
 
@@ -18,7 +19,7 @@ class VDPLATFORM_API Device {
 public:
     // 0; kErrorFileNotFound when the name is not a braced GUID or names no adapter that is
     // present and enabled; kErrorNotReady while the adapter's driver is not ready.
-    [[nodiscard]] static uint32_t open(std::string_view adapterGuid, Device& out);
+    [[nodiscard]] static HostError open(std::string_view adapterGuid, Device& out);
 
     bool isOpen() const { return !guid_.empty(); }
     const std::string& adapter() const { return guid_; }
@@ -28,11 +29,11 @@ public:
     // kErrorMoreData (too small; length then says what is needed), kErrorNotSupported (an OID
     // this adapter does not answer), kErrorGenFailure (nothing to answer now, or the adapter
     // went away).
-    [[nodiscard]] uint32_t query(uint32_t oid, void* buffer, uint32_t& length) const;
+    [[nodiscard]] HostError query(uint32_t oid, void* buffer, uint32_t& length) const;
 
     // A set request, as the machine's supplicants and vendor libraries send them. Errors as
     // for query, and kErrorInvalidParameter for a record that is short or out of range.
-    [[nodiscard]] uint32_t set(uint32_t oid, const void* buffer, uint32_t length) const;
+    [[nodiscard]] HostError set(uint32_t oid, const void* buffer, uint32_t length) const;
 
 private:
     std::string guid_;

@@ -23,9 +23,9 @@ std::filesystem::path folder() { return machineFolder() / "run" / "netcfg"; }
 
 }  // namespace
 
-uint32_t WriteLock::acquire(uint32_t timeoutMs, std::string_view client, WriteLock& out) {
+HostError WriteLock::acquire(uint32_t timeoutMs, std::string_view client, WriteLock& out) {
     out = WriteLock{};
-    if (const uint32_t error = ensureFolder(folder(), 0755)) return error;
+    if (const HostError error = ensureFolder(folder(), 0755)) return error;
     UniqueFd fd(::open((folder() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (!fd) return fromErrno(errno);
     for (uint32_t waited = 0; ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0; ++waited) {
@@ -38,19 +38,19 @@ uint32_t WriteLock::acquire(uint32_t timeoutMs, std::string_view client, WriteLo
     return kErrorSuccess;
 }
 
-uint32_t WriteLock::setEnabled(std::string_view token, bool enabled) {
+HostError WriteLock::setEnabled(std::string_view token, bool enabled) {
     if (!held()) return kErrorInvalidHandle;
     const auto sep = token.find('>');
     if (sep == std::string_view::npos) return kErrorFileNotFound;
     std::vector<std::string> tokens;
-    if (const uint32_t error = bindingPaths(token.substr(0, sep), tokens)) return error;
+    if (const HostError error = bindingPaths(token.substr(0, sep), tokens)) return error;
     if (std::none_of(tokens.begin(), tokens.end(), [&](const std::string& t) { return equalNoCase(t, token); }))
         return kErrorFileNotFound;
     pending_.push_back(std::string(token) + (enabled ? " enable" : " disable"));
     return kErrorSuccess;
 }
 
-uint32_t WriteLock::apply() {
+HostError WriteLock::apply() {
     if (!held()) return kErrorInvalidHandle;
     std::ofstream log(folder() / "changes.log", std::ios::app);
     for (const auto& change : pending_) log << change << '\n';
@@ -58,11 +58,11 @@ uint32_t WriteLock::apply() {
     return log ? kErrorSuccess : kErrorWriteFault;
 }
 
-uint32_t bindingPaths(std::string_view component, std::vector<std::string>& tokens) {
+HostError bindingPaths(std::string_view component, std::vector<std::string>& tokens) {
     tokens.clear();
     if (!equalNoCase(component, kTcpip)) return kErrorFileNotFound;
     std::vector<device::Device> present;
-    if (const uint32_t error = device::enumerate(device::Scope::Present, present)) return error;
+    if (const HostError error = device::enumerate(device::Scope::Present, present)) return error;
     for (const auto& d : present) tokens.push_back(std::string(kTcpip) + ">" + d.instanceId);
     return kErrorSuccess;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/core/fd.h"
 
@@ -25,14 +26,14 @@ class VDPLATFORM_API WriteLock {
 public:
     // Waits up to timeoutMs (platform::clock()) for the lock; kErrorTimeout when another holder
     // keeps it. client names the holder (kept beside the lock for whoever wonders who holds it).
-    [[nodiscard]] static uint32_t acquire(uint32_t timeoutMs, std::string_view client, WriteLock& out);
+    [[nodiscard]] static HostError acquire(uint32_t timeoutMs, std::string_view client, WriteLock& out);
     bool held() const { return static_cast<bool>(fd_); }
 
     // Marks a binding path of the machine to be turned off or on at the next apply.
     // kErrorFileNotFound for a token that names no path; kErrorInvalidHandle without the lock.
-    [[nodiscard]] uint32_t setEnabled(std::string_view token, bool enabled);
+    [[nodiscard]] HostError setEnabled(std::string_view token, bool enabled);
     // Makes the marked changes take effect, in the order they were made.
-    [[nodiscard]] uint32_t apply();
+    [[nodiscard]] HostError apply();
 
 private:
     UniqueFd fd_;
@@ -40,7 +41,7 @@ private:
 };
 
 // The binding paths of a component (kTcpip) to the machine's present adapters.
-[[nodiscard]] VDPLATFORM_API uint32_t bindingPaths(std::string_view component, std::vector<std::string>& tokens);
+[[nodiscard]] VDPLATFORM_API HostError bindingPaths(std::string_view component, std::vector<std::string>& tokens);
 
 // The changes applied so far, oldest first.
 VDPLATFORM_API std::vector<std::string> appliedChanges();

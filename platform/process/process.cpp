@@ -129,7 +129,7 @@ void Process::drop() {
     ended_ = false;
 }
 
-uint32_t Process::wait(uint32_t milliseconds, uint32_t* exitCode) {
+HostError Process::wait(uint32_t milliseconds, uint32_t* exitCode) {
     if (pid_ <= 0) return kErrorInvalidHandle;
     if (!ended_) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -155,13 +155,13 @@ uint32_t Process::wait(uint32_t milliseconds, uint32_t* exitCode) {
     return kErrorSuccess;
 }
 
-uint32_t Process::terminate() {
+HostError Process::terminate() {
     if (pid_ <= 0) return kErrorInvalidHandle;
     if (ended_) return kErrorAccessDenied;  // as the host answers for a process that has ended
     return ::pidfd_send_signal(pidfd_.get(), SIGKILL, nullptr, 0) == 0 ? kErrorSuccess : fromErrno(errno);
 }
 
-uint32_t startProcess(std::span<const std::string> args, Process& out, const StartOptions& options) {
+HostError startProcess(std::span<const std::string> args, Process& out, const StartOptions& options) {
     out = Process();
     reapOrphans();
     if (args.empty() || args[0].empty()) return kErrorInvalidParameter;
@@ -194,7 +194,7 @@ uint32_t startProcess(std::span<const std::string> args, Process& out, const Sta
     // The child stays unreaped until we wait, so its pid cannot name another process yet.
     UniqueFd pidfd(::pidfd_open(pid, 0));
     if (!pidfd) {
-        const uint32_t result = fromErrno(errno);
+        const HostError result = fromErrno(errno);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return result;
@@ -204,9 +204,9 @@ uint32_t startProcess(std::span<const std::string> args, Process& out, const Sta
     return kErrorSuccess;
 }
 
-uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds, uint32_t& exitCode) {
+HostError runProcess(std::span<const std::string> args, uint32_t milliseconds, uint32_t& exitCode) {
     Process process;
-    if (const uint32_t err = startProcess(args, process); err != kErrorSuccess) return err;
+    if (const HostError err = startProcess(args, process)) return err;
     return process.wait(milliseconds, &exitCode);
 }
 
@@ -225,13 +225,13 @@ std::vector<ProcessEntry> listProcesses() {
     return out;
 }
 
-uint32_t endProcess(pid_t pid) {
+HostError endProcess(pid_t pid) {
     // kill() reads 0 and negative pids as whole groups: never those.
     if (pid <= 0) return kErrorInvalidParameter;
     if (::kill(pid, SIGKILL) == 0) return kErrorSuccess;
     return errno == ESRCH ? kErrorInvalidParameter : fromErrno(errno);
 }
 
-uint32_t temporaryFolder(std::filesystem::path& out) { return ensureUserFolder(machineFolder() / "tmp", out); }
+HostError temporaryFolder(std::filesystem::path& out) { return ensureUserFolder(machineFolder() / "tmp", out); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/core/fd.h"
 
@@ -35,12 +36,12 @@ public:
     // Waits up to milliseconds (kInfinite of platform/sync: without limit) for the end.
     // Answers 0 with exitCode set (128 + the signal for a program ended by one), or
     // kErrorWaitTimeout while it runs. Once ended, later waits answer the same at once.
-    [[nodiscard]] uint32_t wait(uint32_t milliseconds, uint32_t* exitCode = nullptr);
+    [[nodiscard]] HostError wait(uint32_t milliseconds, uint32_t* exitCode = nullptr);
     // Ends the program at once (SIGKILL).
-    [[nodiscard]] uint32_t terminate();
+    [[nodiscard]] HostError terminate();
 
 private:
-    friend VDPLATFORM_API uint32_t startProcess(std::span<const std::string>, Process&, const struct StartOptions&);
+    friend VDPLATFORM_API HostError startProcess(std::span<const std::string>, Process&, const struct StartOptions&);
     void drop();
     pid_t pid_ = -1;
     UniqueFd pidfd_;
@@ -58,11 +59,11 @@ struct StartOptions {
 // without '/' is looked up in the program folder (a trailing ".exe" dropped) and then in
 // the absolute folders of PATH. Missing program: kErrorFileNotFound; not a program:
 // kErrorBadExeFormat.
-[[nodiscard]] VDPLATFORM_API uint32_t startProcess(std::span<const std::string> args, Process& out,
-                                                   const StartOptions& options = {});
+[[nodiscard]] VDPLATFORM_API HostError startProcess(std::span<const std::string> args, Process& out,
+                                                    const StartOptions& options = {});
 // Starts and waits up to milliseconds; on kErrorWaitTimeout the program runs on.
-[[nodiscard]] VDPLATFORM_API uint32_t runProcess(std::span<const std::string> args, uint32_t milliseconds,
-                                                 uint32_t& exitCode);
+[[nodiscard]] VDPLATFORM_API HostError runProcess(std::span<const std::string> args, uint32_t milliseconds,
+                                                  uint32_t& exitCode);
 
 struct ProcessEntry {
     pid_t pid;
@@ -72,9 +73,9 @@ struct ProcessEntry {
 VDPLATFORM_API std::vector<ProcessEntry> listProcesses();
 // Ends any process at once (SIGKILL). Gone: kErrorInvalidParameter; not ours to end:
 // kErrorAccessDenied.
-[[nodiscard]] VDPLATFORM_API uint32_t endProcess(pid_t pid);
+[[nodiscard]] VDPLATFORM_API HostError endProcess(pid_t pid);
 
 // The user's temporary folder $VERADYN_MACHINE/tmp/<uid>, private to the user (0700).
-[[nodiscard]] VDPLATFORM_API uint32_t temporaryFolder(std::filesystem::path& out);
+[[nodiscard]] VDPLATFORM_API HostError temporaryFolder(std::filesystem::path& out);
 
 }  // namespace platform

@@ -80,10 +80,10 @@ std::filesystem::path registryFolder() { return machineFolder() / "registry"; }
 std::filesystem::path usersFolder() { return registryFolder() / "users"; }
 
 // registry/ and registry/users/ (0755): only an administrator's process makes files there.
-uint32_t ensureRegistryFolders() { return ensureUserArea(usersFolder()); }
+HostError ensureRegistryFolders() { return ensureUserArea(usersFolder()); }
 
 // Creates a file with exactly this mode, given to owner; one that already exists is left alone.
-uint32_t createFile(const std::filesystem::path& file, unsigned mode, uid_t owner = ::geteuid()) {
+HostError createFile(const std::filesystem::path& file, unsigned mode, uid_t owner = ::geteuid()) {
     const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd) return errno == EEXIST ? kErrorSuccess : fromErrno(errno);
     if (::fchmod(fd.get(), mode) != 0 || (owner != ::geteuid() && ::fchown(fd.get(), owner, gid_t(-1)) != 0)) {
@@ -97,7 +97,7 @@ uint32_t createFile(const std::filesystem::path& file, unsigned mode, uid_t owne
 std::filesystem::path journalOf(const std::filesystem::path& hive) { return hive.string() + "-journal"; }
 
 // A user hive or journal that is a plain file of its user; kErrorFileNotFound when missing.
-uint32_t checkUserFile(const std::filesystem::path& file, uid_t owner) {
+HostError checkUserFile(const std::filesystem::path& file, uid_t owner) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? kErrorFileNotFound : fromErrno(errno);
     return S_ISREG(st.st_mode) && st.st_uid == owner ? kErrorSuccess : kErrorAccessDenied;
@@ -167,7 +167,7 @@ struct ConnectionCache {
 
 thread_local ConnectionCache t_connections;
 
-uint32_t exec(sqlite3* db, const char* sql) { return fromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+HostError exec(sqlite3* db, const char* sql) { return fromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
 
 int64_t userVersion(sqlite3* db, int& rc) {
     sqlite3_stmt* statement = nullptr;
@@ -213,7 +213,7 @@ Query& Query::bindBlob(int index, std::span<const uint8_t> data) {
 
 int Query::step() { return s_ ? sqlite3_step(s_) : SQLITE_MISUSE; }
 
-uint32_t Query::run() {
+HostError Query::run() {
     const int rc = step();
     return (rc == SQLITE_DONE || rc == SQLITE_ROW) ? kErrorSuccess : fromSqlite(rc);
 }
@@ -231,7 +231,7 @@ std::span<const uint8_t> Query::blob(int column) const {
                  : std::span<const uint8_t>();
 }
 
-uint32_t fromSqlite(int rc) {
+HostError fromSqlite(int rc) {
     switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -253,7 +253,7 @@ uint32_t fromSqlite(int rc) {
 
 // --- Connection ---
 
-uint32_t Connection::open(const std::filesystem::path& file, bool writable, std::unique_ptr<Connection>& out) {
+HostError Connection::open(const std::filesystem::path& file, bool writable, std::unique_ptr<Connection>& out) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return fromErrno(errno);
     sqlite3* db = nullptr;
@@ -265,7 +265,7 @@ uint32_t Connection::open(const std::filesystem::path& file, bool writable, std:
     // A rollback journal, kept between transactions, so that readers without write access
     // can use the hive and the journal stays the hive owner's file; emptied after each commit
     // (TRUNCATE), so that a read's check for a journal to play back costs no open of it.
-    if (const uint32_t err =
+    if (const HostError err =
             exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL");
         err != kErrorSuccess)
         return err;
@@ -277,8 +277,8 @@ uint32_t Connection::open(const std::filesystem::path& file, bool writable, std:
     if (version != kSchemaVersion) {
         if (version != 0) return kErrorInvalidData;
         if (!writable) return kErrorFileNotFound;
-        if (const uint32_t err = exec(db, "BEGIN IMMEDIATE"); err != kErrorSuccess) return err;
-        uint32_t err = kErrorSuccess;
+        if (const HostError err = exec(db, "BEGIN IMMEDIATE")) return err;
+        HostError err = kErrorSuccess;
         const int64_t now = userVersion(db, vrc);  // another writer may have built it meanwhile
         if (vrc != SQLITE_OK) {
             err = fromSqlite(vrc);
@@ -315,9 +315,9 @@ int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_)
 
 int Connection::changes() const { return sqlite3_changes(db_); }
 
-uint32_t Connection::beginAtomic() { return query(depth_ > 0 ? Sql::Savepoint : Sql::Begin).run(); }
+HostError Connection::beginAtomic() { return query(depth_ > 0 ? Sql::Savepoint : Sql::Begin).run(); }
 
-uint32_t Connection::endAtomic(uint32_t err) {
+HostError Connection::endAtomic(HostError err) {
     if (depth_ > 0) {
         if (err != kErrorSuccess) query(Sql::RollbackTo).run();
         query(Sql::Release).run();
@@ -328,10 +328,10 @@ uint32_t Connection::endAtomic(uint32_t err) {
     return err;
 }
 
-uint32_t Connection::begin() {
+HostError Connection::begin() {
     if (depth_ == 0) {
         if (!writable_) return kErrorAccessDenied;
-        if (const uint32_t err = query(Sql::Begin).run(); err != kErrorSuccess) return err;
+        if (const HostError err = query(Sql::Begin).run()) return err;
         doomed_ = false;
         readOnly_ = false;
         newState();
@@ -340,9 +340,9 @@ uint32_t Connection::begin() {
     return kErrorSuccess;
 }
 
-uint32_t Connection::beginRead() {
+HostError Connection::beginRead() {
     if (depth_ == 0) {
-        if (const uint32_t err = query(Sql::BeginRead).run(); err != kErrorSuccess) return err;
+        if (const HostError err = query(Sql::BeginRead).run()) return err;
         doomed_ = false;
         readOnly_ = true;
         newState();
@@ -358,7 +358,7 @@ void Connection::newState() {
 
 void Connection::waitForLocks(bool wait) { sqlite3_busy_timeout(db_, wait ? kBusyMillis : 0); }
 
-uint32_t Connection::end(bool commit) {
+HostError Connection::end(bool commit) {
     if (depth_ == 0) return kErrorInvalidHandle;
     if (!commit) doomed_ = true;
     if (--depth_ > 0) return kErrorSuccess;
@@ -369,7 +369,7 @@ uint32_t Connection::end(bool commit) {
         // Committing what a joined transaction gave up would land half a change.
         return commit ? kErrorWriteFault : kErrorSuccess;
     }
-    if (const uint32_t err = query(Sql::Commit).run(); err != kErrorSuccess) {
+    if (const HostError err = query(Sql::Commit).run()) {
         query(Sql::Rollback).run();
         return err;
     }
@@ -390,7 +390,7 @@ std::shared_ptr<HiveStore> HiveStore::usersRoot() {
     return std::make_shared<HiveStore>(Kind::UsersRoot, usersFolder(), uid_t(-1));
 }
 
-uint32_t HiveStore::connect(bool write, Connection*& out) const {
+HostError HiveStore::connect(bool write, Connection*& out) const {
     out = nullptr;
     if (t_connectionsGone) return kErrorNotReady;
     // A connection in a transaction serves without the checks of the file and the user.
@@ -413,13 +413,13 @@ uint32_t HiveStore::connect(bool write, Connection*& out) const {
     }
     cache.sweep();
     std::unique_ptr<Connection> connection;
-    if (const uint32_t err = openFile(write, connection); err != kErrorSuccess) return err;
+    if (const HostError err = openFile(write, connection)) return err;
     out = connection.get();
     cache.open[file_.string()] = std::move(connection);
     return kErrorSuccess;
 }
 
-uint32_t HiveStore::openFile(bool write, std::unique_ptr<Connection>& out) const {
+HostError HiveStore::openFile(bool write, std::unique_ptr<Connection>& out) const {
     if (kind_ == Kind::UsersRoot) return kErrorInvalidHandle;
     const bool mine = kind_ == Kind::User && owner_ == ::geteuid();
     struct stat st {};
@@ -428,10 +428,10 @@ uint32_t HiveStore::openFile(bool write, std::unique_ptr<Connection>& out) const
         // The machine hive is created by a writer that may; a user hive for its user by a
         // process that may write the users folder (an ordinary user's was made for it).
         if (kind_ == Kind::Machine ? !write : !mine) return kErrorFileNotFound;
-        const uint32_t err = kind_ == Kind::Machine ? ensureRegistryFolders() : createUserHive(owner_);
+        const HostError err = kind_ == Kind::Machine ? ensureRegistryFolders() : createUserHive(owner_);
         if (err != kErrorSuccess) return !write && kind_ == Kind::User ? kErrorFileNotFound : err;
         if (kind_ == Kind::Machine)
-            if (const uint32_t made = createFile(file_, kMachineHiveMode); made != kErrorSuccess) return made;
+            if (const HostError made = createFile(file_, kMachineHiveMode)) return made;
         if (::lstat(file_.c_str(), &st) != 0) return fromErrno(errno);
     }
     if (!S_ISREG(st.st_mode)) return kErrorAccessDenied;
@@ -441,7 +441,7 @@ uint32_t HiveStore::openFile(bool write, std::unique_ptr<Connection>& out) const
         // user's own is refused.
         if (st.st_uid != owner_) return kErrorAccessDenied;
         const std::filesystem::path journal = journalOf(file_);
-        const uint32_t found = checkUserFile(journal, owner_);
+        const HostError found = checkUserFile(journal, owner_);
         if (found == kErrorFileNotFound) {
             // Writing would make a journal; only one that is the user's own may serve.
             writable = writable && mine && createFile(journal, kUserHiveMode) == kErrorSuccess &&
@@ -471,12 +471,12 @@ std::vector<std::string> HiveStore::sids() {
     return found;
 }
 
-uint32_t createUserHive(uid_t uid) {
-    if (const uint32_t err = ensureRegistryFolders(); err != kErrorSuccess) return err;
+HostError createUserHive(uid_t uid) {
+    if (const HostError err = ensureRegistryFolders()) return err;
     const std::filesystem::path hive = usersFolder() / (sidOf(uid) + ".db");
     for (const auto& file : {hive, journalOf(hive)}) {
-        if (const uint32_t err = createFile(file, kUserHiveMode, uid); err != kErrorSuccess) return err;
-        if (const uint32_t err = checkUserFile(file, uid); err != kErrorSuccess) return err;
+        if (const HostError err = createFile(file, kUserHiveMode, uid)) return err;
+        if (const HostError err = checkUserFile(file, uid)) return err;
     }
     return kErrorSuccess;
 }

@@ -56,7 +56,7 @@ public:
     Query& bindBlob(int index, std::span<const uint8_t> data);
     int step();  // SQLITE_ROW, SQLITE_DONE or an error
     // step() of a statement that answers no row: 0 or the host error.
-    uint32_t run();
+    HostError run();
 
     int64_t integer(int column) const;
     std::string text(int column) const;
@@ -67,7 +67,7 @@ private:
 };
 
 // The host error for an SQLite result code.
-uint32_t fromSqlite(int rc);
+HostError fromSqlite(int rc);
 
 // One thread's connection to one hive file. Holds the statement cache and the
 // depth of the running Transaction.
@@ -76,7 +76,7 @@ public:
     // Opens the file and readies it: busy timeout, rollback journal, schema (created
     // when a writable connection finds none; a reader finding none: kErrorFileNotFound; a
     // layout this build does not know: kErrorInvalidData).
-    static uint32_t open(const std::filesystem::path& file, bool writable, std::unique_ptr<Connection>& out);
+    static HostError open(const std::filesystem::path& file, bool writable, std::unique_ptr<Connection>& out);
     Connection(sqlite3* db, bool writable, dev_t dev, ino_t ino) : db_(db), writable_(writable), dev_(dev), ino_(ino) {}
     ~Connection();
     Connection(const Connection&) = delete;
@@ -100,30 +100,30 @@ public:
     // Runs f as one atomic change: its own immediate transaction, or a savepoint of
     // the running one. f answers 0 or a host error; an error undoes what f did.
     template <class F>
-    uint32_t write(F&& f) {
+    HostError write(F&& f) {
         if (!writable_) return kErrorAccessDenied;
-        if (const uint32_t err = beginAtomic(); err != 0) return err;
+        if (const HostError err = beginAtomic()) return err;
         newState();
         // The first change inside a read snapshot takes the write lock: it does not wait
         // for it, since a writer holding it may be waiting for this snapshot to end.
         const bool upgrading = readOnly_;
         if (upgrading) waitForLocks(false);
-        const uint32_t err = f();
+        const HostError err = f();
         if (upgrading) {
             waitForLocks(true);
-            readOnly_ = err != 0;
+            readOnly_ = static_cast<bool>(err);
         }
-        const uint32_t result = endAtomic(err);
+        const HostError result = endAtomic(err);
         newState();
         return result;
     }
     // Runs f in one read transaction, so that it sees one state of the hive.
     template <class F>
-    uint32_t read(F&& f) {
+    HostError read(F&& f) {
         if (depth_ > 0) return f();
-        if (const uint32_t err = query(Sql::BeginRead).run(); err != 0) return err;
+        if (const HostError err = query(Sql::BeginRead).run()) return err;
         newState();
-        const uint32_t err = f();
+        const HostError err = f();
         query(Sql::Commit).run();
         return err;
     }
@@ -132,13 +132,13 @@ public:
     // join it, and one that ends without commit dooms the whole. beginRead opens a
     // deferred one (the shared lock at its first read; a write inside upgrades it),
     // which a read-only connection may hold too.
-    uint32_t begin();
-    uint32_t beginRead();
-    uint32_t end(bool commit);
+    HostError begin();
+    HostError beginRead();
+    HostError end(bool commit);
 
 private:
-    uint32_t beginAtomic();
-    uint32_t endAtomic(uint32_t err);
+    HostError beginAtomic();
+    HostError endAtomic(HostError err);
     void waitForLocks(bool wait);
     void newState();
 
@@ -167,7 +167,7 @@ public:
 
     // This thread's connection to the hive, opened (and the file created where this
     // process may) on first use. write: the caller needs a writable one.
-    uint32_t connect(bool write, Connection*& out) const;
+    HostError connect(bool write, Connection*& out) const;
 
     // The SIDs that have a hive, in case-insensitive order.
     static std::vector<std::string> sids();
@@ -176,7 +176,7 @@ public:
         : kind_(kind), file_(std::move(file)), owner_(owner) {}
 
 private:
-    uint32_t openFile(bool write, std::unique_ptr<Connection>& out) const;
+    HostError openFile(bool write, std::unique_ptr<Connection>& out) const;
 
     Kind kind_;
     std::filesystem::path file_;

@@ -55,7 +55,7 @@ struct FaultPoint {
     WriteFault fault;
     uint64_t writes = 0;
 
-    uint32_t beforeWrite() {
+    HostError beforeWrite() {
         if (!set.load(std::memory_order_acquire)) return kErrorSuccess;
         WriteFault f;
         uint64_t nth = 0;
@@ -74,7 +74,7 @@ FaultPoint& faultPoint() {
 }
 
 // kErrorKeyDeleted unless the key still exists; its last-write time in *lastWrite.
-uint32_t alive(Connection& c, int64_t id, int64_t* lastWrite = nullptr) {
+HostError alive(Connection& c, int64_t id, int64_t* lastWrite = nullptr) {
     Query q = c.query(Sql::KeyTime);
     const int rc = q.bind(1, id).step();
     if (rc == SQLITE_DONE) return kErrorKeyDeleted;
@@ -84,35 +84,35 @@ uint32_t alive(Connection& c, int64_t id, int64_t* lastWrite = nullptr) {
 }
 
 // The direct subkey's id, or 0 when there is none.
-uint32_t findChild(Connection& c, int64_t parent, std::string_view name, int64_t& id) {
+HostError findChild(Connection& c, int64_t parent, std::string_view name, int64_t& id) {
     Query q = c.query(Sql::Child);
     const int rc = q.bind(1, parent).bind(2, name).step();
     id = rc == SQLITE_ROW ? q.integer(0) : 0;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? kErrorSuccess : fromSqlite(rc);
 }
 
-uint32_t walk(Connection& c, int64_t from, std::span<const std::string_view> levels, int64_t& id) {
+HostError walk(Connection& c, int64_t from, std::span<const std::string_view> levels, int64_t& id) {
     id = from;
     for (const std::string_view level : levels) {
-        if (const uint32_t err = findChild(c, id, level, id); err != kErrorSuccess) return err;
+        if (const HostError err = findChild(c, id, level, id)) return err;
         if (id == 0) return kErrorFileNotFound;
     }
     return kErrorSuccess;
 }
 
-uint32_t touch(Connection& c, int64_t id) { return c.query(Sql::Touch).bind(1, id).bind(2, now()).run(); }
+HostError touch(Connection& c, int64_t id) { return c.query(Sql::Touch).bind(1, id).bind(2, now()).run(); }
 
 // A key's direct subkey and the key it hangs from, found by a non-empty path.
-uint32_t walkToLast(Connection& c, int64_t from, std::span<const std::string_view> levels, int64_t& parent,
-                    int64_t& id) {
-    if (const uint32_t err = walk(c, from, levels.first(levels.size() - 1), parent); err != kErrorSuccess) return err;
-    if (const uint32_t err = findChild(c, parent, levels.back(), id); err != kErrorSuccess) return err;
+HostError walkToLast(Connection& c, int64_t from, std::span<const std::string_view> levels, int64_t& parent,
+                     int64_t& id) {
+    if (const HostError err = walk(c, from, levels.first(levels.size() - 1), parent)) return err;
+    if (const HostError err = findChild(c, parent, levels.back(), id)) return err;
     return id == 0 ? kErrorFileNotFound : kErrorSuccess;
 }
 
 // The row at index of an enumeration statement, handed to take.
 template <class F>
-uint32_t rowAt(Connection& c, Sql which, int64_t id, uint32_t index, F&& take) {
+HostError rowAt(Connection& c, Sql which, int64_t id, uint32_t index, F&& take) {
     Query q = c.query(which);
     const int rc = q.bind(1, id).bind(2, int64_t(index)).step();
     if (rc == SQLITE_DONE) return kErrorNoMoreItems;
@@ -176,20 +176,20 @@ Key& Key::operator=(Key&& other) noexcept {
 Key::Key(std::shared_ptr<HiveStore> store, int64_t id, Access access)
     : store_(std::move(store)), id_(id), access_(access) {}
 
-uint32_t Key::connect(bool write, Connection*& out) const {
+HostError Key::connect(bool write, Connection*& out) const {
     if (!store_) return kErrorInvalidHandle;
     if (write && access_ != Access::All) return kErrorAccessDenied;
     return store_->connect(write, out);
 }
 
-uint32_t Key::withKey(bool write, const std::function<uint32_t(Connection&)>& f) const {
+HostError Key::withKey(bool write, const std::function<HostError(Connection&)>& f) const {
     Connection* c = nullptr;
-    if (const uint32_t err = connect(write, c); err != kErrorSuccess) return err;
-    const auto body = [&]() -> uint32_t {
+    if (const HostError err = connect(write, c)) return err;
+    const auto body = [&]() -> HostError {
         if (write)
-            if (const uint32_t err = faultPoint().beforeWrite(); err != kErrorSuccess) return err;
+            if (const HostError err = faultPoint().beforeWrite()) return err;
         if (write || aliveIn_.load(std::memory_order_relaxed) != c->state()) {
-            if (const uint32_t err = alive(*c, id_); err != kErrorSuccess) return err;
+            if (const HostError err = alive(*c, id_)) return err;
             if (!write) aliveIn_.store(c->state(), std::memory_order_relaxed);
         }
         return f(*c);
@@ -197,17 +197,17 @@ uint32_t Key::withKey(bool write, const std::function<uint32_t(Connection&)>& f)
     return write ? c->write(body) : c->read(body);
 }
 
-uint32_t Key::open(Hive hive, std::string_view path, Access access, Key& out) {
+HostError Key::open(Hive hive, std::string_view path, Access access, Key& out) {
     const Key root(storeOf(hive), hive == Hive::Users ? 0 : kRootId, access);
     return root.openSubKey(path, access, out);
 }
 
-uint32_t Key::create(Hive hive, std::string_view path, Key& out, bool* created) {
+HostError Key::create(Hive hive, std::string_view path, Key& out, bool* created) {
     const Key root(storeOf(hive), hive == Hive::Users ? 0 : kRootId, Access::All);
     return root.createSubKey(path, out, created);
 }
 
-uint32_t Key::openSubKey(std::string_view path, Access access, Key& out) const {
+HostError Key::openSubKey(std::string_view path, Access access, Key& out) const {
     out = Key();
     if (!store_) return kErrorInvalidHandle;
     std::vector<std::string_view> levels;
@@ -223,9 +223,9 @@ uint32_t Key::openSubKey(std::string_view path, Access access, Key& out) const {
     }
     // The new handle's access is the subkey's own, whatever this handle's is.
     Connection* c = nullptr;
-    if (const uint32_t err = store_->connect(access == Access::All, c); err != kErrorSuccess) return err;
+    if (const HostError err = store_->connect(access == Access::All, c)) return err;
     int64_t id = 0;
-    const uint32_t err = withKey(false, [&](Connection& c) { return walk(c, id_, levels, id); });
+    const HostError err = withKey(false, [&](Connection& c) { return walk(c, id_, levels, id); });
     if (err == kErrorSuccess) {
         out = Key(store_, id, access);
         out.aliveIn_.store(c->state(), std::memory_order_relaxed);  // found in that state
@@ -233,7 +233,7 @@ uint32_t Key::openSubKey(std::string_view path, Access access, Key& out) const {
     return err;
 }
 
-uint32_t Key::createSubKey(std::string_view path, Key& out, bool* created) const {
+HostError Key::createSubKey(std::string_view path, Key& out, bool* created) const {
     out = Key();
     if (created) *created = false;
     if (!store_) return kErrorInvalidHandle;
@@ -251,17 +251,17 @@ uint32_t Key::createSubKey(std::string_view path, Key& out, bool* created) const
     int64_t id = id_;
     bool made = false;
     // One level at a time, each new key moving its parent's last-write time.
-    const uint32_t err = withKey(true, [&](Connection& c) -> uint32_t {
+    const HostError err = withKey(true, [&](Connection& c) -> HostError {
         for (const std::string_view level : levels) {
             int64_t child = 0;
-            if (const uint32_t e = findChild(c, id, level, child); e != kErrorSuccess) return e;
+            if (const HostError e = findChild(c, id, level, child)) return e;
             made = child == 0;
             if (made) {
-                if (const uint32_t e = c.query(Sql::AddChild).bind(1, id).bind(2, level).bind(3, now()).run();
+                if (const HostError e = c.query(Sql::AddChild).bind(1, id).bind(2, level).bind(3, now()).run();
                     e != kErrorSuccess)
                     return e;
                 child = c.lastInsertId();
-                if (const uint32_t e = touch(c, id); e != kErrorSuccess) return e;
+                if (const HostError e = touch(c, id)) return e;
             }
             id = child;
         }
@@ -273,11 +273,11 @@ uint32_t Key::createSubKey(std::string_view path, Key& out, bool* created) const
     return kErrorSuccess;
 }
 
-uint32_t Key::readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const {
+HostError Key::readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const {
     if (!store_) return kErrorInvalidHandle;
     if (!validValueName(name)) return kErrorInvalidParameter;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorFileNotFound;
-    return withKey(false, [&](Connection& c) -> uint32_t {
+    return withKey(false, [&](Connection& c) -> HostError {
         Query q = c.query(Sql::Value);
         const int rc = q.bind(1, id_).bind(2, name).step();
         if (rc == SQLITE_DONE) return kErrorFileNotFound;
@@ -289,11 +289,11 @@ uint32_t Key::readValue(std::string_view name, uint32_t& type, std::vector<uint8
     });
 }
 
-uint32_t Key::queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const {
+HostError Key::queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const {
     if (data && !size) return kErrorInvalidParameter;
     uint32_t storedType = 0;
     std::vector<uint8_t> bytes;
-    if (const uint32_t err = readValue(name, storedType, bytes); err != kErrorSuccess) return err;
+    if (const HostError err = readValue(name, storedType, bytes)) return err;
     if (type) *type = storedType;
     if (!size) return kErrorSuccess;
     const uint32_t needed = uint32_t(bytes.size());
@@ -306,83 +306,83 @@ uint32_t Key::queryValue(std::string_view name, uint32_t* type, void* data, uint
     return kErrorSuccess;
 }
 
-uint32_t Key::readDword(std::string_view name, uint32_t& value) const {
+HostError Key::readDword(std::string_view name, uint32_t& value) const {
     uint32_t type = 0;
     std::vector<uint8_t> bytes;
-    if (const uint32_t err = readValue(name, type, bytes); err != kErrorSuccess) return err;
+    if (const HostError err = readValue(name, type, bytes)) return err;
     if (type != REG_DWORD || bytes.size() != 4) return kErrorInvalidData;
     value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return kErrorSuccess;
 }
 
-uint32_t Key::readString(std::string_view name, std::string& value) const {
+HostError Key::readString(std::string_view name, std::string& value) const {
     uint32_t type = 0;
     std::vector<uint8_t> bytes;
-    if (const uint32_t err = readValue(name, type, bytes); err != kErrorSuccess) return err;
+    if (const HostError err = readValue(name, type, bytes)) return err;
     if (type != REG_SZ) return kErrorInvalidData;
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
     value.assign(bytes.begin(), end);
     return kErrorSuccess;
 }
 
-uint32_t Key::setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const {
+HostError Key::setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const {
     if (!store_) return kErrorInvalidHandle;
     // SQLite takes a value's size as an int; a larger one would not be stored as given.
     if (!validValueName(name) || data.size() > size_t(INT_MAX)) return kErrorInvalidParameter;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorAccessDenied;
     return withKey(true, [&](Connection& c) {
-        const uint32_t e =
+        const HostError e =
             c.query(Sql::SetValue).bind(1, id_).bind(2, name).bind(3, int64_t(type)).bindBlob(4, data).run();
         return e != kErrorSuccess ? e : touch(c, id_);
     });
 }
 
-uint32_t Key::setDword(std::string_view name, uint32_t value) const {
+HostError Key::setDword(std::string_view name, uint32_t value) const {
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
     return setValue(name, REG_DWORD, bytes);
 }
 
-uint32_t Key::setString(std::string_view name, std::string_view value) const {
+HostError Key::setString(std::string_view name, std::string_view value) const {
     std::vector<uint8_t> bytes(value.begin(), value.end());
     bytes.push_back(0);
     return setValue(name, REG_SZ, bytes);
 }
 
-uint32_t Key::deleteValue(std::string_view name) const {
+HostError Key::deleteValue(std::string_view name) const {
     if (!store_) return kErrorInvalidHandle;
     if (!validValueName(name)) return kErrorInvalidParameter;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorAccessDenied;
     return withKey(true, [&](Connection& c) {
-        if (const uint32_t e = c.query(Sql::DeleteValue).bind(1, id_).bind(2, name).run(); e != kErrorSuccess) return e;
-        return c.changes() == 0 ? uint32_t(kErrorFileNotFound) : touch(c, id_);
+        if (const HostError e = c.query(Sql::DeleteValue).bind(1, id_).bind(2, name).run()) return e;
+        return c.changes() == 0 ? HostError(kErrorFileNotFound) : touch(c, id_);
     });
 }
 
-uint32_t Key::deleteSubKey(std::string_view name) const { return deleteKey(name, false); }
+HostError Key::deleteSubKey(std::string_view name) const { return deleteKey(name, false); }
 
-uint32_t Key::deleteTree(std::string_view name) const { return deleteKey(name, true); }
+HostError Key::deleteTree(std::string_view name) const { return deleteKey(name, true); }
 
-uint32_t Key::deleteKey(std::string_view path, bool withSubKeys) const {
+HostError Key::deleteKey(std::string_view path, bool withSubKeys) const {
     if (!store_) return kErrorInvalidHandle;
     std::vector<std::string_view> levels;
     if (!splitPath(path, levels) || levels.empty()) return kErrorInvalidParameter;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorAccessDenied;
-    return withKey(true, [&](Connection& c) -> uint32_t {
+    return withKey(true, [&](Connection& c) -> HostError {
         int64_t parent = 0;
         int64_t id = 0;
-        if (const uint32_t e = walkToLast(c, id_, levels, parent, id); e != kErrorSuccess) return e;
+        if (const HostError e = walkToLast(c, id_, levels, parent, id)) return e;
         if (!withSubKeys) {
             Query q = c.query(Sql::HasChild);
             const int rc = q.bind(1, id).step();
             if (rc == SQLITE_ROW) return kErrorAccessDenied;  // as the host refuses it
             if (rc != SQLITE_DONE) return fromSqlite(rc);
         }
-        if (const uint32_t e = c.query(Sql::DeleteTree).bind(1, id).run(); e != kErrorSuccess) return e;
+        if (const HostError e = c.query(Sql::DeleteTree).bind(1, id).run()) return e;
         return touch(c, parent);
     });
 }
 
-uint32_t Key::enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite) const {
+HostError Key::enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite) const {
     if (!store_) return kErrorInvalidHandle;
     if (store_->kind() == HiveStore::Kind::UsersRoot) {
         const auto sids = HiveStore::sids();
@@ -399,7 +399,7 @@ uint32_t Key::enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite)
     });
 }
 
-uint32_t Key::enumValue(uint32_t index, std::string& name, uint32_t* type, std::vector<uint8_t>* data) const {
+HostError Key::enumValue(uint32_t index, std::string& name, uint32_t* type, std::vector<uint8_t>* data) const {
     if (!store_) return kErrorInvalidHandle;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorNoMoreItems;
     return withKey(false, [&](Connection& c) {
@@ -414,7 +414,7 @@ uint32_t Key::enumValue(uint32_t index, std::string& name, uint32_t* type, std::
     });
 }
 
-uint32_t Key::info(KeyInfo& out) const {
+HostError Key::info(KeyInfo& out) const {
     out = KeyInfo{};
     if (!store_) return kErrorInvalidHandle;
     if (store_->kind() == HiveStore::Kind::UsersRoot) {
@@ -424,9 +424,9 @@ uint32_t Key::info(KeyInfo& out) const {
         }
         return kErrorSuccess;
     }
-    return withKey(false, [&](Connection& c) -> uint32_t {
+    return withKey(false, [&](Connection& c) -> HostError {
         int64_t lastWrite = 0;
-        if (const uint32_t e = alive(c, id_, &lastWrite); e != kErrorSuccess) return e;
+        if (const HostError e = alive(c, id_, &lastWrite)) return e;
         out.lastWrite = FileTime::from(uint64_t(lastWrite));
         Query children = c.query(Sql::ChildInfo);
         if (const int rc = children.bind(1, id_).step(); rc != SQLITE_ROW) return fromSqlite(rc);
@@ -441,26 +441,26 @@ uint32_t Key::info(KeyInfo& out) const {
     });
 }
 
-uint32_t Key::lastWriteTime(FileTime& out) const {
+HostError Key::lastWriteTime(FileTime& out) const {
     out = FileTime{};
     if (!store_) return kErrorInvalidHandle;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorSuccess;
     Connection* c = nullptr;
-    if (const uint32_t err = connect(false, c); err != kErrorSuccess) return err;
-    return c->read([&]() -> uint32_t {
+    if (const HostError err = connect(false, c)) return err;
+    return c->read([&]() -> HostError {
         int64_t lastWrite = 0;
-        if (const uint32_t e = alive(*c, id_, &lastWrite); e != kErrorSuccess) return e;
+        if (const HostError e = alive(*c, id_, &lastWrite)) return e;
         out = FileTime::from(uint64_t(lastWrite));
         return kErrorSuccess;
     });
 }
 
-uint32_t Key::flush() const {
+HostError Key::flush() const {
     if (!store_) return kErrorInvalidHandle;
     if (store_->kind() == HiveStore::Kind::UsersRoot) return kErrorSuccess;
     // Every commit is already synchronous (synchronous = FULL): what is left to
     // tell is whether the key still exists.
-    return withKey(false, [](Connection&) { return uint32_t(kErrorSuccess); });
+    return withKey(false, [](Connection&) { return HostError(kErrorSuccess); });
 }
 
 Transaction::Transaction(Hive hive) {
@@ -480,11 +480,11 @@ Transaction::~Transaction() {
     if (!done_ && store_->connect(true, c) == kErrorSuccess) static_cast<void>(c->end(false));  // rolled back
 }
 
-uint32_t Transaction::commit() {
+HostError Transaction::commit() {
     if (done_) return status_ != kErrorSuccess ? status_ : kErrorInvalidHandle;
     done_ = true;
     Connection* c = nullptr;
-    if (const uint32_t err = store_->connect(true, c); err != kErrorSuccess) return err;
+    if (const HostError err = store_->connect(true, c)) return err;
     return c->end(true);
 }
 

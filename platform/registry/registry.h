@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 #include "platform/time/clock.h"
 
@@ -77,13 +78,13 @@ public:
     // Opens an existing key; path is relative to the hive's root, "\"-separated, and may be
     // empty for the root itself. Missing: kErrorFileNotFound. Write access refused:
     // kErrorAccessDenied. For Hive::Users the first level names the SID.
-    [[nodiscard]] static uint32_t open(Hive hive, std::string_view path, Access access, Key& out);
+    [[nodiscard]] static HostError open(Hive hive, std::string_view path, Access access, Key& out);
     // Opens a key, creating every missing level (always with all access).
     // created, when given, tells whether the last level was new.
-    [[nodiscard]] static uint32_t create(Hive hive, std::string_view path, Key& out, bool* created = nullptr);
+    [[nodiscard]] static HostError create(Hive hive, std::string_view path, Key& out, bool* created = nullptr);
 
-    [[nodiscard]] uint32_t openSubKey(std::string_view path, Access access, Key& out) const;
-    [[nodiscard]] uint32_t createSubKey(std::string_view path, Key& out, bool* created = nullptr) const;
+    [[nodiscard]] HostError openSubKey(std::string_view path, Access access, Key& out) const;
+    [[nodiscard]] HostError createSubKey(std::string_view path, Key& out, bool* created = nullptr) const;
 
     bool valid() const { return store_ != nullptr; }
     bool writable() const { return access_ == Access::All; }
@@ -91,40 +92,40 @@ public:
 
     // RegQueryValueEx: with data null, only *size is set. A buffer smaller than the
     // value gives kErrorMoreData with *size set to what it needs. Missing: kErrorFileNotFound.
-    [[nodiscard]] uint32_t queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const;
+    [[nodiscard]] HostError queryValue(std::string_view name, uint32_t* type, void* data, uint32_t* size) const;
     // The whole value in one call.
-    [[nodiscard]] uint32_t readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const;
-    uint32_t readDword(std::string_view name, uint32_t& value) const;      // REG_DWORD of 4 bytes
-    uint32_t readString(std::string_view name, std::string& value) const;  // REG_SZ, up to its NUL
+    [[nodiscard]] HostError readValue(std::string_view name, uint32_t& type, std::vector<uint8_t>& data) const;
+    HostError readDword(std::string_view name, uint32_t& value) const;      // REG_DWORD of 4 bytes
+    HostError readString(std::string_view name, std::string& value) const;  // REG_SZ, up to its NUL
 
-    [[nodiscard]] uint32_t setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const;
-    [[nodiscard]] uint32_t setDword(std::string_view name, uint32_t value) const;
-    [[nodiscard]] uint32_t setString(std::string_view name, std::string_view value) const;  // stored with its NUL
+    [[nodiscard]] HostError setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const;
+    [[nodiscard]] HostError setDword(std::string_view name, uint32_t value) const;
+    [[nodiscard]] HostError setString(std::string_view name, std::string_view value) const;  // stored with its NUL
 
-    [[nodiscard]] uint32_t deleteValue(std::string_view name) const;
+    [[nodiscard]] HostError deleteValue(std::string_view name) const;
     // Deletes a direct subkey that has no subkeys of its own (else kErrorAccessDenied).
-    [[nodiscard]] uint32_t deleteSubKey(std::string_view name) const;
+    [[nodiscard]] HostError deleteSubKey(std::string_view name) const;
     // Deletes a subkey with everything below it.
-    [[nodiscard]] uint32_t deleteTree(std::string_view name) const;
+    [[nodiscard]] HostError deleteTree(std::string_view name) const;
 
     // By index in case-insensitive name order; past the end: kErrorNoMoreItems.
-    [[nodiscard]] uint32_t enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite = nullptr) const;
-    [[nodiscard]] uint32_t enumValue(uint32_t index, std::string& name, uint32_t* type = nullptr,
-                                     std::vector<uint8_t>* data = nullptr) const;
+    [[nodiscard]] HostError enumSubKey(uint32_t index, std::string& name, FileTime* lastWrite = nullptr) const;
+    [[nodiscard]] HostError enumValue(uint32_t index, std::string& name, uint32_t* type = nullptr,
+                                      std::vector<uint8_t>* data = nullptr) const;
 
-    [[nodiscard]] uint32_t info(KeyInfo& out) const;
+    [[nodiscard]] HostError info(KeyInfo& out) const;
     // The key's last-write time alone (info() in one query).
-    [[nodiscard]] uint32_t lastWriteTime(FileTime& out) const;
+    [[nodiscard]] HostError lastWriteTime(FileTime& out) const;
     // Makes every change of this key's hive durable.
-    [[nodiscard]] uint32_t flush() const;
+    [[nodiscard]] HostError flush() const;
 
 private:
     Key(std::shared_ptr<HiveStore> store, int64_t id, Access access);
-    uint32_t connect(bool write, Connection*& out) const;
+    HostError connect(bool write, Connection*& out) const;
     // Runs f on this thread's connection once the key is known to exist: in one read
     // transaction, or (write) as one atomic change.
-    uint32_t withKey(bool write, const std::function<uint32_t(Connection&)>& f) const;
-    uint32_t deleteKey(std::string_view path, bool withSubKeys) const;
+    HostError withKey(bool write, const std::function<HostError(Connection&)>& f) const;
+    HostError deleteKey(std::string_view path, bool withSubKeys) const;
 
     std::shared_ptr<HiveStore> store_;
     int64_t id_ = 0;
@@ -147,12 +148,12 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    uint32_t status() const { return status_; }  // 0 when the transaction began
-    [[nodiscard]] uint32_t commit();
+    HostError status() const { return status_; }  // 0 when the transaction began
+    [[nodiscard]] HostError commit();
 
 private:
     std::shared_ptr<HiveStore> store_;
-    uint32_t status_ = 0;
+    HostError status_;
     bool done_ = false;
 };
 
@@ -160,7 +161,7 @@ private:
 // 0600, and the users folder (0755) when missing. Needs a process that may write the users
 // folder (and, for a uid other than its own, give files away: root). A file of that name that
 // is not uid's own is refused (kErrorAccessDenied).
-[[nodiscard]] VDPLATFORM_API uint32_t createUserHive(uid_t uid);
+[[nodiscard]] VDPLATFORM_API HostError createUserHive(uid_t uid);
 // One read transaction of this thread on a hive: every call on keys of the hive made
 // meanwhile sees one state of it and runs without a transaction or file check of its
 // own. Changes made meanwhile join it and land when it ends. Nests with Transaction and
@@ -174,11 +175,11 @@ public:
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
-    [[nodiscard]] uint32_t status() const { return status_; }
+    [[nodiscard]] HostError status() const { return status_; }
 
 private:
     std::shared_ptr<HiveStore> store_;
-    uint32_t status_ = 0;
+    HostError status_;
 };
 
 // Fault point for tests: called before every change that a key makes in this process
@@ -186,7 +187,7 @@ private:
 // from 1 since the point was set. It answers 0 to let the change go on, or the host
 // error that the change then fails with; it may also stop the process there. An empty
 // function removes the point.
-using WriteFault = std::function<uint32_t(uint64_t nth)>;
+using WriteFault = std::function<HostError(uint64_t nth)>;
 VDPLATFORM_API void setWriteFault(WriteFault fault);
 
 }  // namespace platform::registry

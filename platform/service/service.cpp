@@ -73,8 +73,8 @@ std::optional<Record> readRecord(const std::filesystem::path& path) {
     return record;
 }
 
-uint32_t writeRecord(const std::filesystem::path& path, const Record& record) {
-    if (const uint32_t err = ensureFolder(stateFolder()); err != kErrorSuccess) return err;
+HostError writeRecord(const std::filesystem::path& path, const Record& record) {
+    if (const HostError err = ensureFolder(stateFolder())) return err;
     const std::string text = std::to_string(record.state) + ' ' + std::to_string(record.pid) + ' ' +
                              std::to_string(record.startTime) + '\n';
     return writeFileAtomically(path, text, 0644);
@@ -119,11 +119,11 @@ private:
 
 }  // namespace
 
-uint32_t Manager::open(Access access, Manager& out) {
+HostError Manager::open(Access access, Manager& out) {
     if (access == Access::All) {
         // Only who may write the machine hive may change services.
         Key key;
-        if (const uint32_t err = Key::create(Hive::LocalMachine, kServicesKey, key); err != kErrorSuccess)
+        if (const HostError err = Key::create(Hive::LocalMachine, kServicesKey, key))
             return err == kErrorAccessDenied ? kErrorAccessDenied : err;
     }
     out.access_ = access;
@@ -131,12 +131,12 @@ uint32_t Manager::open(Access access, Manager& out) {
     return kErrorSuccess;
 }
 
-uint32_t Manager::openService(std::string_view name, Access access, Service& out) const {
+HostError Manager::openService(std::string_view name, Access access, Service& out) const {
     if (!open_) return kErrorInvalidHandle;
     if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
     if (access == Access::All && access_ != Access::All) return kErrorAccessDenied;
     Key key;
-    const uint32_t err = Key::open(Hive::LocalMachine, serviceKey(name), registry::Access::Read, key);
+    const HostError err = Key::open(Hive::LocalMachine, serviceKey(name), registry::Access::Read, key);
     if (err == kErrorFileNotFound) return kErrorServiceDoesNotExist;
     if (err != kErrorSuccess) return err;
     out.name_ = std::string(name);
@@ -144,29 +144,28 @@ uint32_t Manager::openService(std::string_view name, Access access, Service& out
     return kErrorSuccess;
 }
 
-uint32_t Manager::createService(std::string_view name, const std::filesystem::path& program, Service& out) const {
+HostError Manager::createService(std::string_view name, const std::filesystem::path& program, Service& out) const {
     if (!open_) return kErrorInvalidHandle;
     if (access_ != Access::All) return kErrorAccessDenied;
     if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
     if (!program.is_absolute()) return kErrorInvalidParameter;
     Key key;
     bool created = false;
-    if (const uint32_t err = Key::create(Hive::LocalMachine, serviceKey(name), key, &created); err != kErrorSuccess)
-        return err;
+    if (const HostError err = Key::create(Hive::LocalMachine, serviceKey(name), key, &created)) return err;
     if (!created) return kErrorServiceExists;
-    if (const uint32_t err = key.setString("ImagePath", program.string()); err != kErrorSuccess) return err;
+    if (const HostError err = key.setString("ImagePath", program.string())) return err;
     out.name_ = std::string(name);
     out.access_ = Access::All;
     return kErrorSuccess;
 }
 
-uint32_t Service::query(ServiceStatus& out) const {
+HostError Service::query(ServiceStatus& out) const {
     if (!valid()) return kErrorInvalidHandle;
     out = statusOf(name_);
     return kErrorSuccess;
 }
 
-uint32_t Service::start(std::span<const std::string> args) const {
+HostError Service::start(std::span<const std::string> args) const {
     if (!valid()) return kErrorInvalidHandle;
     if (access_ != Access::All) return kErrorAccessDenied;
     const ServiceLock lock(name_);
@@ -175,7 +174,7 @@ uint32_t Service::start(std::span<const std::string> args) const {
 
     Key key;
     std::string program;
-    uint32_t err = Key::open(Hive::LocalMachine, serviceKey(name_), registry::Access::Read, key);
+    HostError err = Key::open(Hive::LocalMachine, serviceKey(name_), registry::Access::Read, key);
     if (err == kErrorFileNotFound) return kErrorServiceDoesNotExist;
     if (err == kErrorSuccess) err = key.readString("ImagePath", program);
     if (err != kErrorSuccess) return err;
@@ -194,7 +193,7 @@ uint32_t Service::start(std::span<const std::string> args) const {
     return writeRecord(stateFile(name_, ".started"), {SERVICE_START_PENDING, pid, *startTime});
 }
 
-uint32_t Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
+HostError Service::stop(uint32_t timeoutMs, ServiceStatus* out) const {
     if (!valid()) return kErrorInvalidHandle;
     if (access_ != Access::All) return kErrorAccessDenied;
     const ServiceLock lock(name_);
@@ -241,13 +240,13 @@ bool isServiceRunning(std::string_view name) {
            service.query(status) == kErrorSuccess && status.state == SERVICE_RUNNING;
 }
 
-uint32_t serviceAccount(std::string_view name, uid_t& uid) {
+HostError serviceAccount(std::string_view name, uid_t& uid) {
     Manager manager;
     Service service;
     ServiceStatus status;
-    if (const uint32_t err = Manager::open(Access::Query, manager)) return err;
-    if (const uint32_t err = manager.openService(name, Access::Query, service)) return err;
-    if (const uint32_t err = service.query(status)) return err;
+    if (const HostError err = Manager::open(Access::Query, manager)) return err;
+    if (const HostError err = manager.openService(name, Access::Query, service)) return err;
+    if (const HostError err = service.query(status)) return err;
     if (status.state == SERVICE_STOPPED || status.processId <= 0) return kErrorFileNotFound;
     struct stat st {};
     if (::stat(("/proc/" + std::to_string(status.processId)).c_str(), &st) != 0) return kErrorFileNotFound;
@@ -255,7 +254,7 @@ uint32_t serviceAccount(std::string_view name, uid_t& uid) {
     return kErrorSuccess;
 }
 
-uint32_t reportServiceStatus(std::string_view name, uint32_t state) {
+HostError reportServiceStatus(std::string_view name, uint32_t state) {
     if (!ipc::detail::isPlainName(name)) return kErrorInvalidName;
     if (state < SERVICE_STOPPED || state > SERVICE_RUNNING) return kErrorInvalidParameter;
     const std::optional<uint64_t> startTime = ipc::detail::processStartTime(::getpid());

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 
 namespace platform::service {
@@ -45,13 +46,13 @@ public:
     const std::string& name() const { return name_; }
     bool valid() const { return !name_.empty(); }
 
-    [[nodiscard]] uint32_t query(ServiceStatus& out) const;
+    [[nodiscard]] HostError query(ServiceStatus& out) const;
     // Starts the program with args after its path. Not stopped: kErrorServiceAlreadyRunning.
     // The status reads start pending until the service reports otherwise.
-    [[nodiscard]] uint32_t start(std::span<const std::string> args = {}) const;
+    [[nodiscard]] HostError start(std::span<const std::string> args = {}) const;
     // Stopped already: kErrorServiceNotActive. A service that has not ended within timeoutMs:
     // kErrorServiceRequestTimeout (it may still end later).
-    [[nodiscard]] uint32_t stop(uint32_t timeoutMs, ServiceStatus* out = nullptr) const;
+    [[nodiscard]] HostError stop(uint32_t timeoutMs, ServiceStatus* out = nullptr) const;
 
 private:
     friend class Manager;
@@ -62,14 +63,14 @@ private:
 class VDPLATFORM_API Manager {
 public:
     // Access::All in a process that may not write the machine hive: kErrorAccessDenied.
-    [[nodiscard]] static uint32_t open(Access access, Manager& out);
+    [[nodiscard]] static HostError open(Access access, Manager& out);
 
     // Unknown: kErrorServiceDoesNotExist. A name that is not one plain name: kErrorInvalidName.
     // Access::All through a manager opened for querying: kErrorAccessDenied.
-    [[nodiscard]] uint32_t openService(std::string_view name, Access access, Service& out) const;
+    [[nodiscard]] HostError openService(std::string_view name, Access access, Service& out) const;
     // Registers a service; program must be an absolute path. Known already: kErrorServiceExists.
-    [[nodiscard]] uint32_t createService(std::string_view name, const std::filesystem::path& program,
-                                         Service& out) const;
+    [[nodiscard]] HostError createService(std::string_view name, const std::filesystem::path& program,
+                                          Service& out) const;
 
 private:
     Access access_ = Access::Query;
@@ -82,9 +83,9 @@ VDPLATFORM_API bool isServiceRunning(std::string_view name);
 
 // The uid that the named service's process runs as, asked with query access; an error when
 // the service is unknown or does not run.
-VDPLATFORM_API uint32_t serviceAccount(std::string_view name, uid_t& uid);
+VDPLATFORM_API HostError serviceAccount(std::string_view name, uid_t& uid);
 
 // Called by the service's own process to report its state (the four states above).
-[[nodiscard]] VDPLATFORM_API uint32_t reportServiceStatus(std::string_view name, uint32_t state);
+[[nodiscard]] VDPLATFORM_API HostError reportServiceStatus(std::string_view name, uint32_t state);
 
 }  // namespace platform::service

@@ -142,7 +142,7 @@ MappingTable& mappings() {
     return table.get();
 }
 
-uint32_t attach(int fd, const struct stat& st, MutexMapping*& out) {
+HostError attach(int fd, const struct stat& st, MutexMapping*& out) {
     MappingTable& table = mappings();
     std::lock_guard guard(table.lock);
     const std::pair file{st.st_dev, st.st_ino};
@@ -188,16 +188,15 @@ void NamedMutex::close() {
     if (mapping_) detach(std::exchange(mapping_, nullptr));
 }
 
-uint32_t NamedMutex::create(std::string_view name, NamedMutex& out) { return get(name, true, out); }
+HostError NamedMutex::create(std::string_view name, NamedMutex& out) { return get(name, true, out); }
 
-uint32_t NamedMutex::open(std::string_view name, NamedMutex& out) { return get(name, false, out); }
+HostError NamedMutex::open(std::string_view name, NamedMutex& out) { return get(name, false, out); }
 
-uint32_t NamedMutex::get(std::string_view name, bool create, NamedMutex& out) {
+HostError NamedMutex::get(std::string_view name, bool create, NamedMutex& out) {
     out.close();
     if (name.empty()) return kErrorInvalidParameter;
     std::filesystem::path folder;
-    if (const uint32_t err = ensureUserFolder(machineFolder() / "run" / "sync", folder); err != kErrorSuccess)
-        return err;
+    if (const HostError err = ensureUserFolder(machineFolder() / "run" / "sync", folder)) return err;
     const std::filesystem::path path = folder / fileNameOf(name);
     bool built = false;
     // Each turn either maps a current file or changes what lies at path; a few turns
@@ -216,7 +215,7 @@ uint32_t NamedMutex::get(std::string_view name, bool create, NamedMutex& out) {
         if (::fstat(fd.get(), &st) != 0) return fromErrno(errno);
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return kErrorAccessDenied;
         if (isCurrent(fd.get(), st)) {
-            if (const uint32_t err = attach(fd.get(), st, out.mapping_); err != kErrorSuccess) return err;
+            if (const HostError err = attach(fd.get(), st, out.mapping_)) return err;
             setLastError(create && !built ? kErrorAlreadyExists : kErrorSuccess);
             return kErrorSuccess;
         }
@@ -267,8 +266,8 @@ WaitResult NamedMutex::wait(uint32_t milliseconds) const {
     }
 }
 
-uint32_t NamedMutex::release() const {
-    uint32_t result = kErrorInvalidHandle;
+HostError NamedMutex::release() const {
+    HostError result = kErrorInvalidHandle;
     if (mapping_) {
         const int err = pthread_mutex_unlock(&mapping_->shared->mutex);
         if (err == 0) {

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "platform/core/export.h"
 
 namespace platform {
@@ -50,22 +51,22 @@ public:
 
     // Opens the user's mutex of that name, creating it (not owned) when missing. Answers 0
     // or a host error; lastError() is then kErrorAlreadyExists when the mutex existed, else 0.
-    [[nodiscard]] static uint32_t create(std::string_view name, NamedMutex& out);
+    [[nodiscard]] static HostError create(std::string_view name, NamedMutex& out);
     // Opens an existing mutex; missing: kErrorFileNotFound.
-    [[nodiscard]] static uint32_t open(std::string_view name, NamedMutex& out);
+    [[nodiscard]] static HostError open(std::string_view name, NamedMutex& out);
 
     // Waits up to milliseconds (kInfinite: without limit; 0: only tries). Owning it again
     // from the owning thread counts one more level.
     WaitResult wait(uint32_t milliseconds) const;
     // Releases one level. kErrorNotOwner when the calling thread does not own it.
-    uint32_t release() const;
+    HostError release() const;
 
     bool valid() const { return mapping_ != nullptr; }
     explicit operator bool() const { return valid(); }
     void close();
 
 private:
-    [[nodiscard]] static uint32_t get(std::string_view name, bool create, NamedMutex& out);
+    [[nodiscard]] static HostError get(std::string_view name, bool create, NamedMutex& out);
     MutexMapping* mapping_ = nullptr;
 };
 

@@ -281,14 +281,14 @@ public:
         const atherossim::StoredProfile* p = store.find(static_cast<Profile*>(profile)->name());
         if (!p) return fail(kWcStorageGeneral);
         const std::string guid = guid_, ssid = p->text(&WC_PROFILE_DATA::ssid);
-        const uint32_t joined = sim::updateWorld([&](sim::World& w) -> uint32_t {
+        const platform::HostError joined = sim::updateWorld([&](sim::World& w) -> platform::HostError {
             const sim::Adapter* adapter = w.hardware.adapter(guid);
-            if (!adapter) return kCommunication;
+            if (!adapter) return platform::kErrorNotFound;
             sim::AdapterState& s = w.state.adapter(guid);
             s.applied = appliedOf(*p, w, *adapter);
             s.ssid = ssid;
             s.bssid.reset();
-            return 0;
+            return platform::kErrorSuccess;
         });
         if (joined) return fail(kCommunication);
         store.active[guid_] = p->name;

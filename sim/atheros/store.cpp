@@ -119,7 +119,7 @@ StoredProfile* Store::find(const std::string& name) {
     return nullptr;
 }
 
-uint32_t Store::save() {
+platform::HostError Store::save() {
     if (!write_ || status_) return platform::kErrorInvalidParameter;
     nlohmann::json items = nlohmann::json::array();
     for (const auto& p : profiles) {

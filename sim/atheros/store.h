@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chips/atheros/wcapi.h"
+#include "platform/core/error.h"
 #include "platform/core/fd.h"
 
 namespace atherossim {
@@ -43,7 +44,7 @@ const std::vector<uint32_t>& textOffsets();
 class Store {
 public:
     explicit Store(bool write);
-    uint32_t status() const { return status_; }  // 0, or why the store could not be opened
+    platform::HostError status() const { return status_; }  // 0, or why the store could not be opened
 
     std::vector<StoredProfile> profiles;
     std::map<std::string, std::string> active;  // adapter GUID to profile name
@@ -51,12 +52,12 @@ public:
     std::string logon;
 
     StoredProfile* find(const std::string& name);
-    uint32_t save();
+    platform::HostError save();
 
 private:
     platform::UniqueFd lock_;
     bool write_ = false;
-    uint32_t status_ = 0;
+    platform::HostError status_;
 };
 
 }  // namespace atherossim

@@ -198,7 +198,7 @@ MUROC_EXPORT uint32_t MurocSetRadioState(uint32_t handle, uint32_t on) {
     if (const uint32_t err = targetOf(handle, t)) return err;
     return sim::updateWorld([&](sim::World& w) {
         w.state.adapter(t.adapter->guid).radio = on != 0;
-        return 0u;
+        return platform::kErrorSuccess;
     })
                ? kFailure
                : 0;
@@ -312,7 +312,7 @@ MUROC_EXPORT uint32_t MurocApplyProfile(uint32_t handle, const INTEL_WLAN_PROFIL
             s.applied = applied;
             s.ssid = ssid;
             s.bssid.reset();
-            return 0u;
+            return platform::kErrorSuccess;
         }))
         return kFailure;
     return changeRecord(handle, [&](intelsim::AdapterRecord& r) {
@@ -330,7 +330,7 @@ MUROC_EXPORT uint32_t MurocStopConnection(uint32_t handle) {
         s.applied = sim::Applied{};
         s.ssid.clear();
         s.bssid.reset();
-        return 0u;
+        return platform::kErrorSuccess;
     })
                ? kFailure
                : 0;

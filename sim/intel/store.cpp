@@ -92,7 +92,7 @@ void Store::setAdapter(const std::string& guid, const AdapterRecord& r) {
                        {"encryption", r.encryption}, {"ieee8021x", r.ieee8021x}};
 }
 
-uint32_t Store::save() {
+platform::HostError Store::save() {
     if (!write_ || status_) return platform::kErrorInvalidParameter;
     nlohmann::json all = nlohmann::json::object();
     nlohmann::json items = nlohmann::json::array();

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chips/intel/intel_libraries.h"
+#include "platform/core/error.h"
 #include "platform/core/fd.h"
 
 namespace intelsim {
@@ -40,7 +41,7 @@ struct AdapterRecord {
 class Store {
 public:
     explicit Store(bool write);
-    uint32_t status() const { return status_; }  // 0, or why the store could not be opened
+    platform::HostError status() const { return status_; }  // 0, or why the store could not be opened
 
     std::vector<std::pair<std::string, intel::INTEL_WLAN_PROFILE>> profiles;  // in saving order
     std::vector<std::string> exclude;
@@ -48,13 +49,13 @@ public:
     AdapterRecord adapter(const std::string& guid) const;
     void setAdapter(const std::string& guid, const AdapterRecord& record);
 
-    uint32_t save();
+    platform::HostError save();
 
 private:
     platform::UniqueFd lock_;
     bool write_ = false;
     nlohmann::json adapters_ = nlohmann::json::object();
-    uint32_t status_ = 0;
+    platform::HostError status_;
 };
 
 }  // namespace intelsim

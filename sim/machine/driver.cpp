@@ -250,30 +250,32 @@ Bytes counterAnswer(uint64_t value, uint32_t width) {
 }
 
 // The answers of an Atheros driver to its private OIDs; kErrorNotSupported for the others.
-uint32_t atherosAnswer(const sim::World& world, const sim::Adapter& a, uint32_t oid, Bytes& out) {
+platform::HostError atherosAnswer(const sim::World& world, const sim::Adapter& a, uint32_t oid, Bytes& out) {
     if (a.vendorId != kAtherosVendorId || !a.wireless) return kErrorNotSupported;
     switch (oid) {
     case kOidAthRadio: {
         const sim::AdapterState* s = world.state.adapter(a.guid);
         const bool radio = s && s->radio ? *s->radio : a.radio;
         out = u32Answer((radio ? 0u : 1u) | (a.hardwareSwitch ? 0u : 2u));
-        return 0;
+        return platform::kErrorSuccess;
     }
-    case kOidAth5gSupport: out = u32Answer(a.hasBand(Band::A) ? 4 : 0); return 0;
-    case kOidAthTxPower: out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0); return 0;
-    case kOidAthFlags: out.assign(12, 0); return 0;
+    case kOidAth5gSupport: out = u32Answer(a.hasBand(Band::A) ? 4 : 0); return platform::kErrorSuccess;
+    case kOidAthTxPower: out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0); return platform::kErrorSuccess;
+    case kOidAthFlags: out.assign(12, 0); return platform::kErrorSuccess;
     }
     const sim::Link link = sim::linkOf(world, a);
     if (!link.connected()) return kErrorGenFailure;
     switch (oid) {
-    case kOidAthLinkSpeed: out = u32Answer(linkSpeedOf(link.type) / 10000); return 0;
-    case kOidAthQuality: out = u32Answer(uint32_t(std::clamp(2 * (link.network->signal + 100), 0, 100))); return 0;
+    case kOidAthLinkSpeed: out = u32Answer(linkSpeedOf(link.type) / 10000); return platform::kErrorSuccess;
+    case kOidAthQuality:
+        out = u32Answer(uint32_t(std::clamp(2 * (link.network->signal + 100), 0, 100)));
+        return platform::kErrorSuccess;
     }
     return kErrorNotSupported;
 }
 
 // The answer to one query, or an error.
-uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, Bytes& out) {
+platform::HostError answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, Bytes& out) {
     static const sim::AdapterState kFresh;
     const sim::AdapterState* found = world.state.adapter(a.guid);
     const sim::AdapterState& s = found ? *found : kFresh;
@@ -284,38 +286,44 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
         return *joined;
     };
     switch (oid) {
-    case kOidGenHardwareStatus: out = u32Answer(kHardwareStatusReady); return 0;
-    case kOidGenMediaInUse: out = u32Answer(kMedium8023); return 0;
+    case kOidGenHardwareStatus: out = u32Answer(kHardwareStatusReady); return platform::kErrorSuccess;
+    case kOidGenMediaInUse: out = u32Answer(kMedium8023); return platform::kErrorSuccess;
     case kOidGenPhysicalMedium:
         out = u32Answer(a.wireless ? kPhysicalMediumWirelessLan : kPhysicalMediumUnspecified);
-        return 0;
+        return platform::kErrorSuccess;
     case kOidGenMediaConnectStatus:
         out = u32Answer((a.wireless ? linkNow().connected() : a.cable) ? kMediaConnected : kMediaDisconnected);
-        return 0;
+        return platform::kErrorSuccess;
     case kOidGenLinkSpeed:
         out = u32Answer(a.wireless ? (linkNow().connected() ? linkSpeedOf(linkNow().type) : 0)
                                    : (a.cable ? 1000000 : 0));
-        return 0;
-    case kOidGenXmitOk: out = counterAnswer(s.counters.sent, a.counterWidth); return 0;
-    case kOidGenRcvOk: out = counterAnswer(s.counters.received, a.counterWidth); return 0;
-    case kOidGenXmitError: out = counterAnswer(s.counters.sendErrors, a.counterWidth); return 0;
-    case kOidGenRcvError: out = counterAnswer(s.counters.receiveErrors, a.counterWidth); return 0;
-    case kOidGenRcvNoBuffer: out = counterAnswer(s.counters.noBuffer, a.counterWidth); return 0;
-    case kOid8023RcvErrorAlignment: out = counterAnswer(s.counters.alignment, a.counterWidth); return 0;
+        return platform::kErrorSuccess;
+    case kOidGenXmitOk: out = counterAnswer(s.counters.sent, a.counterWidth); return platform::kErrorSuccess;
+    case kOidGenRcvOk: out = counterAnswer(s.counters.received, a.counterWidth); return platform::kErrorSuccess;
+    case kOidGenXmitError: out = counterAnswer(s.counters.sendErrors, a.counterWidth); return platform::kErrorSuccess;
+    case kOidGenRcvError: out = counterAnswer(s.counters.receiveErrors, a.counterWidth); return platform::kErrorSuccess;
+    case kOidGenRcvNoBuffer: out = counterAnswer(s.counters.noBuffer, a.counterWidth); return platform::kErrorSuccess;
+    case kOid8023RcvErrorAlignment:
+        out = counterAnswer(s.counters.alignment, a.counterWidth);
+        return platform::kErrorSuccess;
     case kOid8023PermanentAddress:
-    case kOid8023CurrentAddress: out.assign(a.mac.begin(), a.mac.end()); return 0;
+    case kOid8023CurrentAddress: out.assign(a.mac.begin(), a.mac.end()); return platform::kErrorSuccess;
     }
     if ((oid & 0xFF000000) == 0xFF000000) return atherosAnswer(world, a, oid, out);
     if (!a.wireless) return kErrorNotSupported;
     switch (oid) {
-    case kOid80211InfrastructureMode: out = u32Answer(s.applied.infrastructure); return 0;
-    case kOid80211AuthenticationMode: out = u32Answer(uint32_t(s.applied.auth)); return 0;
-    case kOid80211EncryptionStatus: out = u32Answer(uint32_t(reportedEncryption(s.applied))); return 0;
+    case kOid80211InfrastructureMode: out = u32Answer(s.applied.infrastructure); return platform::kErrorSuccess;
+    case kOid80211AuthenticationMode: out = u32Answer(uint32_t(s.applied.auth)); return platform::kErrorSuccess;
+    case kOid80211EncryptionStatus:
+        out = u32Answer(uint32_t(reportedEncryption(s.applied)));
+        return platform::kErrorSuccess;
     case kOid80211NetworkTypesSupported:
         putU32(out, uint32_t(a.bands.size()));
         for (Band b : a.bands) putU32(out, networkTypeOf(b));
-        return 0;
-    case kOid80211TxPowerLevel: out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0); return 0;
+        return platform::kErrorSuccess;
+    case kOid80211TxPowerLevel:
+        out = u32Answer(world.radioOn(a) ? kTxPowerMilliwatts : 0);
+        return platform::kErrorSuccess;
     case kOid80211BssidList: return kErrorNotSupported;  // answered from the kept list (below)
     }
     const sim::Link& link = linkNow();
@@ -324,7 +332,7 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
     case kOid80211Bssid:
         if (!linked) return kErrorGenFailure;
         out.assign(link.bssid.begin(), link.bssid.end());
-        return 0;
+        return platform::kErrorSuccess;
     case kOid80211Ssid: {
         Ssid ssid{};
         if (linked) {
@@ -332,24 +340,28 @@ uint32_t answer(const sim::World& world, const sim::Adapter& a, uint32_t oid, By
             std::memcpy(ssid.ssid, link.ssid.data(), link.ssid.size());
         }
         put(out, ssid);
-        return 0;
+        return platform::kErrorSuccess;
     }
-    case kOid80211NetworkTypeInUse: out = u32Answer(networkTypeOf(linked ? link.type : idleBand(a))); return 0;
+    case kOid80211NetworkTypeInUse:
+        out = u32Answer(networkTypeOf(linked ? link.type : idleBand(a)));
+        return platform::kErrorSuccess;
     case kOid80211Rssi:
         if (!link.connected()) return kErrorGenFailure;
         put(out, link.network->signal);
-        return 0;
+        return platform::kErrorSuccess;
     case kOid80211SupportedRates: {
         const auto rates = ratesOf(linked ? link.type : idleBand(a));
         out.assign(16, 0);
         std::copy(rates.begin(), rates.end(), out.begin());
-        return 0;
+        return platform::kErrorSuccess;
     }
-    case kOid80211Configuration: put(out, configurationOf(linked ? link.channel : 0, link.type)); return 0;
+    case kOid80211Configuration:
+        put(out, configurationOf(linked ? link.channel : 0, link.type));
+        return platform::kErrorSuccess;
     case kOid80211AssociationInformation:
         if (!link.connected()) return kErrorGenFailure;
         out = associationInformation(link);
-        return 0;
+        return platform::kErrorSuccess;
     }
     return kErrorNotSupported;
 }
@@ -363,7 +375,7 @@ bool fits(const void* buffer, uint32_t length, T& out, size_t fixed = sizeof(T))
 }
 
 // Applies one set request to the adapter's state.
-uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_t length) {
+platform::HostError change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_t length) {
     sim::Applied& a = s.applied;
     uint32_t value = 0;
     switch (oid) {
@@ -371,7 +383,7 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
         Ssid ssid{};
         if (!fits(data, length, ssid) || ssid.length > 32) return kErrorInvalidParameter;
         s.ssid.assign(reinterpret_cast<const char*>(ssid.ssid), ssid.length);
-        return 0;
+        return platform::kErrorSuccess;
     }
     case kOid80211Bssid: {
         sim::Mac bssid{};
@@ -379,7 +391,7 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
         std::memcpy(bssid.data(), data, 6);
         const bool any = std::all_of(bssid.begin(), bssid.end(), [](uint8_t b) { return b == 0xFF; });
         s.bssid = any ? std::nullopt : std::optional(bssid);
-        return 0;
+        return platform::kErrorSuccess;
     }
     case kOid80211InfrastructureMode:
         if (!fits(data, length, value) || value > kAutoUnknown) return kErrorInvalidParameter;
@@ -389,18 +401,18 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
         a.pmk.reset();
         s.ssid.clear();
         s.bssid.reset();
-        return 0;
+        return platform::kErrorSuccess;
     case kOid80211AuthenticationMode:
         if (!fits(data, length, value) || value > uint32_t(sim::AuthMode::Wpa2Psk)) return kErrorInvalidParameter;
         a.auth = sim::AuthMode(value);
-        return 0;
+        return platform::kErrorSuccess;
     case kOid80211EncryptionStatus:
         if (!fits(data, length, value)) return kErrorInvalidParameter;
         if (value != uint32_t(sim::Encryption::Wep) && value != uint32_t(sim::Encryption::Disabled) &&
             value != uint32_t(sim::Encryption::Tkip) && value != uint32_t(sim::Encryption::Aes))
             return kErrorInvalidParameter;
         a.encryption = sim::Encryption(value);
-        return 0;
+        return platform::kErrorSuccess;
     case kOid80211AddWep: {
         Wep wep{};
         if (!fits(data, length, wep, offsetof(Wep, keyMaterial))) return kErrorInvalidParameter;
@@ -410,12 +422,12 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
             return kErrorInvalidParameter;
         a.wepKeys[slot] = sim::digestOf(std::span(data + offsetof(Wep, keyMaterial), wep.keyLength));
         if (wep.keyIndex & 0x80000000u) a.wepTransmit = slot;
-        return 0;
+        return platform::kErrorSuccess;
     }
     case kOid80211RemoveWep:
         if (!fits(data, length, value) || (value & 0x7FFFFFFF) > 3) return kErrorInvalidParameter;
         a.wepKeys[value & 3].reset();
-        return 0;
+        return platform::kErrorSuccess;
     case kOid80211AddKey: {
         Key key{};
         if (!fits(data, length, key, offsetof(Key, keyMaterial))) return kErrorInvalidParameter;
@@ -433,55 +445,55 @@ uint32_t change(sim::AdapterState& s, uint32_t oid, const uint8_t* data, uint32_
         } else {
             return kErrorInvalidParameter;
         }
-        return 0;
+        return platform::kErrorSuccess;
     }
     case kOid80211RemoveKey: {
         RemoveKey key{};
         if (!fits(data, length, key) || (key.keyIndex & 0xFF) > 3) return kErrorInvalidParameter;
         if (key.keyIndex & 0x40000000u) a.pmk.reset();
         else a.wepKeys[key.keyIndex & 3].reset();
-        return 0;
+        return platform::kErrorSuccess;
     }
     case kOid80211Disassociate:
         s.ssid.clear();
         s.bssid.reset();
-        return 0;
-    case kOid80211BssidListScan: return 0;  // the list is always the air as it is now
+        return platform::kErrorSuccess;
+    case kOid80211BssidListScan: return platform::kErrorSuccess;  // the list is always the air as it is now
     }
     return kErrorNotSupported;
 }
 
 // A set request that an Atheros driver takes through a query: only the radio is known.
-uint32_t atherosRequest(const std::string& guid, std::span<const uint8_t> buffer) {
+platform::HostError atherosRequest(const std::string& guid, std::span<const uint8_t> buffer) {
     AthRequest request{};
     uint32_t on = 0;
     if (buffer.size() < sizeof request + sizeof on) return kErrorInvalidParameter;
     std::memcpy(&request, buffer.data(), sizeof request);
     if (request.code != kOidAthRadio || request.length != sizeof on) return kErrorNotSupported;
     std::memcpy(&on, buffer.data() + sizeof request, sizeof on);
-    return sim::updateWorld([&](sim::World& w) -> uint32_t {
+    return sim::updateWorld([&](sim::World& w) -> platform::HostError {
         const sim::Adapter* a = w.hardware.adapter(guid);
         if (!a || !w.present(*a)) return kErrorGenFailure;
         if (a->vendorId != kAtherosVendorId) return kErrorNotSupported;
         w.state.adapter(guid).radio = on != 0;
-        return 0;
+        return platform::kErrorSuccess;
     });
 }
 
 // The hardware of the machine, bound for every process that loads this library.
 class MachineHardware final : public device::Hardware {
 public:
-    uint32_t devices(std::vector<device::DeviceNode>& out) override {
+    platform::HostError devices(std::vector<device::DeviceNode>& out) override {
         out.clear();
         std::shared_ptr<const World> world;
-        if (uint32_t err = currentWorld(world)) return err;
+        if (platform::HostError err = currentWorld(world)) return err;
         for (const auto& a : world->hardware.adapters)
             out.push_back({a.pnpInstanceId(), a.driverKey(), a.guid, a.present, world->enabled(a)});
         return kErrorSuccess;
     }
 
-    uint32_t setEnabled(std::string_view instanceId, bool enable) override {
-        return updateWorld([&](World& w) -> uint32_t {
+    platform::HostError setEnabled(std::string_view instanceId, bool enable) override {
+        return updateWorld([&](World& w) -> platform::HostError {
             const auto a = std::find_if(w.hardware.adapters.begin(), w.hardware.adapters.end(),
                                         [&](const Adapter& x) { return x.pnpInstanceId() == instanceId; });
             if (a == w.hardware.adapters.end()) return kErrorDevNotExist;
@@ -497,9 +509,9 @@ public:
         });
     }
 
-    uint32_t fileVersion(std::string_view name, device::VersionInfo& out) override {
+    platform::HostError fileVersion(std::string_view name, device::VersionInfo& out) override {
         std::shared_ptr<const World> world;
-        if (uint32_t err = currentWorld(world)) return err;
+        if (platform::HostError err = currentWorld(world)) return err;
         const auto found = [&](const Version& v, const std::string& company) {
             out = {v.major, v.minor, v.build, v.revision, company};
             return kErrorSuccess;
@@ -512,9 +524,9 @@ public:
         return kErrorResourceTypeNotFound;
     }
 
-    uint32_t openAdapter(std::string_view guid, std::string& canonical) override {
+    platform::HostError openAdapter(std::string_view guid, std::string& canonical) override {
         std::shared_ptr<const World> world;
-        if (uint32_t err = currentWorld(world)) return err;
+        if (platform::HostError err = currentWorld(world)) return err;
         const Adapter* a = world->hardware.adapter(guid);
         if (!a || !world->present(*a)) return kErrorFileNotFound;
         const AdapterState* s = world->state.adapter(a->guid);
@@ -523,7 +535,7 @@ public:
             updateWorld([&](World& w) {
                 int32_t& left = w.state.adapter(name).notReadyOpens;
                 if (left > 0) --left;
-                return 0u;
+                return platform::kErrorSuccess;
             });
             return kErrorNotReady;
         }
@@ -531,17 +543,18 @@ public:
         return kErrorSuccess;
     }
 
-    uint32_t query(std::string_view adapter, uint32_t oid, std::span<uint8_t> buffer, uint32_t& length) override {
+    platform::HostError query(std::string_view adapter, uint32_t oid, std::span<uint8_t> buffer,
+                              uint32_t& length) override {
         if (oid == kOidAthRequest) return atherosRequest(std::string(adapter), buffer);
         std::shared_ptr<const World> world;
-        if (uint32_t err = currentWorld(world)) return err;
+        if (platform::HostError err = currentWorld(world)) return err;
         const Adapter* a = world->hardware.adapter(adapter);
         if (!a || !world->present(*a)) return kErrorGenFailure;
         Bytes built;
         std::shared_ptr<const Bytes> kept;
         if (oid == kOid80211BssidList && a->wireless) {
             kept = listOf(world, *a);
-        } else if (uint32_t err = answer(*world, *a, oid, built)) {
+        } else if (platform::HostError err = answer(*world, *a, oid, built)) {
             return err;
         }
         const Bytes& out = kept ? *kept : built;
@@ -554,8 +567,8 @@ public:
         return kErrorSuccess;
     }
 
-    uint32_t set(std::string_view adapter, uint32_t oid, std::span<const uint8_t> data) override {
-        return updateWorld([&](World& w) -> uint32_t {
+    platform::HostError set(std::string_view adapter, uint32_t oid, std::span<const uint8_t> data) override {
+        return updateWorld([&](World& w) -> platform::HostError {
             const Adapter* a = w.hardware.adapter(adapter);
             if (!a || !w.present(*a)) return kErrorGenFailure;
             if (!a->wireless) return kErrorNotSupported;

@@ -382,7 +382,7 @@ json writeAdapterState(const AdapterState& s) {
 }
 
 template <typename T, typename Fn>
-uint32_t parse(std::string_view text, T& out, std::string* error, Fn&& fn) {
+platform::HostError parse(std::string_view text, T& out, std::string* error, Fn&& fn) {
     try {
         out = fn(json::parse(text));
         return platform::kErrorSuccess;
@@ -410,11 +410,11 @@ std::string macText(const Mac& m) {
     return text;
 }
 
-uint32_t parseNetwork(std::string_view text, Network& out, std::string* error) {
+platform::HostError parseNetwork(std::string_view text, Network& out, std::string* error) {
     return parse(text, out, error, [](const json& j) { return readNetwork(j); });
 }
 
-uint32_t parseHardware(std::string_view text, Hardware& out, std::string* error) {
+platform::HostError parseHardware(std::string_view text, Hardware& out, std::string* error) {
     return parse(text, out, error, [](const json& j) {
         Hardware h;
         std::set<std::string> guids;
@@ -441,7 +441,7 @@ uint32_t parseHardware(std::string_view text, Hardware& out, std::string* error)
     });
 }
 
-uint32_t parseState(std::string_view text, State& out, std::string* error) {
+platform::HostError parseState(std::string_view text, State& out, std::string* error) {
     return parse(text, out, error, [](const json& j) {
         State s;
         const json adapters = get(j, "adapters", json::object());

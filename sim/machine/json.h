@@ -6,15 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/error.h"
 #include "sim/machine/export.h"
 #include "sim/machine/model.h"
 
 namespace sim {
 
 // Answer 0, or kErrorInvalidData with what was wrong in *error.
-VDSIM_API uint32_t parseHardware(std::string_view text, Hardware& out, std::string* error = nullptr);
-VDSIM_API uint32_t parseNetwork(std::string_view text, Network& out, std::string* error = nullptr);
-VDSIM_API uint32_t parseState(std::string_view text, State& out, std::string* error = nullptr);
+VDSIM_API platform::HostError parseHardware(std::string_view text, Hardware& out, std::string* error = nullptr);
+VDSIM_API platform::HostError parseNetwork(std::string_view text, Network& out, std::string* error = nullptr);
+VDSIM_API platform::HostError parseState(std::string_view text, State& out, std::string* error = nullptr);
 VDSIM_API std::string dumpHardware(const Hardware& hardware);
 VDSIM_API std::string dumpState(const State& state);
 

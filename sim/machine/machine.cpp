@@ -24,11 +24,11 @@ namespace {
 
 std::filesystem::path airFolder() { return platform::machineFolder() / "run" / "air"; }
 
-uint32_t ensureAir() {
+platform::HostError ensureAir() {
     const auto folder = airFolder();
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return platform::kErrorSuccess;
-    if (uint32_t err = platform::ensureFolder(folder)) return err;
+    if (platform::HostError err = platform::ensureFolder(folder)) return err;
     return ::chmod(folder.c_str(), 01777) == 0 ? platform::kErrorSuccess : platform::fromErrno(errno);
 }
 
@@ -60,11 +60,11 @@ public:
                 return;
             }
     }
-    uint32_t status() const { return status_; }  // closing the descriptor drops the lock
+    platform::HostError status() const { return status_; }  // closing the descriptor drops the lock
 
 private:
     platform::UniqueFd fd_;
-    uint32_t status_ = platform::kErrorSuccess;
+    platform::HostError status_ = platform::kErrorSuccess;
 };
 
 // The last world that this process parsed, with the bytes it came from.
@@ -85,10 +85,10 @@ Kept& kept() {
     return value.get();
 }
 
-uint32_t readUnlocked(std::shared_ptr<const World>& out) {
+platform::HostError readUnlocked(std::shared_ptr<const World>& out) {
     Parsed now;
-    if (uint32_t err = readStateFile(hardwarePath(), now.hardware, now.hardwareFound)) return err;
-    if (uint32_t err = readStateFile(statePath(), now.state, now.stateFound)) return err;
+    if (platform::HostError err = readStateFile(hardwarePath(), now.hardware, now.hardwareFound)) return err;
+    if (platform::HostError err = readStateFile(statePath(), now.state, now.stateFound)) return err;
     Kept& k = kept();
     const std::lock_guard guard(k.lock);
     Parsed& parsed = k.parsed;
@@ -99,9 +99,9 @@ uint32_t readUnlocked(std::shared_ptr<const World>& out) {
     }
     auto world = std::make_shared<World>();
     if (now.hardwareFound)
-        if (uint32_t err = parseHardware(now.hardware, world->hardware)) return err;
+        if (platform::HostError err = parseHardware(now.hardware, world->hardware)) return err;
     if (now.stateFound)
-        if (uint32_t err = parseState(now.state, world->state)) return err;
+        if (platform::HostError err = parseState(now.state, world->state)) return err;
     now.world = world;
     parsed = std::move(now);
     out = std::move(world);
@@ -110,7 +110,7 @@ uint32_t readUnlocked(std::shared_ptr<const World>& out) {
 
 // The state is changed in place: the folder lets no user replace another's file, and every
 // user's software changes the one state. Readers hold the shared lock, so none sees half.
-uint32_t writeState(std::string_view text) {
+platform::HostError writeState(std::string_view text) {
     // Without waiting: a pipe in the file's place never holds the writer.
     platform::UniqueFd fd(::open(statePath().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd) return platform::fromErrno(errno);
@@ -129,7 +129,7 @@ uint32_t writeState(std::string_view text) {
 
 }  // namespace
 
-uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found) {
+platform::HostError readStateFile(const std::filesystem::path& path, std::string& text, bool& found) {
     constexpr size_t kLargestFile = size_t(64) << 20;
     found = platform::readPlainFile(path, text, kLargestFile, false);
     if (found) return platform::kErrorSuccess;
@@ -139,10 +139,10 @@ uint32_t readStateFile(const std::filesystem::path& path, std::string& text, boo
     return platform::kErrorAccessDenied;
 }
 
-uint32_t openPrivateStore(const std::filesystem::path& folder, const std::filesystem::path& file, bool write,
-                          platform::UniqueFd& lock, std::string& text, bool& found) {
+platform::HostError openPrivateStore(const std::filesystem::path& folder, const std::filesystem::path& file, bool write,
+                                     platform::UniqueFd& lock, std::string& text, bool& found) {
     found = false;
-    if (const uint32_t err = platform::ensurePrivateFolder(folder)) return err;
+    if (const platform::HostError err = platform::ensurePrivateFolder(folder)) return err;
     const auto lockPath = folder / "lock";
     lock = platform::UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock) return platform::fromErrno(errno);
@@ -154,40 +154,40 @@ uint32_t openPrivateStore(const std::filesystem::path& folder, const std::filesy
 std::filesystem::path hardwarePath() { return platform::machineFolder() / "hardware.json"; }
 std::filesystem::path statePath() { return airFolder() / "state.json"; }
 
-uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode) {
+platform::HostError replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode) {
     return platform::writeFileAtomically(path, text, mode);
 }
 
-uint32_t currentWorld(std::shared_ptr<const World>& out) {
+platform::HostError currentWorld(std::shared_ptr<const World>& out) {
     MachineLock lock(false);
     if (lock.status()) return lock.status();
     return readUnlocked(out);
 }
 
-uint32_t readWorld(World& out) {
+platform::HostError readWorld(World& out) {
     std::shared_ptr<const World> world;
-    if (uint32_t err = currentWorld(world)) return err;
+    if (platform::HostError err = currentWorld(world)) return err;
     out = *world;
     return platform::kErrorSuccess;
 }
 
-uint32_t updateWorld(const std::function<uint32_t(World&)>& change) {
-    if (uint32_t err = ensureAir()) return err;
+platform::HostError updateWorld(const std::function<platform::HostError(World&)>& change) {
+    if (platform::HostError err = ensureAir()) return err;
     MachineLock lock(true);
     if (lock.status()) return lock.status();
     std::shared_ptr<const World> before;
-    if (uint32_t err = readUnlocked(before)) return err;
+    if (platform::HostError err = readUnlocked(before)) return err;
     World after = *before;
-    if (uint32_t err = change(after)) return err;
+    if (platform::HostError err = change(after)) return err;
     if (!(after.hardware == before->hardware))
-        if (uint32_t err = replaceFile(hardwarePath(), dumpHardware(after.hardware), 0644)) return err;
+        if (platform::HostError err = replaceFile(hardwarePath(), dumpHardware(after.hardware), 0644)) return err;
     if (!(after.state == before->state))
-        if (uint32_t err = writeState(dumpState(after.state))) return err;
+        if (platform::HostError err = writeState(dumpState(after.state))) return err;
     return platform::kErrorSuccess;
 }
 
-uint32_t createAir() {
-    if (uint32_t err = ensureAir()) return err;
+platform::HostError createAir() {
+    if (platform::HostError err = ensureAir()) return err;
     MachineLock lock(true);  // makes the lock file
     if (lock.status()) return lock.status();
     return writeState(dumpState(State{}));

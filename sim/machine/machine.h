@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/error.h"
 #include "platform/core/fd.h"
 #include "sim/machine/export.h"
 #include "sim/machine/model.h"
@@ -30,28 +31,28 @@ VDSIM_API std::filesystem::path hardwarePath();
 VDSIM_API std::filesystem::path statePath();
 
 // The world and the state as they are now. 0, or kErrorInvalidData for a damaged file.
-VDSIM_API uint32_t readWorld(World& out);
+VDSIM_API platform::HostError readWorld(World& out);
 // The same, shared with every other reader of this process until the files change.
-VDSIM_API uint32_t currentWorld(std::shared_ptr<const World>& out);
+VDSIM_API platform::HostError currentWorld(std::shared_ptr<const World>& out);
 
 // Runs change on the current world under the exclusive lock and writes back what it changed.
 // change answers 0 to keep its changes or an error to drop them; that error is the result.
-VDSIM_API uint32_t updateWorld(const std::function<uint32_t(World&)>& change);
+VDSIM_API platform::HostError updateWorld(const std::function<platform::HostError(World&)>& change);
 
 // Makes run/air/ with an empty state (vdsim init).
-VDSIM_API uint32_t createAir();
+VDSIM_API platform::HostError createAir();
 
 // Reads a file of the machine's state whole: a missing file is empty text with found false;
 // anything but a plain file in its place (a link, a pipe) is kErrorAccessDenied.
-VDSIM_API uint32_t readStateFile(const std::filesystem::path& path, std::string& text, bool& found);
+VDSIM_API platform::HostError readStateFile(const std::filesystem::path& path, std::string& text, bool& found);
 
 // Opens a store kept in a folder private to its owner: makes the folder, takes its lock file
 // (shared, or exclusive to write) into lock, and reads the store's file whole (found false
 // when there is none yet). The lock is held for as long as lock lives.
-VDSIM_API uint32_t openPrivateStore(const std::filesystem::path& folder, const std::filesystem::path& file, bool write,
-                                    platform::UniqueFd& lock, std::string& text, bool& found);
+VDSIM_API platform::HostError openPrivateStore(const std::filesystem::path& folder, const std::filesystem::path& file,
+                                               bool write, platform::UniqueFd& lock, std::string& text, bool& found);
 
 // Writes text to path atomically with the given mode.
-VDSIM_API uint32_t replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode);
+VDSIM_API platform::HostError replaceFile(const std::filesystem::path& path, std::string_view text, unsigned mode);
 
 }  // namespace sim

@@ -28,7 +28,7 @@ using platform::registry::Key;
 namespace {
 
 constexpr uint32_t kMalformed = vdlan::kErrBadArgument;
-constexpr uint32_t kDenied = platform::kErrorAccessDenied;
+constexpr uint32_t kDenied = platform::kErrorAccessDenied.code();
 constexpr uint32_t kPollMs = 500;
 
 std::string adapterText(std::span<const char16_t> field) {
@@ -187,16 +187,16 @@ ControlService::ControlService(Limits limits) : limits_(limits) {}
 
 ControlService::~ControlService() { stop(); }
 
-uint32_t ControlService::start() {
-    if (const uint32_t err = platform::ensurePrivateFolder(serviceFolder())) return err;
+platform::HostError ControlService::start() {
+    if (const platform::HostError err = platform::ensurePrivateFolder(serviceFolder())) return err;
     {
         sim::World world;
         sim::readWorld(world);
         std::lock_guard guard(lock_);
         for (const auto& a : world.hardware.adapters) stamps_[a.guid] = listStamp(a.guid);
     }
-    if (const uint32_t err = platform::ipc::PipeServer::create(ctl::kControlPipe, control_)) return err;
-    if (const uint32_t err = platform::ipc::PipeServer::create(ctl::kAgentPipe, agent_)) return err;
+    if (const platform::HostError err = platform::ipc::PipeServer::create(ctl::kControlPipe, control_)) return err;
+    if (const platform::HostError err = platform::ipc::PipeServer::create(ctl::kAgentPipe, agent_)) return err;
     controlThread_ = std::thread([this] { serveControl(); });
     agentThread_ = std::thread([this] { serveAgent(); });
     return platform::kErrorSuccess;
@@ -218,7 +218,7 @@ void ControlService::stop() {
 uint32_t ControlService::serveControl() {
     while (!stopping_) {
         platform::ipc::Pipe pipe;
-        const uint32_t err = control_.accept(pipe);
+        const platform::HostError err = control_.accept(pipe);
         if (err) {
             if (stopping_ || err == platform::kErrorOperationAborted) break;
             continue;
@@ -312,7 +312,7 @@ ctl::CTLPIPE_REPLY ControlService::handle(const ctl::CTLPIPE_REQUEST& header, st
         reply.result = dataCommand(header.command,
                                    body.subspan(ctl::kDataBodyHead, body.size() - ctl::dataBodyLength(0)), admin);
         return reply;
-    default: reply.result = platform::kErrorNotSupported; return reply;
+    default: reply.result = platform::kErrorNotSupported.code(); return reply;
     }
 }
 
@@ -359,7 +359,7 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
     given.owners.assign(n, session.uid);
 
     PreferredList list;
-    if (const uint32_t err = loadList(session.adapter, list)) return err;
+    if (const platform::HostError err = loadList(session.adapter, list)) return err.code();
     const PreferredList before = list;
     const auto find = [&](const BASICPROFILE_INFO& b) -> std::optional<size_t> {
         for (size_t i = 0; i < list.size(); ++i)
@@ -394,7 +394,7 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
             (given.basics[0].kind == vdlan::kKindShared || (at && list.basics[*at].kind == vdlan::kKindShared)))
             return kDenied;
         if (command == ctl::kRemoveProfile) {
-            if (!at) return platform::kErrorInvalidParameter;  // not in the list: the client rewrites it
+            if (!at) return platform::kErrorInvalidParameter.code();  // not in the list: the client rewrites it
             list.erase(*at);
         } else {
             if (at) list.erase(*at);
@@ -417,22 +417,22 @@ uint32_t ControlService::profileCommand(uint32_t command, std::span<const uint8_
         list.insert(0, given.basics[0], given.exts[0], owner);
         const BASICPROFILE_INFO basic = given.basics[0];
         const EAP_INFO ext = given.exts[0];
-        const uint32_t err = sim::updateWorld([&](sim::World& w) {
+        const platform::HostError err = sim::updateWorld([&](sim::World& w) {
             sim::AdapterState& s = w.state.adapter(session.adapter);
             s.applied = appliedOf(w, basic, ext);
             s.ssid = std::string(platform::fieldText(basic.ssid));
             s.bssid.reset();
-            return 0u;
+            return platform::kErrorSuccess;
         });
-        if (err) return err;
+        if (err) return err.code();
         break;
     }
-    default: return platform::kErrorNotSupported;
+    default: return platform::kErrorNotSupported.code();
     }
     bool same = list.size() == before.size() && list.owners == before.owners;
     for (size_t i = 0; same && i < list.size(); ++i) same = samePair(list, i, before, i);
     if (same) return 0;
-    if (const uint32_t err = saveList(session.adapter, list)) return err;
+    if (const platform::HostError err = saveList(session.adapter, list)) return err.code();
     listChanged(session.adapter);
     return 0;
 }
@@ -446,9 +446,10 @@ uint32_t ControlService::dataCommand(uint32_t command, std::span<const uint8_t> 
         const auto guid = knownAdapter(record.adapter);
         if (!guid) return kMalformed;
         return sim::updateWorld([&](sim::World& w) {
-            w.state.adapter(*guid).radio = record.on != 0;
-            return 0u;
-        });
+                   w.state.adapter(*guid).radio = record.on != 0;
+                   return platform::kErrorSuccess;
+               })
+            .code();
     }
     if (command == ctl::kAdapterParam) {
         SVC_ADAPTER_PARAM record{};
@@ -466,22 +467,23 @@ uint32_t ControlService::dataCommand(uint32_t command, std::span<const uint8_t> 
                 : record.valueType != platform::registry::REG_SZ || value[v] != 0)
             return kMalformed;
         sim::World world;
-        if (const uint32_t err = sim::readWorld(world)) return err;
+        if (const platform::HostError err = sim::readWorld(world)) return err.code();
         const std::string driverKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\" +
                                       world.hardware.adapter(*guid)->driverKey();
         // Only the parameters that the adapter's driver declares.
         Key declared, driver;
         if (Key::open(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\" + name, platform::registry::Access::Read,
                       declared))
-            return platform::kErrorNotSupported;
-        if (const uint32_t err = Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::All, driver))
-            return err;
+            return platform::kErrorNotSupported.code();
+        if (const platform::HostError err = Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::All,
+                                                      driver))
+            return err.code();
         if (record.valueType == platform::registry::REG_DWORD) {
             uint32_t number = 0;
             std::memcpy(&number, value, 4);
-            return driver.setDword(name, number);
+            return driver.setDword(name, number).code();
         }
-        return driver.setString(name, std::string_view(reinterpret_cast<const char*>(value), v));
+        return driver.setString(name, std::string_view(reinterpret_cast<const char*>(value), v)).code();
     }
     // kConfigWzcControl and kConfigControlMode carry the adapter and a value.
     VEN_ADAPTER_CONFIG config{};
@@ -496,11 +498,11 @@ uint32_t ControlService::dataCommand(uint32_t command, std::span<const uint8_t> 
     }
     Key key;
     const std::string path = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\" + *guid;
-    if (const uint32_t err = Key::create(Hive::LocalMachine, path, key)) return err;
+    if (const platform::HostError err = Key::create(Hive::LocalMachine, path, key)) return err.code();
     uint32_t flags = 0;
     if (key.readDword("ControlFlags", flags)) flags = 0;
     flags = config.value1 ? flags | 0x8000u : flags & ~0x8000u;
-    return key.setDword("ControlFlags", flags);
+    return key.setDword("ControlFlags", flags).code();
 }
 
 void ControlService::listChanged(const std::string& guid) {
@@ -546,7 +548,7 @@ bool ControlService::nextMessage(std::vector<uint8_t>& out, Pending& sent, uid_t
 void ControlService::serveAgent() {
     while (!stopping_) {
         platform::ipc::Pipe pipe;
-        const uint32_t err = agent_.accept(pipe, kPollMs);
+        const platform::HostError err = agent_.accept(pipe, kPollMs);
         if (err == platform::kErrorTimeout) continue;
         if (err) break;
         // The list holds keys: each agent hears only what its user may see.

@@ -56,7 +56,7 @@ public:
     ControlService& operator=(const ControlService&) = delete;
 
     // Opens both pipes and starts serving them.
-    uint32_t start();
+    platform::HostError start();
     void stop();
 
     // One request as it arrived (header and exactly the body it announced), answered.

@@ -21,12 +21,12 @@ int main() {
     // The states on the way are told as far as the manager takes them; only running is needed.
     static_cast<void>(reportServiceStatus(name, SERVICE_START_PENDING));
     xveradyn::ControlService service;
-    if (const uint32_t err = service.start()) {
-        std::fprintf(stderr, "xveradyn: cannot serve its pipes (error %u)\n", err);
+    if (const platform::HostError err = service.start()) {
+        std::fprintf(stderr, "xveradyn: cannot serve its pipes (error %u)\n", err.code());
         static_cast<void>(reportServiceStatus(name, SERVICE_STOPPED));
         return 1;
     }
-    if (reportServiceStatus(name, SERVICE_RUNNING) != 0) {
+    if (reportServiceStatus(name, SERVICE_RUNNING) != platform::kErrorSuccess) {
         service.stop();
         return 1;
     }

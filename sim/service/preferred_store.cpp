@@ -23,7 +23,7 @@ std::filesystem::path listPath(std::string_view guid) { return serviceFolder() /
 // The machine's spelling of an adapter GUID, which keys the WZC store.
 std::string machineGuid(std::string_view guid) {
     sim::World world;
-    if (sim::readWorld(world) == 0)
+    if (sim::readWorld(world) == platform::kErrorSuccess)
         if (const sim::Adapter* a = world.hardware.adapter(guid)) return a->guid;
     return std::string(guid);
 }
@@ -40,8 +40,8 @@ bool sameConfig(const wzc::ConfigHead& a, const wzc::ConfigHead& b) { return std
 
 std::filesystem::path serviceFolder() { return platform::machineFolder() / "run" / "xveradyn"; }
 
-uint32_t markLogon() {
-    if (const uint32_t err = platform::ensurePrivateFolder(serviceFolder())) return err;
+platform::HostError markLogon() {
+    if (const platform::HostError err = platform::ensurePrivateFolder(serviceFolder())) return err;
     return sim::replaceFile(serviceFolder() / "logon", "", 0600);
 }
 
@@ -87,7 +87,7 @@ std::vector<uint8_t> listBody(const PreferredList& list) {
 namespace {
 
 // The service's own records: what WZC cannot carry, in no particular order.
-uint32_t loadRecords(std::string_view guid, PreferredList& out) {
+platform::HostError loadRecords(std::string_view guid, PreferredList& out) {
     out = {};
     std::ifstream in(listPath(guid), std::ios::binary);
     if (!in) return platform::kErrorSuccess;
@@ -116,8 +116,8 @@ uint32_t loadRecords(std::string_view guid, PreferredList& out) {
     return platform::kErrorSuccess;
 }
 
-uint32_t saveRecords(std::string_view guid, const PreferredList& list) {
-    if (const uint32_t err = platform::ensurePrivateFolder(serviceFolder())) return err;
+platform::HostError saveRecords(std::string_view guid, const PreferredList& list) {
+    if (const platform::HostError err = platform::ensurePrivateFolder(serviceFolder())) return err;
     std::vector<uint8_t> body = listBody(list);
     for (const uid_t owner : list.owners) {
         const uint32_t uid = uint32_t(owner);
@@ -130,14 +130,14 @@ uint32_t saveRecords(std::string_view guid, const PreferredList& list) {
 
 }  // namespace
 
-uint32_t loadList(std::string_view guid, PreferredList& out) {
+platform::HostError loadList(std::string_view guid, PreferredList& out) {
     out = {};
     PreferredList records;
-    if (const uint32_t err = loadRecords(guid, records)) return err;
+    if (const platform::HostError err = loadRecords(guid, records)) return err;
     std::vector<wzc::ConfigHead> configs;
     {
         const wzc::PreferredStore store(false);
-        if (store.status()) return store.status();
+        if (const platform::HostError err = store.status()) return err;
         configs = store.list(machineGuid(guid));
     }
     const uint32_t version = wzc::machineVersion();
@@ -174,15 +174,15 @@ uint32_t loadList(std::string_view guid, PreferredList& out) {
     return platform::kErrorSuccess;
 }
 
-uint32_t saveList(std::string_view guid, const PreferredList& list) {
+platform::HostError saveList(std::string_view guid, const PreferredList& list) {
     if (list.exts.size() != list.size() || list.owners.size() != list.size()) return platform::kErrorInvalidParameter;
     const uint32_t version = wzc::machineVersion();
     std::vector<wzc::ConfigHead> configs;
     for (size_t i = 0; i < list.size(); ++i)
         configs.push_back(wzc::configurationOf(version, list.basics[i], list.exts[i]));
-    if (const uint32_t err = saveRecords(guid, list)) return err;
+    if (const platform::HostError err = saveRecords(guid, list)) return err;
     wzc::PreferredStore store(true);
-    if (store.status()) return store.status();
+    if (const platform::HostError err = store.status()) return err;
     return store.replace(machineGuid(guid), configs);
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/profile_records.h"
+#include "platform/core/error.h"
 
 namespace xveradyn {
 
@@ -43,8 +44,8 @@ std::filesystem::path serviceFolder();
 
 // The service's file holds the agent pipe's form followed by n u32 owners. A missing list
 // reads as empty; a damaged file or store as kErrorInvalidData.
-uint32_t loadList(std::string_view guid, PreferredList& out);
-uint32_t saveList(std::string_view guid, const PreferredList& list);
+platform::HostError loadList(std::string_view guid, PreferredList& out);
+platform::HostError saveList(std::string_view guid, const PreferredList& list);
 
 // What tells one version of the stored list from the next, also when another program
 // changed the WZC list; nullopt when there is none.
@@ -52,7 +53,7 @@ std::optional<std::string> listStamp(std::string_view guid);
 
 // The mark of a user's logon (vdsim logon), after which the service asks the tray agent to
 // renew the profiles. takeLogonMark answers whether one was there and removes it.
-uint32_t markLogon();
+platform::HostError markLogon();
 bool takeLogonMark();
 
 // The list as the agent pipe carries it: u32 n, n basic records, n security records.

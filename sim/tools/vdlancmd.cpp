@@ -19,7 +19,7 @@ namespace {
 
 void writeReport(const std::string& title, const std::vector<std::string>& lines) {
     std::filesystem::path folder;
-    if (platform::temporaryFolder(folder) != 0) return;
+    if (platform::temporaryFolder(folder) != platform::kErrorSuccess) return;
     std::ofstream out(folder / "VdLanCmd.htm", std::ios::trunc);
     out << "<html><head><title>" << title << "</title></head><body>\n<h1>" << title << "</h1>\n";
     for (const std::string& line : lines) out << "<p>" << line << "</p>\n";
@@ -32,8 +32,8 @@ int userConvert() {
     platform::registry::Key product;
     std::vector<std::string> lines;
     if (platform::registry::Key::open(platform::registry::Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite",
-                                      platform::registry::Access::All, product) == 0 &&
-        product.deleteTree("V1.0") == 0)
+                                      platform::registry::Access::All, product) == platform::kErrorSuccess &&
+        product.deleteTree("V1.0") == platform::kErrorSuccess)
         lines.push_back("Settings of version 1.0 converted.");
     else lines.push_back("No settings of version 1.0 found.");
     writeReport("User settings conversion", lines);

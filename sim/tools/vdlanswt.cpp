@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     }
     platform::registry::Key key;
     if (platform::registry::Key::create(platform::registry::Hive::LocalMachine,
-                                        "SOFTWARE\\KORVINE\\Veradynite\\V2.0\\Switch", key) != 0 ||
-        key.setDword("SwitchInfo", value) != 0) {
+                                        "SOFTWARE\\KORVINE\\Veradynite\\V2.0\\Switch",
+                                        key) != platform::kErrorSuccess ||
+        key.setDword("SwitchInfo", value) != platform::kErrorSuccess) {
         std::fprintf(stderr, "vdlanswt: cannot store the setting\n");
         return 1;
     }

@@ -22,7 +22,7 @@ int atherosCommand(const std::string& name, const std::vector<std::string>& args
     if (name == "atheros-logon" && args[0].size() >= wcapi::kLogonRecordSize)
         return fail("the text has at most " + std::to_string(wcapi::kLogonRecordSize - 1) + " characters");
     atherossim::Store store(true);
-    if (store.status()) return fail("the store cannot be opened, error " + std::to_string(store.status()));
+    if (store.status()) return fail("the store cannot be opened, error " + std::to_string(store.status().code()));
     if (name == "atheros-logon") store.logon = args[0];
     else store.pacs.push_back(args[0]);
     if (store.save()) return fail("the store cannot be written");

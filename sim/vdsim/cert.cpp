@@ -23,8 +23,8 @@ int certCommand(const std::vector<std::string>& args) {
     std::string pem;
     if (!platform::readPlainFile(args[1], pem, 256 * 1024, true)) return fail("the file cannot be read");
     const std::optional<std::string> friendly = args.size() == 3 ? std::optional(args[2]) : std::nullopt;
-    if (const uint32_t status = platform::cert::addCertificate(args[0], pem, friendly))
-        return fail("the certificate cannot be stored, error " + std::to_string(status));
+    if (const platform::HostError status = platform::cert::addCertificate(args[0], pem, friendly))
+        return fail("the certificate cannot be stored, error " + std::to_string(status.code()));
     return 0;
 }
 

@@ -53,13 +53,13 @@ public:
         if (strings.size() == 0) data.resize(1);
         keep(k.setValue(name, platform::registry::REG_MULTI_SZ, data));
     }
-    uint32_t status() const { return status_; }
+    platform::HostError status() const { return status_; }
 
 private:
-    void keep(uint32_t err) {
+    void keep(platform::HostError err) {
         if (!status_) status_ = err;
     }
-    uint32_t status_ = 0;
+    platform::HostError status_;
 };
 
 std::string lower(std::string s) {
@@ -135,7 +135,7 @@ void writeAdapter(Writer& w, const sim::Adapter& a) {
     }
 }
 
-uint32_t writeCipherPhrase(const std::filesystem::path& etc) {
+platform::HostError writeCipherPhrase(const std::filesystem::path& etc) {
     // Printable ASCII without the space: 94 characters, drawn without bias from a CSPRNG.
     std::string phrase;
     while (phrase.size() < kPhraseLength) {
@@ -157,7 +157,7 @@ uint32_t copyStandIns(const std::filesystem::path& from, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_directory(from, ec)) {
         error = "no stand-ins at " + from.string();
-        return platform::kErrorPathNotFound;
+        return platform::kErrorPathNotFound.code();
     }
     const auto system = platform::machineFolder() / "system";
     for (const auto& file : std::filesystem::directory_iterator(from, ec)) {
@@ -166,17 +166,17 @@ uint32_t copyStandIns(const std::filesystem::path& from, std::string& error) {
                                    std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) {
             error = "copying " + file.path().string() + ": " + ec.message();
-            return platform::fromErrno(ec.value());
+            return (platform::fromErrno(ec.value())).code();
         }
     }
     if (ec) {
         error = "reading " + from.string() + ": " + ec.message();
-        return platform::fromErrno(ec.value());
+        return (platform::fromErrno(ec.value())).code();
     }
-    return platform::kErrorSuccess;
+    return platform::kErrorSuccess.code();
 }
 
-uint32_t touch(const std::filesystem::path& file) {
+platform::HostError touch(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return platform::fromErrno(errno);
     ::close(fd);
@@ -185,7 +185,7 @@ uint32_t touch(const std::filesystem::path& file) {
 
 }  // namespace
 
-uint32_t writeRegistry(const sim::Hardware& hardware) {
+platform::HostError writeRegistry(const sim::Hardware& hardware) {
     platform::registry::Transaction transaction(Hive::LocalMachine);
     if (transaction.status()) return transaction.status();
     Writer w;
@@ -216,8 +216,8 @@ uint32_t writeRegistry(const sim::Hardware& hardware) {
     return transaction.commit();
 }
 
-uint32_t makeUserAreas(uid_t uid) {
-    if (const uint32_t err = platform::makeUserFolders(uid)) return err;
+platform::HostError makeUserAreas(uid_t uid) {
+    if (const platform::HostError err = platform::makeUserFolders(uid)) return err;
     return platform::registry::createUserHive(uid);
 }
 
@@ -229,11 +229,11 @@ uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareT
     std::error_code ec;
     if (std::filesystem::exists(sim::hardwarePath(), ec)) {
         error = machine.string() + " already holds a machine";
-        return platform::kErrorAlreadyExists;
+        return platform::kErrorAlreadyExists.code();
     }
-    const auto step = [&](uint32_t err, const std::string& what) {
-        if (err) error = what + " failed with error " + std::to_string(err);
-        return err;
+    const auto step = [&](platform::HostError err, const std::string& what) {
+        if (err) error = what + " failed with error " + std::to_string(err.code());
+        return err.code();
     };
     if (uint32_t err = step(platform::ensureFolder(machine), "making " + machine.string())) return err;
     if (uint32_t err = step(sim::createAir(), "making run/air")) return err;

@@ -72,19 +72,19 @@ int serviceCommand(const std::string& command, const std::string& serviceName) {
     using namespace platform::service;
     Manager manager;
     Service service;
-    if (const uint32_t err = Manager::open(Access::All, manager))
-        return fail("the service manager cannot be opened: error " + std::to_string(err));
-    if (const uint32_t err = manager.openService(serviceName, Access::All, service))
-        return fail("no service " + serviceName + ": error " + std::to_string(err));
+    if (const platform::HostError err = Manager::open(Access::All, manager))
+        return fail("the service manager cannot be opened: error " + std::to_string(err.code()));
+    if (const platform::HostError err = manager.openService(serviceName, Access::All, service))
+        return fail("no service " + serviceName + ": error " + std::to_string(err.code()));
     ServiceStatus status;
     if (command == "stop-service") {
-        const uint32_t err = service.stop(10000, &status);
+        const platform::HostError err = service.stop(10000, &status);
         if (err == platform::kErrorServiceRequestTimeout && status.processId) ::kill(status.processId, SIGKILL);
         return 0;
     }
-    const uint32_t err = service.start();
+    const platform::HostError err = service.start();
     if (err == platform::kErrorServiceAlreadyRunning) return 0;
-    if (err) return fail("start-service " + serviceName + ": error " + std::to_string(err));
+    if (err) return fail("start-service " + serviceName + ": error " + std::to_string(err.code()));
     for (int i = 0; i < 10000; ++i) {
         if (service.query(status) != platform::kErrorSuccess || status.state != SERVICE_START_PENDING) break;
         ::usleep(1000);
@@ -158,8 +158,8 @@ int change(const std::function<uint32_t(sim::World&, std::string&)>& fn) {
     if (!std::filesystem::exists(sim::hardwarePath(), ec))
         return fail("no machine at " + sim::hardwarePath().parent_path().string());
     std::string error;
-    const uint32_t err = sim::updateWorld([&](sim::World& w) { return fn(w, error); });
-    if (err) return fail(error.empty() ? "error " + std::to_string(err) : error);
+    const platform::HostError err = sim::updateWorld([&](sim::World& w) { return platform::HostError{fn(w, error)}; });
+    if (err) return fail(error.empty() ? "error " + std::to_string(err.code()) : error);
     return 0;
 }
 
@@ -189,13 +189,14 @@ sim::Adapter* adapterOf(sim::World& w, const std::string& guid, std::string& err
 int wzcCommand(const std::string& name, const std::vector<std::string>& args) {
     sim::World world;
     std::string error;
-    if (const uint32_t err = sim::readWorld(world)) return fail("cannot read the world: error " + std::to_string(err));
+    if (const platform::HostError err = sim::readWorld(world))
+        return fail("cannot read the world: error " + std::to_string(err.code()));
     const sim::Adapter* a = adapterOf(world, args[0], error);
     if (!a) return fail(error);
     const std::string& ssid = args[1];
     if (ssid.empty() || ssid.size() > 32) return fail("an SSID has 1 to 32 characters");
     wzc::PreferredStore store(true);
-    if (store.status()) return fail("cannot open the WZC store: error " + std::to_string(store.status()));
+    if (store.status()) return fail("cannot open the WZC store: error " + std::to_string(store.status().code()));
     std::vector<wzc::ConfigHead> list = store.list(a->guid);
     const auto named = [&](const wzc::ConfigHead& c) {
         return std::string_view(reinterpret_cast<const char*>(c.ssid), std::min<uint32_t>(c.ssidLength, 32)) == ssid;
@@ -219,13 +220,13 @@ int wzcCommand(const std::string& name, const std::vector<std::string>& args) {
         list.push_back(wzc::configurationOf(5, basic, ext));
         explicit_bzero(ext.keys[0].key, sizeof ext.keys[0].key);
     }
-    if (const uint32_t err = store.replace(a->guid, list))
-        return fail("cannot write the WZC store: error " + std::to_string(err));
+    if (const platform::HostError err = store.replace(a->guid, list))
+        return fail("cannot write the WZC store: error " + std::to_string(err.code()));
     return 0;
 }
 
 int command(const std::string& name, const std::vector<std::string>& args) {
-    constexpr uint32_t kBad = platform::kErrorInvalidParameter;
+    constexpr platform::HostError kBad = platform::kErrorInvalidParameter;
     if (name == "add-network" && args.size() == 1) {
         sim::Network network;
         std::string error;
@@ -240,24 +241,24 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     if (name == "move-network" && !args.empty()) {
         return change([&](sim::World& w, std::string& error) -> uint32_t {
             sim::Network* n = networkOf(w, args[0], error);
-            if (!n) return kBad;
+            if (!n) return kBad.code();
             for (size_t i = 1; i < args.size(); i += 2) {
                 long value = 0;
                 if (i + 1 >= args.size() || !parseInt(args[i + 1], value)) {
                     error = "move-network: " + args[i] + " needs a number";
-                    return kBad;
+                    return kBad.code();
                 }
                 if (args[i] == "--signal") {
                     n->signal = int32_t(value);
                 } else if (args[i] == "--channel") {
                     if (value < 0 || !sim::channelInBand(uint32_t(value), n->type)) {
                         error = "channel " + args[i + 1] + " is not in the network's band";
-                        return kBad;
+                        return kBad.code();
                     }
                     n->channel = uint32_t(value);
                 } else {
                     error = "move-network: unknown option " + args[i];
-                    return kBad;
+                    return kBad.code();
                 }
             }
             return 0u;
@@ -266,7 +267,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     if (name == "remove-network" && args.size() == 1) {
         return change([&](sim::World& w, std::string& error) -> uint32_t {
             const sim::Network* n = networkOf(w, args[0], error);
-            if (!n) return kBad;
+            if (!n) return kBad.code();
             const sim::Mac bssid = n->bssid;
             std::erase_if(w.hardware.networks, [&](const sim::Network& x) { return x.bssid == bssid; });
             return 0u;
@@ -275,7 +276,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     if (name == "switch" && args.size() == 2 && (args[1] == "on" || args[1] == "off")) {
         return change([&](sim::World& w, std::string& error) -> uint32_t {
             sim::Adapter* a = adapterOf(w, args[0], error);
-            if (!a) return kBad;
+            if (!a) return kBad.code();
             a->hardwareSwitch = args[1] == "on";
             return 0u;
         });
@@ -283,13 +284,14 @@ int command(const std::string& name, const std::vector<std::string>& args) {
     if ((name == "remove-adapter" || name == "restore-adapter") && args.size() == 1) {
         return change([&](sim::World& w, std::string& error) -> uint32_t {
             sim::Adapter* a = adapterOf(w, args[0], error);
-            if (!a) return kBad;
+            if (!a) return kBad.code();
             a->present = name == "restore-adapter";
             return 0u;
         });
     }
     if (name == "logon" && args.empty()) {
-        if (const uint32_t err = xveradyn::markLogon()) return fail("logon: error " + std::to_string(err));
+        if (const platform::HostError err = xveradyn::markLogon())
+            return fail("logon: error " + std::to_string(err.code()));
         return 0;
     }
     if (name == "add-user" && args.size() == 1) {
@@ -298,7 +300,8 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         std::error_code ec;
         if (!std::filesystem::exists(sim::hardwarePath(), ec))
             return fail("no machine at " + sim::hardwarePath().parent_path().string());
-        if (const uint32_t err = vdsim::makeUserAreas(uid)) return fail("add-user: error " + std::to_string(err));
+        if (const platform::HostError err = vdsim::makeUserAreas(uid))
+            return fail("add-user: error " + std::to_string(err.code()));
         return 0;
     }
     if ((name == "wzc-add" && (args.size() == 2 || args.size() == 3)) || (name == "wzc-remove" && args.size() == 2))
@@ -308,7 +311,7 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         if (!parseInt(args[1], count) || count < -1 || count > 1000000) return fail("not-ready: COUNT is -1 or more");
         return change([&](sim::World& w, std::string& error) -> uint32_t {
             sim::Adapter* a = adapterOf(w, args[0], error);
-            if (!a) return kBad;
+            if (!a) return kBad.code();
             w.state.adapter(a->guid).notReadyOpens = int32_t(count);
             return 0u;
         });
@@ -317,10 +320,10 @@ int command(const std::string& name, const std::vector<std::string>& args) {
         long mode = 0;
         if (!parseInt(args[0], mode) || mode < 0 || mode > 0xFFFF) return fail("control-mode: N is a number");
         platform::registry::Key key;
-        uint32_t err = platform::registry::Key::create(platform::registry::Hive::LocalMachine,
-                                                       "SOFTWARE\\KORVINE\\Veradynite\\V2.0", key);
+        platform::HostError err = platform::registry::Key::create(platform::registry::Hive::LocalMachine,
+                                                                  "SOFTWARE\\KORVINE\\Veradynite\\V2.0", key);
         if (!err) err = key.setDword("CtrlCode", uint32_t(mode));
-        return err ? fail("control-mode: error " + std::to_string(err)) : 0;
+        return err ? fail("control-mode: error " + std::to_string(err.code())) : 0;
     }
     if ((name == "start-service" || name == "stop-service") && args.size() == 1) return serviceCommand(name, args[0]);
     if (vdsim::isEventCommand(name)) return vdsim::eventCommand(name, args);

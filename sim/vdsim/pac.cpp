@@ -31,7 +31,8 @@ int pacCommand(const std::vector<std::string>& args) {
     pac.text1 = args[1];
     pac.text2 = args[2];
     intelsim::Store store(true);
-    if (store.status()) return fail(("the store cannot be opened, error " + std::to_string(store.status())).c_str());
+    if (store.status())
+        return fail(("the store cannot be opened, error " + std::to_string(store.status().code())).c_str());
     store.pacs.push_back(std::move(pac));
     if (store.save()) return fail("the store cannot be written");
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "sim/machine/model.h"
 
 namespace vdsim {
@@ -22,7 +23,7 @@ uint32_t initMachine(const sim::Hardware& hardware, const std::string& hardwareT
 
 // Makes a user's own areas of the machine: its registry hive and its folders in the per-user
 // areas, owned by it. Only an administrator's process may (root, for another user).
-uint32_t makeUserAreas(uid_t uid);
+platform::HostError makeUserAreas(uid_t uid);
 
 // The stand-ins that vdsim copies by default: sim-system/ beside the program folder.
 std::filesystem::path defaultStandIns();
@@ -35,7 +36,7 @@ inline constexpr const char* kMakerService = "XVERADYN";
 inline constexpr const char* kMakerServiceProgram = "xveradyn";
 
 // The registry keys that the machine's software reads for these adapters and services.
-uint32_t writeRegistry(const sim::Hardware& hardware);
+platform::HostError writeRegistry(const sim::Hardware& hardware);
 
 // The events for the running programs (events.cpp): device-arrival, device-removal, suspend,
 // resume, session-end.

@@ -45,7 +45,7 @@ std::vector<ConfigHead> PreferredStore::list(const std::string& guid) const {
     return out;
 }
 
-uint32_t PreferredStore::replace(const std::string& guid, const std::vector<ConfigHead>& list) {
+platform::HostError PreferredStore::replace(const std::string& guid, const std::vector<ConfigHead>& list) {
     if (!write_ || status_) return platform::kErrorInvalidParameter;
     nlohmann::json items = nlohmann::json::array();
     for (const auto& head : list) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/error.h"
 #include "platform/core/fd.h"
 #include "platform/wzc/wzcsapi.h"
 
@@ -21,17 +22,17 @@ class PreferredStore {
 public:
     explicit PreferredStore(bool write);
     // 0, or why the store could not be opened (kErrorInvalidData for a damaged one).
-    uint32_t status() const { return status_; }
+    platform::HostError status() const { return status_; }
     // The adapter's list by its GUID as the machine spells it; empty when it has none.
     std::vector<ConfigHead> list(const std::string& guid) const;
     // Replaces the adapter's list; needs a store opened to write.
-    uint32_t replace(const std::string& guid, const std::vector<ConfigHead>& list);
+    platform::HostError replace(const std::string& guid, const std::vector<ConfigHead>& list);
 
 private:
     platform::UniqueFd lock_;
     bool write_ = false;
     nlohmann::json lists_ = nlohmann::json::object();
-    uint32_t status_ = 0;
+    platform::HostError status_;
 };
 
 }  // namespace wzc

@@ -66,7 +66,7 @@ void putHexSlot(KEY_SLOT& slot, std::span<const uint8_t> key) {
 
 uint32_t machineVersion() {
     sim::World world;
-    if (sim::readWorld(world) != 0) return 5;
+    if (sim::readWorld(world) != platform::kErrorSuccess) return 5;
     const sim::Version& v = world.hardware.wzc.version;
     return std::clamp<uint32_t>(interfaceVersion(v.major, v.minor, v.build, v.revision), 2, 5);
 }

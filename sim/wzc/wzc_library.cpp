@@ -34,18 +34,18 @@ using platform::kErrorSuccess;
 
 using wzc::kServiceName;
 
-uint32_t layoutOf(wzc::Layout& out) {
+platform::HostError layoutOf(wzc::Layout& out) {
     sim::World world;
-    if (const uint32_t err = sim::readWorld(world)) return err;
+    if (const platform::HostError err = sim::readWorld(world)) return err;
     const sim::Version& v = world.hardware.wzc.version;
     out = wzc::kLayouts[std::min<uint32_t>(wzc::interfaceVersion(v.major, v.minor, v.build, v.revision), 5)];
     return kErrorSuccess;
 }
 
 // The wireless adapters that WZC serves now.
-uint32_t interfaces(std::vector<const sim::Adapter*>& out, sim::World& world) {
+platform::HostError interfaces(std::vector<const sim::Adapter*>& out, sim::World& world) {
     out.clear();
-    if (const uint32_t err = sim::readWorld(world)) return err;
+    if (const platform::HostError err = sim::readWorld(world)) return err;
     for (const auto& a : world.hardware.adapters)
         if (a.wireless && world.present(a)) out.push_back(&a);
     return kErrorSuccess;
@@ -59,7 +59,7 @@ std::string keyOf(const void* entry) {
 }
 
 // An interface that WZC serves, by its key; null when none.
-const sim::Adapter* interfaceOf(const void* entry, sim::World& world, uint32_t& err) {
+const sim::Adapter* interfaceOf(const void* entry, sim::World& world, platform::HostError& err) {
     std::vector<const sim::Adapter*> list;
     if ((err = interfaces(list, world))) return nullptr;
     const std::string key = keyOf(entry);
@@ -86,11 +86,12 @@ struct Call {
     sim::World world;
     const sim::Adapter* adapter = nullptr;
 
-    uint32_t begin(const char16_t* server, const void* entry) {
+    platform::HostError begin(const char16_t* server, const void* entry) {
         if (server || !entry) return platform::kErrorInvalidParameter;
-        if (!platform::service::isServiceRunning(kServiceName)) return wzc::kErrorServerUnavailable;
-        if (const uint32_t err = layoutOf(layout)) return err;
-        uint32_t err = kErrorSuccess;
+        if (!platform::service::isServiceRunning(kServiceName))
+            return platform::HostError{wzc::kErrorServerUnavailable};
+        if (const platform::HostError err = layoutOf(layout)) return err;
+        platform::HostError err = kErrorSuccess;
         adapter = interfaceOf(entry, world, err);
         return err;
     }
@@ -106,16 +107,17 @@ char16_t* wideCopy(std::string_view text) {
 }  // namespace
 
 WZC_EXPORT uint32_t WZCEnumInterfaces(const char16_t* server, wzc::KeyTable* table) {
-    if (server || !table) return platform::kErrorInvalidParameter;
-    if (!platform::service::isServiceRunning(kServiceName)) return wzc::kErrorServerUnavailable;
+    if (server || !table) return platform::kErrorInvalidParameter.code();
+    if (!platform::service::isServiceRunning(kServiceName))
+        return (platform::HostError{wzc::kErrorServerUnavailable}).code();
     sim::World world;
     std::vector<const sim::Adapter*> list;
-    if (const uint32_t err = interfaces(list, world)) return err;
+    if (const platform::HostError err = interfaces(list, world)) return err.code();
     // One block: the key array, then the wide strings it points at.
     const size_t keysSize = list.size() * sizeof(wzc::KeyEntry);
     const size_t stringSize = 39 * sizeof(char16_t);
     auto* block = static_cast<uint8_t*>(std::calloc(1, keysSize + list.size() * stringSize + 1));
-    if (!block) return platform::kErrorNotEnoughMemory;
+    if (!block) return platform::kErrorNotEnoughMemory.code();
     auto* keys = reinterpret_cast<wzc::KeyEntry*>(block);
     for (size_t i = 0; i < list.size(); ++i) {
         auto* text = reinterpret_cast<char16_t*>(block + keysSize + i * stringSize);
@@ -126,15 +128,16 @@ WZC_EXPORT uint32_t WZCEnumInterfaces(const char16_t* server, wzc::KeyTable* tab
     table->count = uint32_t(list.size());
     table->reserved = 0;
     table->keys = keys;
-    return kErrorSuccess;
+    return kErrorSuccess.code();
 }
 
 WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, void* entry, uint32_t* outFlags) {
     Call call;
-    if (const uint32_t err = call.begin(server, entry)) return err;
+    if (const platform::HostError err = call.begin(server, entry)) return err.code();
     const wzc::Layout& layout = call.layout;
     const sim::Adapter* adapter = call.adapter;
-    if (inFlags == wzc::kFieldAll && call.world.hardware.wzc.refusesFullQuery) return platform::kErrorInvalidParameter;
+    if (inFlags == wzc::kFieldAll && call.world.hardware.wzc.refusesFullQuery)
+        return platform::kErrorInvalidParameter.code();
 
     uint32_t filled = 0;
     if (inFlags & wzc::kFieldControlFlags) {
@@ -147,11 +150,11 @@ WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, 
     }
     if (inFlags & wzc::kFieldPreferred) {
         const wzc::PreferredStore store(false);
-        if (store.status()) return store.status();
+        if (store.status()) return store.status().code();
         const std::vector<wzc::ConfigHead> configs = store.list(adapter->guid);
         const size_t size = sizeof(wzc::ListHead) + configs.size() * layout.configSize;
         auto* block = static_cast<uint8_t*>(std::calloc(1, size));
-        if (!block) return platform::kErrorNotEnoughMemory;
+        if (!block) return platform::kErrorNotEnoughMemory.code();
         const wzc::ListHead head{uint32_t(configs.size()), 0};
         std::memcpy(block, &head, sizeof head);
         for (size_t i = 0; i < configs.size(); ++i) {
@@ -164,13 +167,13 @@ WZC_EXPORT uint32_t WZCQueryInterface(const char16_t* server, uint32_t inFlags, 
         filled |= wzc::kFieldPreferred;
     }
     if (outFlags) *outFlags = filled;
-    return kErrorSuccess;
+    return kErrorSuccess.code();
 }
 
 // Replaces the interface's preferred list (kFieldPreferred) with the entry's.
 WZC_EXPORT uint32_t WZCSetInterface(const char16_t* server, uint32_t inFlags, void* entry, uint32_t* outFlags) {
     Call call;
-    if (const uint32_t err = call.begin(server, entry)) return err;
+    if (const platform::HostError err = call.begin(server, entry)) return err.code();
     const wzc::Layout& layout = call.layout;
     const sim::Adapter* adapter = call.adapter;
     uint32_t done = 0;
@@ -179,32 +182,32 @@ WZC_EXPORT uint32_t WZCSetInterface(const char16_t* server, uint32_t inFlags, vo
         const uint32_t size = get<uint32_t>(entry, layout.listOffset + wzc::kListPointerSize);
         std::vector<wzc::ConfigHead> configs;
         if (block) {
-            if (size < sizeof(wzc::ListHead)) return platform::kErrorInvalidParameter;
+            if (size < sizeof(wzc::ListHead)) return platform::kErrorInvalidParameter.code();
             wzc::ListHead head{};
             std::memcpy(&head, block, sizeof head);
-            if (head.count > (size - sizeof head) / layout.configSize) return platform::kErrorInvalidParameter;
+            if (head.count > (size - sizeof head) / layout.configSize) return platform::kErrorInvalidParameter.code();
             for (uint32_t i = 0; i < head.count; ++i) {
                 wzc::ConfigHead config{};
                 std::memcpy(&config, block + sizeof head + size_t(i) * layout.configSize, sizeof config);
                 if (config.length != layout.configSize || config.ssidLength > 32 || config.keyLength > 32)
-                    return platform::kErrorInvalidParameter;
+                    return platform::kErrorInvalidParameter.code();
                 configs.push_back(config);
             }
         }
         wzc::PreferredStore store(true);
-        if (store.status()) return store.status();
-        if (const uint32_t err = store.replace(adapter->guid, configs)) return err;
+        if (store.status()) return store.status().code();
+        if (const platform::HostError err = store.replace(adapter->guid, configs)) return err.code();
         done |= wzc::kFieldPreferred;
     }
     if (outFlags) *outFlags = done;
-    return kErrorSuccess;
+    return kErrorSuccess.code();
 }
 
 WZC_EXPORT uint32_t WZCRefreshInterface(const char16_t* server, uint32_t, void* entry, uint32_t* outFlags) {
     Call call;
-    if (const uint32_t err = call.begin(server, entry)) return err;
+    if (const platform::HostError err = call.begin(server, entry)) return err.code();
     if (outFlags) *outFlags = 0;
-    return kErrorSuccess;
+    return kErrorSuccess.code();
 }
 
 // Frees what a query put into the entry, for the layout of this library's version.
@@ -221,11 +224,11 @@ WZC_EXPORT void WZCDeleteIntfObj(void* entry) {
 
 WZC_EXPORT uint32_t WZCEapolGetCustomAuthData(const char16_t*, const char16_t*, uint32_t, uint32_t, const uint8_t*,
                                               uint8_t*, uint32_t*) {
-    return platform::kErrorNotSupported;
+    return platform::kErrorNotSupported.code();
 }
 WZC_EXPORT uint32_t WZCEapolSetCustomAuthData(const char16_t*, const char16_t*, uint32_t, uint32_t, const uint8_t*,
                                               uint8_t*, uint32_t*) {
-    return platform::kErrorNotSupported;
+    return platform::kErrorNotSupported.code();
 }
-WZC_EXPORT uint32_t WZCEapolGetInterfaceParams(const char16_t*, void*) { return platform::kErrorNotSupported; }
-WZC_EXPORT uint32_t WZCEapolSetInterfaceParams(const char16_t*, void*) { return platform::kErrorNotSupported; }
+WZC_EXPORT uint32_t WZCEapolGetInterfaceParams(const char16_t*, void*) { return platform::kErrorNotSupported.code(); }
+WZC_EXPORT uint32_t WZCEapolSetInterfaceParams(const char16_t*, void*) { return platform::kErrorNotSupported.code(); }

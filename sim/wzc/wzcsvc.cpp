@@ -16,7 +16,7 @@ int main() {
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     sigprocmask(SIG_BLOCK, &term, nullptr);
-    if (reportServiceStatus(kName, SERVICE_RUNNING) != 0) return 1;
+    if (reportServiceStatus(kName, SERVICE_RUNNING) != platform::kErrorSuccess) return 1;
     int signal = 0;
     sigwait(&term, &signal);
     // Stopping: the process ends next, so the manager sees it stopped either way.

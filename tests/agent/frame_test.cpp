@@ -70,13 +70,15 @@ protected:
     }
     void setRun(const char* name, uint32_t data) {
         reg::Key key;
-        ASSERT_EQ(reg::Key::create(reg::Hive::LocalMachine, vdagent::CMainFrame::kRunKey, key), 0u);
-        ASSERT_EQ(key.setDword(name, data), 0u);
+        ASSERT_EQ(reg::Key::create(reg::Hive::LocalMachine, vdagent::CMainFrame::kRunKey, key),
+                  platform::kErrorSuccess);
+        ASSERT_EQ(key.setDword(name, data), platform::kErrorSuccess);
     }
     void setUser(const char* name, uint32_t data) {
         reg::Key key;
-        ASSERT_EQ(reg::Key::create(reg::Hive::CurrentUser, "Software\\KORVINE\\Veradynite\\V2.0", key), 0u);
-        ASSERT_EQ(key.setDword(name, data), 0u);
+        ASSERT_EQ(reg::Key::create(reg::Hive::CurrentUser, "Software\\KORVINE\\Veradynite\\V2.0", key),
+                  platform::kErrorSuccess);
+        ASSERT_EQ(key.setDword(name, data), platform::kErrorSuccess);
     }
     std::vector<std::string> adapters() const {
         std::vector<std::string> out;
@@ -122,9 +124,9 @@ TEST_F(Frame, LogonUpdateGoesToTheFirstChildOnlyAndIsDeleted) {
     EXPECT_EQ(std::count(parts_.calls.begin(), parts_.calls.end(), "logonUpdate " + std::string(kOtherAdapter)), 0);
     reg::Key key;
     ASSERT_EQ(reg::Key::open(reg::Hive::CurrentUser, "Software\\KORVINE\\Veradynite\\V2.0", reg::Access::Read, key),
-              0u);
+              platform::kErrorSuccess);
     uint32_t value = 0;
-    EXPECT_NE(key.readDword("LogonUpdate", value), 0u);
+    EXPECT_NE(key.readDword("LogonUpdate", value), platform::kErrorSuccess);
 }
 
 TEST_F(Frame, ARadioOffAtStartShowsTheNotifierUnlessItIsDisabled) {

@@ -205,13 +205,13 @@ protected:
 TEST_F(AgentProgram, RunsOncePerSessionAndEndsOnKillWlanAgent) {
     ASSERT_EQ(SetControlMode(1), 0u);  // the Intel back-end: no service is started
     platform::Process agent;
-    ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, agent), 0u);
+    ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, agent), platform::kErrorSuccess);
     ASSERT_TRUE(waitFor([] { return platform::ipc::findWindow(vdkit::kAgentWindowClass) != 0; }));
     // A second start ends at once, leaving the first.
     platform::Process second;
-    ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, second), 0u);
+    ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, second), platform::kErrorSuccess);
     uint32_t code = 99;
-    EXPECT_EQ(second.wait(20000, &code), 0u);
+    EXPECT_EQ(second.wait(20000, &code), platform::kErrorSuccess);
     EXPECT_EQ(code, 0u);
     EXPECT_NE(platform::ipc::findWindow(vdkit::kAgentWindowClass), 0u);
 
@@ -223,7 +223,9 @@ TEST_F(AgentProgram, RunsOncePerSessionAndEndsOnKillWlanAgent) {
                           const uint32_t window = platform::ipc::findWindow(vdkit::kAgentWindowClass);
                           if (window == 0) return KillWlanAgent() == 0 ? 0 : 1;
                           const std::vector<uint8_t> record = vdkit::buildAgentNotify(102, "", 0);
-                          return platform::ipc::sendCopyData(window, 0, 123, record, nullptr) == 0 ? 2 : 0;
+                          return platform::ipc::sendCopyData(window, 0, 123, record, nullptr) == platform::kErrorSuccess
+                                     ? 2
+                                     : 0;
                       },
                       nobody),
                   0);
@@ -231,7 +233,7 @@ TEST_F(AgentProgram, RunsOncePerSessionAndEndsOnKillWlanAgent) {
     }
 
     EXPECT_EQ(KillWlanAgent(), 1u);
-    EXPECT_EQ(agent.wait(20000, &code), 0u);
+    EXPECT_EQ(agent.wait(20000, &code), platform::kErrorSuccess);
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(platform::ipc::findWindow(vdkit::kAgentWindowClass), 0u);
     EXPECT_EQ(KillWlanAgent(), 0u);

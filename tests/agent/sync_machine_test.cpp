@@ -31,13 +31,13 @@ protected:
     void TearDown() override {
         if (started_) {
             KillWlanAgent();
-            EXPECT_EQ(agent_.wait(20000, nullptr), 0u) << "the agent did not end";
+            EXPECT_EQ(agent_.wait(20000, nullptr), platform::kErrorSuccess) << "the agent did not end";
         }
         ServiceMachineTest::TearDown();
     }
 
     void startAgent() {
-        ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, agent_), 0u);
+        ASSERT_EQ(platform::startProcess(std::vector<std::string>{VDLANRUN_PATH}, agent_), platform::kErrorSuccess);
         started_ = true;
         ASSERT_TRUE(waitFor([] { return platform::ipc::findWindow(vdkit::kAgentWindowClass) != 0; }));
     }
@@ -70,8 +70,8 @@ protected:
     static uint32_t logonMark(bool& present) {
         reg::Key key;
         uint32_t value = 0;
-        present = reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::Read, key) == 0 &&
-                  key.readDword("LogonUpdate", value) == 0;
+        present = reg::Key::open(reg::Hive::CurrentUser, kUserKey, reg::Access::Read, key) == platform::kErrorSuccess &&
+                  key.readDword("LogonUpdate", value) == platform::kErrorSuccess;
         return value;
     }
 
@@ -110,7 +110,7 @@ TEST_F(AgentAndService, TheProfilesFollowTheWzcListAndALogonRenewsThem) {
     // Closed while the pipe client waits for the service: it ends at once and cleanly.
     EXPECT_EQ(KillWlanAgent(), 1u);
     uint32_t code = 99;
-    EXPECT_EQ(agent_.wait(20000, &code), 0u);
+    EXPECT_EQ(agent_.wait(20000, &code), platform::kErrorSuccess);
     EXPECT_EQ(code, 0u);
     started_ = false;
 }
@@ -120,8 +120,8 @@ TEST_F(AgentAndService, ALogonMarkLeavesTheRenewalToTheFirstChild) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
     {
         reg::Key key;
-        ASSERT_EQ(reg::Key::create(reg::Hive::CurrentUser, kUserKey, key), 0u);
-        ASSERT_EQ(key.setDword("LogonUpdate", 1), 0u);
+        ASSERT_EQ(reg::Key::create(reg::Hive::CurrentUser, kUserKey, key), platform::kErrorSuccess);
+        ASSERT_EQ(key.setDword("LogonUpdate", 1), platform::kErrorSuccess);
     }
     // The renewal reads the mark and deletes it.
     ASSERT_EQ(vdtest::vdsim({"logon"}), 0);

@@ -133,9 +133,9 @@ TEST_F(ServiceStart, StartsTheStoppedService) {
     EXPECT_EQ(vdagent::CServiceControl("NOSUCHSERVICE").startService(), 0xD0010007u);
     platform::service::Manager manager;
     platform::service::Service running;
-    ASSERT_EQ(platform::service::Manager::open(platform::service::Access::All, manager), 0u);
-    ASSERT_EQ(manager.openService("XVERADYN", platform::service::Access::All, running), 0u);
-    EXPECT_EQ(running.stop(10000), 0u);
+    ASSERT_EQ(platform::service::Manager::open(platform::service::Access::All, manager), platform::kErrorSuccess);
+    ASSERT_EQ(manager.openService("XVERADYN", platform::service::Access::All, running), platform::kErrorSuccess);
+    EXPECT_EQ(running.stop(10000), platform::kErrorSuccess);
 }
 
 }  // namespace

@@ -209,8 +209,8 @@ TEST_F(NotifierWindow, TickingTheBoxDisablesLaterPopups) {
     ASSERT_EQ(platform::registry::Key::open(platform::registry::Hive::CurrentUser,
                                             "Software\\KORVINE\\Veradynite\\V2.0", platform::registry::Access::Read,
                                             key),
-              0u);
-    ASSERT_EQ(key.readDword("DisableNotifier", value), 0u);
+              platform::kErrorSuccess);
+    ASSERT_EQ(key.readDword("DisableNotifier", value), platform::kErrorSuccess);
     EXPECT_EQ(value, 1u);
     EXPECT_NE(notifier_->animation().state(), NotifierState::Hiding);  // goes on showing
     notifier_->checkBox()->click();

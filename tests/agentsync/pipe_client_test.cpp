@@ -66,7 +66,7 @@ const std::vector<uint8_t> kRenew = message(1, 201, 0);
 class FakeServer {
 public:
     explicit FakeServer(std::vector<std::vector<uint8_t>> messages) : messages_(std::move(messages)) {
-        EXPECT_EQ(platform::ipc::PipeServer::create(vdagent::kAgentPipe, server_), 0u);
+        EXPECT_EQ(platform::ipc::PipeServer::create(vdagent::kAgentPipe, server_), platform::kErrorSuccess);
         thread_ = std::thread([this] {
             for (const auto& m : messages_) {
                 platform::ipc::Pipe pipe;
@@ -166,10 +166,10 @@ TEST_F(PipeClientTest, ServerOfAnotherUserIsNotReadFrom) {
 
 TEST_F(PipeClientTest, QuitDuringABlockedReadEndsIt) {
     platform::ipc::PipeServer server;
-    ASSERT_EQ(platform::ipc::PipeServer::create(vdagent::kAgentPipe, server), 0u);
+    ASSERT_EQ(platform::ipc::PipeServer::create(vdagent::kAgentPipe, server), platform::kErrorSuccess);
     client_.start();
     platform::ipc::Pipe silent;  // accepted, never written to
-    ASSERT_EQ(server.accept(silent, 10000), 0u);
+    ASSERT_EQ(server.accept(silent, 10000), platform::kErrorSuccess);
     auto stopped = std::async(std::launch::async, [&] { client_.stop(); });
     ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(log_.has("failed to read pipe. [995]"));

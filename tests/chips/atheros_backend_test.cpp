@@ -282,7 +282,7 @@ TEST_F(AtherosBackend, TheActiveNameIsCutToTheCallersField) {
         atherossim::Store store(true);
         store.profiles.push_back(atherossim::newProfile(std::string(60, 'n')));
         store.active[kAdapter] = std::string(60, 'n');
-        ASSERT_EQ(store.save(), 0u);
+        ASSERT_EQ(store.save(), platform::kErrorSuccess);
     }
     char name[10];
     std::memset(name, 'x', sizeof name);

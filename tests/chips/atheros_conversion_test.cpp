@@ -25,7 +25,7 @@ class StandInText {
 public:
     StandInText() {
         const auto file = std::filesystem::path(VDTEST_PROGRAM_DIR).parent_path() / "sim-system" / "libwcapi.so";
-        EXPECT_EQ(platform::Module::load(file.string(), module_), 0u);
+        EXPECT_EQ(platform::Module::load(file.string(), module_), platform::kErrorSuccess);
         f_.init = module_.function<wcapi::WuStrBaseInitFn>(wcapi::kWuStrBaseInit);
         f_.assign = module_.function<wcapi::WuStrBaseAssignFn>(wcapi::kWuStrBaseAssign);
         f_.text = module_.function<wcapi::WuStrBaseTextFn>(wcapi::kWuStrBaseText);

@@ -28,16 +28,16 @@ protected:
     // A driver key with its component id, and the configurations key when asked for.
     static void adapter(const std::string& index, const std::string& componentId, bool configurations = true) {
         Key key;
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kClass + index, key), 0u);
-        ASSERT_EQ(key.setString("ComponentId", componentId), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kClass + index, key), platform::kErrorSuccess);
+        ASSERT_EQ(key.setString("ComponentId", componentId), platform::kErrorSuccess);
         Key sub;
         if (configurations) {
-            ASSERT_EQ(key.createSubKey("CustomParams\\Configurations", sub), 0u);
+            ASSERT_EQ(key.createSubKey("CustomParams\\Configurations", sub), platform::kErrorSuccess);
         }
     }
     static bool exists(const std::string& path) {
         Key key;
-        return Key::open(Hive::LocalMachine, kClass + path, Access::Read, key) == 0;
+        return Key::open(Hive::LocalMachine, kClass + path, Access::Read, key) == platform::kErrorSuccess;
     }
     static std::vector<uint8_t> value(const std::string& path, const char* name, uint32_t expectedType) {
         Key key;
@@ -92,9 +92,9 @@ TEST_F(AtherosRegDefaults, AnUpperCaseIdWithASubsystemIsWrittenByteForByte) {
 
     const std::string cfg = conf + "\\Cfg00";
     Key key;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, kClass + cfg, Access::Read, key), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, kClass + cfg, Access::Read, key), platform::kErrorSuccess);
     KeyInfo info;
-    ASSERT_EQ(key.info(info), 0u);
+    ASSERT_EQ(key.info(info), platform::kErrorSuccess);
     EXPECT_EQ(info.values, 35u + 36u);
     EXPECT_EQ(dword(cfg, "Version"), 4u);
     EXPECT_EQ(dword(cfg, "AutoSort"), 0xFFFFFFFFu);

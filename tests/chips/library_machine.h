@@ -44,7 +44,7 @@ protected:
         ASSERT_EQ(VdlanCmnStart(), 1u);
         started_ = true;
         ASSERT_EQ(platform::Module::load((std::filesystem::path(VDTEST_PROGRAM_DIR) / "libvdlannet.so").string(), net_),
-                  0u);
+                  platform::kErrorSuccess);
     }
     void TearDown() override {
         net_.free();

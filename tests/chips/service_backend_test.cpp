@@ -49,37 +49,38 @@ public:
     bool allAccess = true;  // an administrator's manager
     bool serviceExists = true;
     std::deque<uint32_t> states;  // answered in turn; the last one stays
-    uint32_t startResult = 0;
+    platform::HostError startResult;
     uint32_t starts = 0, managerOpens = 0;
     uid_t serverAccount = ::geteuid();
 
-    uint32_t openManager(bool all) override {
+    platform::HostError openManager(bool all) override {
         ++managerOpens;
         if (!managerReachable) return platform::kErrorAccessDenied;
-        return all && !allAccess ? uint32_t(platform::kErrorAccessDenied) : 0u;
+        return all && !allAccess ? platform::kErrorAccessDenied : platform::kErrorSuccess;
     }
-    uint32_t openService(std::string_view name, bool) override {
+    platform::HostError openService(std::string_view name, bool) override {
         open_ = std::string(name);
-        return serviceExists || name != ctl::kServiceName ? 0u : uint32_t(platform::kErrorServiceDoesNotExist);
+        return serviceExists || name != ctl::kServiceName ? platform::kErrorSuccess
+                                                          : platform::kErrorServiceDoesNotExist;
     }
-    uint32_t queryState(uint32_t& state) override {
+    platform::HostError queryState(uint32_t& state) override {
         if (open_ != ctl::kServiceName) {
             state = 4;
-            return 0;
+            return platform::kErrorSuccess;
         }
         state = states.empty() ? 4 : states.front();
         if (states.size() > 1) states.pop_front();
-        return 0;
+        return platform::kErrorSuccess;
     }
-    uint32_t start() override {
+    platform::HostError start() override {
         ++starts;
-        if (startResult == 0) states = {4};
+        if (!startResult) states = {4};
         return startResult;
     }
     void close() override { open_.clear(); }
-    uint32_t account(std::string_view, uid_t& uid) override {
+    platform::HostError account(std::string_view, uid_t& uid) override {
         uid = serverAccount;
-        return 0;
+        return platform::kErrorSuccess;
     }
 
 private:
@@ -92,7 +93,7 @@ public:
     ScriptedServices scm;
     uint32_t administrator = 1;
     uint32_t convertResult = 0;
-    uint32_t startResult = 0;
+    platform::HostError startResult;
 
     vdchip00::ServiceManager& services() override { return scm; }
     uint32_t isAdministrator() override { return administrator; }
@@ -106,7 +107,7 @@ public:
         journal_.add("convert " + std::to_string(mode) + " " + std::to_string(vendor));
         return convertResult;
     }
-    uint32_t startAgent() override {
+    platform::HostError startAgent() override {
         journal_.add("start agent");
         return startResult;
     }
@@ -125,7 +126,7 @@ struct Recorded {
 class RecordingServer {
 public:
     explicit RecordingServer(Journal& journal) : journal_(journal) {
-        EXPECT_EQ(platform::ipc::PipeServer::create(ctl::kControlPipe, server_), 0u);
+        EXPECT_EQ(platform::ipc::PipeServer::create(ctl::kControlPipe, server_), platform::kErrorSuccess);
         thread_ = std::thread([this] { serve(); });
     }
     ~RecordingServer() {
@@ -185,7 +186,7 @@ private:
             // A client that left takes no answer: what the test checks is the client's side.
             static_cast<void>(pipe.write(std::span(reinterpret_cast<const uint8_t*>(&reply), sizeof reply)));
             uint8_t more = 0;
-            r.extraBytes = pipe.read(std::span(&more, 1)) == 0;
+            r.extraBytes = pipe.read(std::span(&more, 1)) == platform::kErrorSuccess;
             std::lock_guard g(lock_);
             recorded_.push_back(std::move(r));
             done_.notify_all();
@@ -225,10 +226,10 @@ protected:
                                                   std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") +
                                                       kAdapter,
                                                   key),
-                  0u);
-        ASSERT_EQ(key.setDword("ControlFlags", flags), 0u);
+                  platform::kErrorSuccess);
+        ASSERT_EQ(key.setDword("ControlFlags", flags), platform::kErrorSuccess);
         if (layout) {
-            ASSERT_EQ(key.setDword("LayoutVersion", layout), 0u);
+            ASSERT_EQ(key.setDword("LayoutVersion", layout), platform::kErrorSuccess);
         }
     }
     static std::vector<uint32_t> commands(const std::vector<Recorded>& recorded) {
@@ -351,7 +352,7 @@ TEST_F(ServiceBackendTest, ResultsAreRewrittenAsTheContractSays) {
                          Case{ctl::kRemoveProfile, kErrBackEndStale}, Case{ctl::kActivate, kErrBackEndStale},
                          Case{ctl::kReactivate, kErrBackEndStale}}) {
         SCOPED_TRACE(c.command);
-        server_->answer(c.command, platform::kErrorInvalidParameter);
+        server_->answer(c.command, platform::kErrorInvalidParameter.code());
         EXPECT_EQ(backend_.ProfileRequest(c.command, 1, 0, p.basics, p.exts), c.expected);
         server_->answer(c.command, kErrWzcQuery);
         EXPECT_EQ(backend_.ProfileRequest(c.command, 1, 0, p.basics, p.exts), kErrWzcQuery);
@@ -380,12 +381,12 @@ TEST_F(ServiceBackendTest, SessionRefusedByWzcStateIsForcedByTheNextProfileOpera
 }
 
 TEST_F(ServiceBackendTest, ForcedSessionFailureCountsAsInitialisedWithSessionZero) {
-    server_->answer(ctl::kSession, platform::kErrorAccessDenied);
-    EXPECT_EQ(backend_.Initialize(kAdapter, 3, 0), platform::kErrorAccessDenied);
+    server_->answer(ctl::kSession, platform::kErrorAccessDenied.code());
+    EXPECT_EQ(backend_.Initialize(kAdapter, 3, 0), vdlan::hostStatus(platform::kErrorAccessDenied));
     EXPECT_FALSE(backend_.initialized());  // without force any other failure is returned as it is
-    server_->answer(ctl::kSession, platform::kErrorAccessDenied);
+    server_->answer(ctl::kSession, platform::kErrorAccessDenied.code());
     STATUS_RECORD status{};
-    EXPECT_EQ(backend_.GetStatus(&status), platform::kErrorAccessDenied);
+    EXPECT_EQ(backend_.GetStatus(&status), vdlan::hostStatus(platform::kErrorAccessDenied));
     EXPECT_TRUE(backend_.initialized());
     EXPECT_EQ(backend_.GetStatus(&status), 0u);
     const auto recorded = server_->take();
@@ -396,10 +397,11 @@ TEST_F(ServiceBackendTest, ForcedSessionFailureCountsAsInitialisedWithSessionZer
 TEST_F(ServiceBackendTest, ForcedSessionWithoutAPipeStaysUninitialised) {
     server_.reset();
     STATUS_RECORD status{};
-    EXPECT_EQ(backend_.GetStatus(&status), platform::kErrorFileNotFound);
+    EXPECT_EQ(backend_.GetStatus(&status), vdlan::hostStatus(platform::kErrorFileNotFound));
     EXPECT_FALSE(backend_.initialized());
     Profiles p;
-    EXPECT_EQ(backend_.ProfileRequest(ctl::kActivate, 1, 0, p.basics, p.exts), platform::kErrorFileNotFound);
+    EXPECT_EQ(backend_.ProfileRequest(ctl::kActivate, 1, 0, p.basics, p.exts),
+              vdlan::hostStatus(platform::kErrorFileNotFound));
     EXPECT_FALSE(backend_.initialized());
 
     // The service is back: the next request forces a session and carries it.
@@ -474,7 +476,7 @@ TEST_F(ServiceBackendTest, ControlModeChangeClosesConvertsTellsAndRestarts) {
     EXPECT_EQ(journal_.take().back(), "start agent");
     server_.reset();
     env_.startResult = platform::kErrorFileNotFound;
-    EXPECT_EQ(backend_.ChangeConfig(5, sizeof config, &config), platform::kErrorFileNotFound);
+    EXPECT_EQ(backend_.ChangeConfig(5, sizeof config, &config), vdlan::hostStatus(platform::kErrorFileNotFound));
     EXPECT_EQ(journal_.take(),
               (std::vector<std::string>{"close agent", "lock", "convert 0 2", "unlock", "start agent"}));
 }
@@ -482,14 +484,14 @@ TEST_F(ServiceBackendTest, ControlModeChangeClosesConvertsTellsAndRestarts) {
 TEST_F(ServiceBackendTest, NothingGoesToAServerOfAnotherAccount) {
     env_.scm.serverAccount = ::geteuid() + 1;
     Profiles p;
-    EXPECT_EQ(backend_.Initialize(kAdapter, 3, 0), platform::kErrorAccessDenied);
+    EXPECT_EQ(backend_.Initialize(kAdapter, 3, 0), vdlan::hostStatus(platform::kErrorAccessDenied));
     EXPECT_TRUE(server_->take().empty());
     EXPECT_GE(env_.scm.managerOpens, 5u);  // ensured again after each of the four attempts
 }
 
 TEST_F(ServiceBackendTest, NoPipeGivesTheOpenError) {
     server_.reset();
-    EXPECT_EQ(backend_.Initialize(kAdapter, 3, 0), platform::kErrorFileNotFound);
+    EXPECT_EQ(backend_.Initialize(kAdapter, 3, 0), vdlan::hostStatus(platform::kErrorFileNotFound));
     EXPECT_FALSE(backend_.initialized());
 }
 
@@ -507,19 +509,19 @@ TEST_F(EnsureServiceTest, Paths) {
         const char* name;
         std::deque<uint32_t> states;
         bool allAccess;
-        uint32_t startResult;
+        platform::HostError startResult;
         uint32_t expected;
         uint32_t starts;
         uint64_t slept;
     };
     const Case cases[] = {
-        {"running", {4}, true, 0, 0, 0, 0},
-        {"start pending then running", {2, 2, 2, 4}, true, 0, 0, 0, 3 * 1000 + 2000},
-        {"start pending for good, then started", {2}, true, 0, 0, 1, 10 * 1000 + 2000},
-        {"stopped and startable", {1}, true, 0, 0, 1, 2000},
+        {"running", {4}, true, platform::kErrorSuccess, 0, 0, 0},
+        {"start pending then running", {2, 2, 2, 4}, true, platform::kErrorSuccess, 0, 0, 3 * 1000 + 2000},
+        {"start pending for good, then started", {2}, true, platform::kErrorSuccess, 0, 1, 10 * 1000 + 2000},
+        {"stopped and startable", {1}, true, platform::kErrorSuccess, 0, 1, 2000},
         {"stopped, started meanwhile", {1}, true, platform::kErrorServiceAlreadyRunning, 0, 1, 2000},
         {"stopped, start fails", {1}, true, platform::kErrorBadExeFormat, kErrServiceUnreachable, 1, 0},
-        {"stopped, not an administrator", {1}, false, 0, kErrServiceUnreachable, 0, 9 * 1000},
+        {"stopped, not an administrator", {1}, false, platform::kErrorSuccess, kErrServiceUnreachable, 0, 9 * 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,7 +56,8 @@ protected:
             std::filesystem::copy_file(stub == Stub::Full ? VDTEST_NETWORK_STUB : VDTEST_NETWORK_STUB_BARE,
                                        program() / "libvdlannet.so");
         started_ = VdlanCmnStart() == 1;
-        if (started_ && platform::Module::load((program() / "libvdlannet.so").string(), scriptModule_) == 0)
+        if (started_ &&
+            platform::Module::load((program() / "libvdlannet.so").string(), scriptModule_) == platform::kErrorSuccess)
             script_ = scriptModule_.function<NetworkStubScriptProc>(kNetworkStubScript)();
         return started_;
     }

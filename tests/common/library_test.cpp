@@ -82,7 +82,7 @@ TEST_F(Agent, WithoutAnAgentReturnsAtOnce) {
 
 TEST_F(Agent, TheAgentHasHandledTheCloseBeforeTheReturn) {
     platform::ipc::MessageQueue queue;
-    ASSERT_EQ(queue.status(), 0u);
+    ASSERT_EQ(queue.status(), platform::kErrorSuccess);
     bool closed = false;
     uint32_t window = 0;
     ASSERT_EQ(queue.createWindow(
@@ -92,7 +92,7 @@ TEST_F(Agent, TheAgentHasHandledTheCloseBeforeTheReturn) {
                       return 0;
                   },
                   window),
-              0u);
+              platform::kErrorSuccess);
     uint32_t other = 0;
     bool otherClosed = false;
     ASSERT_EQ(queue.createWindow(
@@ -102,7 +102,7 @@ TEST_F(Agent, TheAgentHasHandledTheCloseBeforeTheReturn) {
                       return 0;
                   },
                   other),
-              0u);
+              platform::kErrorSuccess);
     EXPECT_EQ(KillWlanAgent(), 1u);
     EXPECT_TRUE(closed);
     EXPECT_FALSE(otherClosed);
@@ -157,12 +157,12 @@ protected:
         std::filesystem::copy_file("/bin/sleep", file);
         const std::string args[] = {file.string(), "60"};
         started_.emplace_back();
-        EXPECT_EQ(platform::startProcess(args, started_.back()), 0u);
+        EXPECT_EQ(platform::startProcess(args, started_.back()), platform::kErrorSuccess);
         return started_.back();
     }
     vdtest::VendorUtilityLock exclusive_;
     static bool running(platform::Process& p) { return p.wait(0) == platform::kErrorWaitTimeout; }
-    static bool ended(platform::Process& p) { return p.wait(10000) == 0; }
+    static bool ended(platform::Process& p) { return p.wait(10000) == platform::kErrorSuccess; }
 
     std::vector<platform::Process> started_ = [] {
         std::vector<platform::Process> v;

@@ -242,7 +242,7 @@ TEST_F(LogTest, DropsTheLineWhenTheMutexStaysTaken) {
     const std::string name = mutexName();
     const pid_t holder = vdtest::startChild([&] {
         platform::NamedMutex mutex;
-        if (platform::NamedMutex::create(name, mutex) != 0 ||
+        if (platform::NamedMutex::create(name, mutex) != platform::kErrorSuccess ||
             mutex.wait(platform::kInfinite) != platform::WaitResult::Acquired)
             return 1;
         held.send();

@@ -209,7 +209,7 @@ TEST_F(ConvertStore, AProfileThatFailsItsReadEndsTheConversionWithTheStoreAsItWa
     shared[0].basic.authentication = kAuthWpaPsk;
     ASSERT_EQ(replace(kKindShared, shared), kSuccess);
     // Counting passes it (it reads no security record); reading it fails and deletes it.
-    ASSERT_EQ(profileKey(kKindShared, "0002").deleteValue("ExtInfo"), 0u);
+    ASSERT_EQ(profileKey(kKindShared, "0002").deleteValue("ExtInfo"), platform::kErrorSuccess);
     // The read's failure is a warning; the record read that far has no id, so its
     // security record is not found.
     EXPECT_EQ(ConvertAllShareProfiles(2, 2), kErrSecurityRecord);

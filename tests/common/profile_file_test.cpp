@@ -465,7 +465,7 @@ TEST_F(SilentImport, TheCommandLineToolExportsAndImports) {
     const auto run = [&](std::vector<std::string> args) {
         args.insert(args.begin(), (program() / "vdlancmd").string());
         uint32_t exitCode = 99;
-        EXPECT_EQ(platform::runProcess(args, 30000, exitCode), 0u);
+        EXPECT_EQ(platform::runProcess(args, 30000, exitCode), platform::kErrorSuccess);
         return exitCode;
     };
     EXPECT_EQ(run({"/export", "/vpffile=\"" + file().string() + "\"", "/ptype=1"}), 0u);

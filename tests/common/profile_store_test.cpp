@@ -88,14 +88,14 @@ TEST_F(ProfileStore, AStoreWithEveryIdInUseRefusesTheNextAppend) {
 
 TEST_F(ProfileStore, ReplacementWaitsForItsStampsBeforeItWrites) {
     Key list;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), platform::kErrorSuccess);
     std::vector<Profile> five;
     for (int i = 0; i < 5; ++i) five.push_back(makeProfile("p", "p", kKindPersonal));
     const uint64_t before = clock_.slept();
     uint64_t atFirstChange = 0;
-    platform::registry::setWriteFault([&](uint64_t nth) -> uint32_t {
+    platform::registry::setWriteFault([&](uint64_t nth) -> platform::HostError {
         if (nth == 1) atFirstChange = clock_.slept();
-        return 0;
+        return platform::kErrorSuccess;
     });
     ASSERT_EQ(replace(kKindPersonal, five), kSuccess);
     platform::registry::setWriteFault({});
@@ -144,7 +144,7 @@ TEST_F(ProfileStore, StoredValuesAreEnciphered) {
     for (const char* value : {"BasicInfo", "ExtInfo", "FootPrint"}) {
         uint32_t type = 0;
         std::vector<uint8_t> data;
-        ASSERT_EQ(key.readValue(value, type, data), 0u) << value;
+        ASSERT_EQ(key.readValue(value, type, data), platform::kErrorSuccess) << value;
         EXPECT_EQ(type, uint32_t(platform::registry::REG_BINARY));
         const std::string text(data.begin(), data.end());
         EXPECT_EQ(text.find("visible"), std::string::npos);
@@ -167,20 +167,20 @@ void writeSealed(Key& key, const char* value, size_t size) {
 }
 
 const DamageCase kDamages[] = {
-    {"noExtInfo", true, [](Key& k) { ASSERT_EQ(k.deleteValue("ExtInfo"), 0u); }},
-    {"noBasicInfo", false, [](Key& k) { ASSERT_EQ(k.deleteValue("BasicInfo"), 0u); }},
-    {"noFootPrint", false, [](Key& k) { ASSERT_EQ(k.deleteValue("FootPrint"), 0u); }},
+    {"noExtInfo", true, [](Key& k) { ASSERT_EQ(k.deleteValue("ExtInfo"), platform::kErrorSuccess); }},
+    {"noBasicInfo", false, [](Key& k) { ASSERT_EQ(k.deleteValue("BasicInfo"), platform::kErrorSuccess); }},
+    {"noFootPrint", false, [](Key& k) { ASSERT_EQ(k.deleteValue("FootPrint"), platform::kErrorSuccess); }},
     {"shortBasicInfo", false, [](Key& k) { writeSealed(k, "BasicInfo", 119); }},
     {"longExtInfo", true, [](Key& k) { writeSealed(k, "ExtInfo", 961); }},
     {"badPadding", false,
      [](Key& k) {
          const std::vector<uint8_t> garbage(128, 0x5A);
-         ASSERT_EQ(k.setValue("BasicInfo", platform::registry::REG_BINARY, garbage), 0u);
+         ASSERT_EQ(k.setValue("BasicInfo", platform::registry::REG_BINARY, garbage), platform::kErrorSuccess);
      }},
     {"notWholeBlocks", true,
      [](Key& k) {
          const std::vector<uint8_t> garbage(13, 0x5A);
-         ASSERT_EQ(k.setValue("ExtInfo", platform::registry::REG_BINARY, garbage), 0u);
+         ASSERT_EQ(k.setValue("ExtInfo", platform::registry::REG_BINARY, garbage), platform::kErrorSuccess);
      }},
 };
 
@@ -270,7 +270,7 @@ TEST_F(ProfileStore, AppendAfterABrokenLastProfileAnswersTheCountAndTheNextSucce
         Profile p = makeProfile(name, name, kKindPersonal);
         ASSERT_EQ(append(kKindPersonal, p), kSuccess);
     }
-    ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("BasicInfo"), 0u);
+    ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("BasicInfo"), platform::kErrorSuccess);
     Profile refused = makeProfile("refused", "refused", kKindPersonal);
     EXPECT_EQ(append(kKindPersonal, refused), kErrRegRead) << "the count's status";
     EXPECT_TRUE(logged("2-7-1 error.ret=d0020003."));
@@ -335,7 +335,7 @@ TEST_F(Stamp, AgesWithChangesThatDoNotRewriteIt) {
         // Touch the key in the unit so many units after the stamp's.
         if (c.unitsLater) moveClockTo(((uint64_t(stamp.high) + c.unitsLater) << 32) + 1000);
         Key key = profileKey(kKindPersonal, "0001");
-        ASSERT_EQ(key.setDword("Touched", 1), 0u);
+        ASSERT_EQ(key.setDword("Touched", 1), platform::kErrorSuccess);
         EXPECT_EQ(CProfileRegistry::CheckFootPrint(key), c.check);
     }
 }
@@ -345,17 +345,18 @@ TEST_F(Stamp, AWriteAcrossAUnitBoundaryPasses) {
     // The stamp is taken 20 ms before the next unit; the writes begin 40 ms later.
     moveClockTo(((now >> 32) + 1) * unit() - 200000 - kFootPrintWaitMs * 10000);
     Key list;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);  // opening the store changes nothing
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list),
+              platform::kErrorSuccess);  // opening the store changes nothing
     bool moved = false;
-    platform::registry::setWriteFault([&](uint64_t) -> uint32_t {
+    platform::registry::setWriteFault([&](uint64_t) -> platform::HostError {
         if (!std::exchange(moved, true)) clock_.advance(40);
-        return 0;
+        return platform::kErrorSuccess;
     });
     const platform::FileTime stamp = writeOne();
     platform::registry::setWriteFault({});
     Key key = profileKey(kKindPersonal, "0001");
     platform::registry::KeyInfo info;
-    ASSERT_EQ(key.info(info), 0u);
+    ASSERT_EQ(key.info(info), platform::kErrorSuccess);
     ASSERT_EQ(info.lastWrite.high, stamp.high + 1) << "the stamp's own write crossed the boundary";
     EXPECT_EQ(CProfileRegistry::CheckFootPrint(key), kSuccess);
     EXPECT_EQ(GetProfileNum(0, kKindPersonal), 1u);

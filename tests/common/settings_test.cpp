@@ -34,13 +34,14 @@ protected:
 
     Key key(Hive hive, const std::string& sub = "") {
         Key out;
-        EXPECT_EQ(Key::create(hive, sub.empty() ? kBase : std::string(kBase) + "\\" + sub, out), 0u);
+        EXPECT_EQ(Key::create(hive, sub.empty() ? kBase : std::string(kBase) + "\\" + sub, out),
+                  platform::kErrorSuccess);
         return out;
     }
     std::vector<uint8_t> stored(Hive hive, const std::string& sub, const char* name, uint32_t* type = nullptr) {
         uint32_t t = 0;
         std::vector<uint8_t> data;
-        EXPECT_EQ(key(hive, sub).readValue(name, t, data), 0u) << name;
+        EXPECT_EQ(key(hive, sub).readValue(name, t, data), platform::kErrorSuccess) << name;
         if (type) *type = t;
         return data;
     }
@@ -71,7 +72,7 @@ TEST_F(Settings, UserControlModeWithoutAnyModeRecordsZero) {
     EXPECT_EQ(GetUserControlMode(&mode), kErrRegRead);  // the machine read failed
     EXPECT_EQ(mode, 0u);
     uint32_t user = 9;
-    EXPECT_EQ(key(Hive::CurrentUser).readDword("CtrlCode", user), 0u);
+    EXPECT_EQ(key(Hive::CurrentUser).readDword("CtrlCode", user), platform::kErrorSuccess);
     EXPECT_EQ(user, 0u);
 }
 
@@ -89,7 +90,7 @@ TEST_F(Settings, FirstUserControlModeConvertsOldSettingsByTheTool) {
     installTools();
     ASSERT_EQ(SetControlMode(2), kSuccess);
     Key old;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), platform::kErrorSuccess);
     old = Key();
     char report[261] = {};
     EXPECT_EQ(GetCmdConvertLogFile(report), 0u);
@@ -101,7 +102,7 @@ TEST_F(Settings, FirstUserControlModeConvertsOldSettingsByTheTool) {
               platform::kErrorFileNotFound);  // the tool ran to its end before the answer
     ASSERT_EQ(GetCmdConvertLogFile(report), 1u);
     std::filesystem::path temporary;
-    ASSERT_EQ(platform::temporaryFolder(temporary), 0u);
+    ASSERT_EQ(platform::temporaryFolder(temporary), platform::kErrorSuccess);
     EXPECT_EQ(std::string(report), (temporary / "VdLanCmd.htm").string());
 }
 
@@ -137,7 +138,8 @@ TEST_F(Settings, ProtectInfoRoundTripEnciphered) {
 
 TEST_F(Settings, DamagedProtectInfoFailsWithACleanRecord) {
     const std::vector<uint8_t> junk(24, 0x11);
-    ASSERT_EQ(key(Hive::LocalMachine).setValue("Context", platform::registry::REG_BINARY, junk), 0u);
+    ASSERT_EQ(key(Hive::LocalMachine).setValue("Context", platform::registry::REG_BINARY, junk),
+              platform::kErrorSuccess);
     PROTECT_INFO info;
     std::memset(&info, 0x5A, sizeof info);
     EXPECT_NE(GetProtectInfo(&info), kSuccess);
@@ -155,7 +157,7 @@ TEST_F(Settings, CiscoOptionsStoredAndHandedToTheNetworkLibrary) {
     ASSERT_EQ(GetCiscoCompatiExt(&option), kSuccess);
     EXPECT_EQ(std::memcmp(&option, &set, sizeof set), 0);
     uint32_t cell = 0;
-    EXPECT_EQ(key(Hive::LocalMachine, "CiscoOption").readDword("EnableMixedCell", cell), 0u);
+    EXPECT_EQ(key(Hive::LocalMachine, "CiscoOption").readDword("EnableMixedCell", cell), platform::kErrorSuccess);
     EXPECT_EQ(cell, 1u);
 
     script().ccxAnswer = 0xD0040004;  // the network library refuses: its status, the values stay stored
@@ -164,7 +166,7 @@ TEST_F(Settings, CiscoOptionsStoredAndHandedToTheNetworkLibrary) {
     ASSERT_EQ(GetCiscoCompatiExt(&option), kSuccess);
     EXPECT_EQ(option.EnableRadioMgr, 1u);
 
-    ASSERT_EQ(key(Hive::LocalMachine, "CiscoOption").deleteValue("EnableRadioMgr"), 0u);
+    ASSERT_EQ(key(Hive::LocalMachine, "CiscoOption").deleteValue("EnableRadioMgr"), platform::kErrorSuccess);
     EXPECT_EQ(GetCiscoCompatiExt(&option), kErrRegRead);
     EXPECT_EQ(GetCiscoCompatiExt(nullptr), kErrBadArgument);
     EXPECT_EQ(SetCiscoCompatiExt(nullptr), kErrBadArgument);
@@ -214,7 +216,7 @@ TEST_F(Settings, SilentImportParamRoundTripAndStoredForm) {
     noFile.EnableLog = 0;
     EXPECT_EQ(SetSilentImportParam(&noFile), kSuccess);
 
-    ASSERT_EQ(key(Hive::LocalMachine, "SilentImport").deleteValue("EnableLog"), 0u);
+    ASSERT_EQ(key(Hive::LocalMachine, "SilentImport").deleteValue("EnableLog"), platform::kErrorSuccess);
     EXPECT_EQ(GetSilentImportParam(&back), kErrRegRead);
 }
 
@@ -304,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoggedReadCase{"agent_value_missing",
                        [](Key& base) {
                            Key adapter;
-                           ASSERT_EQ(base.createSubKey("Interfaces\\eth1", adapter), 0u);
+                           ASSERT_EQ(base.createSubKey("Interfaces\\eth1", adapter), platform::kErrorSuccess);
                        },
                        [] { return GetShowAgent("eth1"); },
                        1,
@@ -315,7 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
                        1,
                        {"6-2-1 error.code=2.ret=d0020003.", "failed to Query username =2."}},
         LoggedReadCase{"same_logon_user",
-                       [](Key& base) { ASSERT_EQ(base.setString("LogonUserSid", "S-1-5-21-1"), 0u); },
+                       [](Key& base) {
+                           ASSERT_EQ(base.setString("LogonUserSid", "S-1-5-21-1"), platform::kErrorSuccess);
+                       },
                        [] { return CheckUserInfo("S-1-5-21-1"); },
                        0,
                        {}}),
@@ -332,12 +336,13 @@ TEST_F(Settings, LogonUser) {
 
 TEST_F(Settings, InstallTimeStampAgainstTheUsersSettings) {
     EXPECT_EQ(CheckInstallTimeStamp(), 0u);  // no stamp
-    ASSERT_EQ(key(Hive::CurrentUser).setDword("Touch", 1), 0u);
+    ASSERT_EQ(key(Hive::CurrentUser).setDword("Touch", 1), platform::kErrorSuccess);
     const uint32_t userHigh = clock_.now().high;
     const auto stamp = [&](uint32_t high) {
         const uint8_t bytes[8] = {
             0, 0, 0, 0, uint8_t(high), uint8_t(high >> 8), uint8_t(high >> 16), uint8_t(high >> 24)};
-        ASSERT_EQ(key(Hive::LocalMachine).setValue("InstallTS", platform::registry::REG_BINARY, bytes), 0u);
+        ASSERT_EQ(key(Hive::LocalMachine).setValue("InstallTS", platform::registry::REG_BINARY, bytes),
+                  platform::kErrorSuccess);
     };
     stamp(userHigh + 1);
     EXPECT_EQ(CheckInstallTimeStamp(), 1u);
@@ -349,16 +354,17 @@ TEST_F(Settings, InstallTimeStampAgainstTheUsersSettings) {
 
 TEST_F(Settings, DeleteProgramVersionKeepsOtherValues) {
     Key deep;
-    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string(kBase) + "\\Profiles\\0001", deep), 0u);
-    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string(kBase) + "\\Applied\\AppliedProfile", deep), 0u);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string(kBase) + "\\Profiles\\0001", deep), platform::kErrorSuccess);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, std::string(kBase) + "\\Applied\\AppliedProfile", deep),
+              platform::kErrorSuccess);
     ASSERT_EQ(SetControlMode(1), kSuccess);
     PROTECT_INFO info{};
     ASSERT_EQ(SetProtectInfo(&info), kSuccess);
-    ASSERT_EQ(key(Hive::LocalMachine).setDword("SSO_Status", 2), 0u);
+    ASSERT_EQ(key(Hive::LocalMachine).setDword("SSO_Status", 2), platform::kErrorSuccess);
 
     EXPECT_EQ(DeleteProgVerReg(1), kSuccess);
     platform::registry::KeyInfo after;
-    ASSERT_EQ(key(Hive::LocalMachine).info(after), 0u);
+    ASSERT_EQ(key(Hive::LocalMachine).info(after), platform::kErrorSuccess);
     EXPECT_EQ(after.subKeys, 0u);
     EXPECT_EQ(after.values, 1u);
     EXPECT_EQ(GetSSOState(), 2u);
@@ -368,15 +374,15 @@ TEST_F(Settings, DeleteProgramVersionKeepsOtherValues) {
 
 TEST_F(Settings, OldProgramVersionByTheFirstKey) {
     uint32_t version = 7;
-    EXPECT_EQ(GetOldVeradynVer(0, &version), platform::kErrorFileNotFound);
+    EXPECT_EQ(GetOldVeradynVer(0, &version), vdlan::hostStatus(platform::kErrorFileNotFound));
     Key k;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\Other", k), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\Other", k), platform::kErrorSuccess);
     EXPECT_EQ(GetOldVeradynVer(0, &version), 0u);
     EXPECT_EQ(version, 7u);
-    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V2.0", k), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V2.0", k), platform::kErrorSuccess);
     EXPECT_EQ(GetOldVeradynVer(0, &version), 0u);
     EXPECT_EQ(version, 0x2000000u);
-    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", k), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", k), platform::kErrorSuccess);
     EXPECT_EQ(GetOldVeradynVer(0, &version), 0u);
     EXPECT_EQ(version, 0x1000000u);
 }

@@ -165,9 +165,9 @@ protected:
     static std::vector<std::string> keyNames(uint32_t kind, const char* list = vdlan::kProfilesList) {
         std::vector<std::string> names;
         Key key;
-        if (Key::open(hiveOf(kind), listPath(list), Access::Read, key) != 0) return names;
+        if (Key::open(hiveOf(kind), listPath(list), Access::Read, key) != platform::kErrorSuccess) return names;
         std::string name;
-        for (uint32_t i = 0; key.enumSubKey(i, name) == 0; ++i) names.push_back(name);
+        for (uint32_t i = 0; key.enumSubKey(i, name) == platform::kErrorSuccess; ++i) names.push_back(name);
         return names;
     }
     static Key profileKey(uint32_t kind, const std::string& name, const char* list = vdlan::kProfilesList) {
@@ -178,13 +178,14 @@ protected:
     static uint32_t idControl(uint32_t kind, const char* list = vdlan::kProfilesList) {
         Key key;
         uint32_t value = 0;
-        if (Key::open(hiveOf(kind), listPath(list), Access::Read, key) == 0) key.readDword("IdControl", value);
+        if (Key::open(hiveOf(kind), listPath(list), Access::Read, key) == platform::kErrorSuccess)
+            key.readDword("IdControl", value);
         return value;
     }
     static void setIdControl(uint32_t kind, uint32_t value) {
         Key key;
-        ASSERT_EQ(Key::create(hiveOf(kind), listPath(), key), 0u);
-        ASSERT_EQ(key.setDword("IdControl", value), 0u);
+        ASSERT_EQ(Key::create(hiveOf(kind), listPath(), key), platform::kErrorSuccess);
+        ASSERT_EQ(key.setDword("IdControl", value), platform::kErrorSuccess);
     }
 
     // Every readable basic record of a list by position, read through the store

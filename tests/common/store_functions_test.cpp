@@ -336,10 +336,10 @@ TEST_F(StoreFunctions, ModifyKeepsIdAndPosition) {
 // Fails the changes of the registry that fail() picks; removed when the test ends.
 class WriteFaults {
 public:
-    explicit WriteFaults(std::function<uint32_t(uint64_t)> fail) {
+    explicit WriteFaults(std::function<platform::HostError(uint64_t)> fail) {
         platform::registry::setWriteFault([this, fail = std::move(fail)](uint64_t nth) {
-            const uint32_t err = fail(nth);
-            if (err != 0) ++failed;
+            const platform::HostError err = fail(nth);
+            if (err) ++failed;
             return err;
         });
     }
@@ -351,7 +351,7 @@ TEST_F(StoreFunctions, WriteMeetingADeletedKeyWritesAgain) {
     Profile first = makeProfile("first", "first", kKindPersonal);
     ASSERT_EQ(append(kKindPersonal, first), kSuccess);
     // The append's first change meets a key deleted meanwhile; it rolls back and retries.
-    WriteFaults faults([](uint64_t nth) { return nth == 1 ? platform::kErrorKeyDeleted : 0u; });
+    WriteFaults faults([](uint64_t nth) { return nth == 1 ? platform::kErrorKeyDeleted : platform::kErrorSuccess; });
     Profile added = makeProfile("added", "added", kKindPersonal);
     const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
     EXPECT_EQ(st, kSuccess);
@@ -364,12 +364,13 @@ TEST_F(StoreFunctions, WriteMeetingADeletedKeyWritesAgain) {
 
 TEST_F(StoreFunctions, WriteRetriesAreBounded) {
     Key list;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list), 0u);  // opening the store changes nothing
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath(), list),
+              platform::kErrorSuccess);  // opening the store changes nothing
     WriteFaults faults([](uint64_t) { return platform::kErrorKeyDeleted; });
     const uint64_t before = clock_.slept();
     Profile added = makeProfile("added", "added", kKindPersonal);
     const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
-    EXPECT_EQ(st, platform::kErrorKeyDeleted);
+    EXPECT_EQ(st, vdlan::hostStatus(platform::kErrorKeyDeleted));
     EXPECT_EQ(faults.failed, 20) << "20 writes";
     EXPECT_EQ(clock_.slept() - before, 20u * kFootPrintWaitMs + 19u * 500u) << "their stamp waits, 19 pauses between";
     EXPECT_TRUE(logged("1-8-1 set profileinfo(added) error.ret=3fa.\n"));
@@ -381,7 +382,7 @@ TEST_F(StoreFunctions, WriteRetriesAreBounded) {
 TEST_F(StoreFunctions, WorkCopyOfThePersonalListFailingIsReportedWhenTheSharedOneSucceeds) {
     fill();
     // The first change is the personal copy's.
-    WriteFaults faults([](uint64_t nth) { return nth == 1 ? platform::kErrorWriteFault : 0u; });
+    WriteFaults faults([](uint64_t nth) { return nth == 1 ? platform::kErrorWriteFault : platform::kErrorSuccess; });
     const ERROR_CODE st = SaveAllData();
     EXPECT_EQ(faults.failed, 1);
     EXPECT_EQ(st, kErrRegWrite);
@@ -396,7 +397,7 @@ TEST_F(StoreFunctions, ReorderFailingMidwayUndoesTheWholeAppend) {
     setIdControl(kKindPersonal, 0x2003);
     // Changes: IdControl (1), the new key 0004 and its three values (2-5), ah2 moved
     // into 0004 (6-8), ah1 into 0003 (9-11); the new profile's move into 0002 fails (12).
-    WriteFaults faults([](uint64_t nth) { return nth == 12 ? platform::kErrorWriteFault : 0u; });
+    WriteFaults faults([](uint64_t nth) { return nth == 12 ? platform::kErrorWriteFault : platform::kErrorSuccess; });
     Profile added = makeProfile("new", "new", kKindPersonal);
     const ERROR_CODE st = SetAllProfileInfo(0, 1, 1, kKindPersonal, &added.basic, &added.ext);
     EXPECT_EQ(faults.failed, 1);
@@ -433,12 +434,12 @@ TEST_P(KilledWriter, LeavesTheStoreWholeAndUsable) {
     vdtest::Signal reached;
     const pid_t child = vdtest::startChild([&] {
         // Stopped inside the write's transaction, before its nth change.
-        platform::registry::setWriteFault([&](uint64_t nth) -> uint32_t {
+        platform::registry::setWriteFault([&](uint64_t nth) -> platform::HostError {
             if (nth == GetParam().stopAt) {
                 reached.send();
                 for (;;) ::pause();
             }
-            return 0;
+            return platform::kErrorSuccess;
         });
         GetParam().write();
         reached.send();  // not reached: killed at its stop
@@ -602,7 +603,7 @@ TEST_F(NotAdministrator, ReadsTheCommittedMachineStore) {
 TEST_F(NotAdministrator, BrokenSharedProfileIsSkippedNotDeleted) {
     fill();
     Key key = profileKey(kKindShared, "0002");
-    ASSERT_EQ(key.deleteValue("BasicInfo"), 0u);
+    ASSERT_EQ(key.deleteValue("BasicInfo"), platform::kErrorSuccess);
     const int failed = asNobody([] {
         int bits = 0;
         if (GetProfileNum(0, kKindShared) != 2) bits |= 1;

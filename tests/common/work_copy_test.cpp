@@ -29,7 +29,7 @@ TEST_F(WorkCopy, CopyKeepsKeyNamesRecordsIdsAndIdControlWithFreshStamps) {
     ASSERT_EQ(DeleteProfile2(0, 0x2003), kSuccess);  // keys 0001, 0002, 0004
     // A key without values is copied as it is, and the copy goes on.
     Key empty;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath() + "\\0003", empty), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, listPath() + "\\0003", empty), platform::kErrorSuccess);
     // Aged stamps: the copies get new ones.
     moveClockTo(platform::clock().now().value() + (uint64_t(3) << 32));
     ASSERT_EQ(SaveAllData(), kSuccess);
@@ -47,7 +47,7 @@ TEST_F(WorkCopy, CopyKeepsKeyNamesRecordsIdsAndIdControlWithFreshStamps) {
         EXPECT_EQ(CProfileRegistry::CheckFootPrint(to), kSuccess);
     }
     platform::registry::KeyInfo info;
-    ASSERT_EQ(profileKey(kKindPersonal, "0003", kSavedList).info(info), 0u);
+    ASSERT_EQ(profileKey(kKindPersonal, "0003", kSavedList).info(info), platform::kErrorSuccess);
     EXPECT_EQ(info.values, 0u);
 }
 
@@ -169,8 +169,8 @@ TEST_F(Marks, InspectionDeletesBrokenProfilesAndMarks) {
     add("mine", "X", kKindPersonal);
     add("broken", "B", kKindPersonal);
     add("brokenShared", "B", kKindShared);
-    ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("ExtInfo"), 0u);
-    ASSERT_EQ(profileKey(kKindShared, "0002").deleteValue("ExtInfo"), 0u);
+    ASSERT_EQ(profileKey(kKindPersonal, "0002").deleteValue("ExtInfo"), platform::kErrorSuccess);
+    ASSERT_EQ(profileKey(kKindShared, "0002").deleteValue("ExtInfo"), platform::kErrorSuccess);
     EXPECT_EQ(InspectProfiles(), 0u);
     EXPECT_EQ(names(kKindPersonal), std::vector<std::string>{"mine"});
     EXPECT_EQ(names(kKindShared), std::vector<std::string>{"shared"});

@@ -79,8 +79,8 @@ TEST_F(Adapters, CapacityBoundsWhatIsStored) {
 
 TEST_F(Adapters, AnAdapterWithoutConnectionIsInNoList) {
     Key network;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, kNetwork + kIntel4220, Access::All, network), 0u);
-    ASSERT_EQ(network.deleteTree("Connection"), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, kNetwork + kIntel4220, Access::All, network), platform::kErrorSuccess);
+    ASSERT_EQ(network.deleteTree("Connection"), platform::kErrorSuccess);
     for (uint32_t type : {0u, 1u, 3u})
         for (const auto& e : list(type)) EXPECT_STRNE(e.name, kIntel4220);
     ADAPTER_DETAIL detail{};
@@ -159,8 +159,9 @@ TEST_F(Adapters, IndicatorIsTheConnectionsShowIcon) {
     ASSERT_EQ(SetAdapterIndicator(kIntel4222, 1), 0u);
     Key connection;
     uint32_t show = 0;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, kNetwork + kIntel4222 + "\\Connection", Access::Read, connection), 0u);
-    ASSERT_EQ(connection.readDword("ShowIcon", show), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, kNetwork + kIntel4222 + "\\Connection", Access::Read, connection),
+              platform::kErrorSuccess);
+    ASSERT_EQ(connection.readDword("ShowIcon", show), platform::kErrorSuccess);
     EXPECT_EQ(show, 1u);
     EXPECT_EQ(SetAdapterIndicator("{99999999-0000-0000-0000-000000000000}", 1), vdlan::kErrRegOpen);
     EXPECT_EQ(SetAdapterIndicator(nullptr, 1), vdlan::kErrBadArgument);
@@ -190,7 +191,7 @@ TEST_F(Adapters, VendorInfoOfPresentAdapters) {
 
 TEST_F(Adapters, OrdinalsNameTheExports) {
     platform::Module library;
-    ASSERT_EQ(platform::Module::load(VDLANDEV_PATH, library), 0u);
+    ASSERT_EQ(platform::Module::load(VDLANDEV_PATH, library), platform::kErrorSuccess);
     const std::pair<uint32_t, const char*> bound[] = {{1, "GetAdapterList"},      {2, "GetAdapterDetail"},
                                                       {3, "SetAdapterEnable"},    {4, "GetVerInfoByGuid"},
                                                       {6, "SetAdapterIndicator"}, {7, "GetVendoerInfo"},
@@ -214,7 +215,7 @@ TEST_F(Adapters, ReloadStartsTheDeviceAgain) {
 TEST_F(Adapters, ModuleVersionOfTheSystemsOwnFiles) {
     FIXED_FILE_VERSION v{};
     platform::Module library;
-    ASSERT_EQ(platform::Module::load(VDLANDEV_PATH, library), 0u);
+    ASSERT_EQ(platform::Module::load(VDLANDEV_PATH, library), platform::kErrorSuccess);
     // The library's own file: the product's version.
     void* handle = ::dlopen(library.path().c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr);

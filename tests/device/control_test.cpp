@@ -183,7 +183,7 @@ TEST_P(MainWindow, EndsTheProcessThatOwnsIt) {
     ASSERT_TRUE(program.started());
     if (c.published) {
         platform::ipc::SharedMapping mapping;
-        ASSERT_EQ(platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping), 0u);
+        ASSERT_EQ(platform::ipc::SharedMapping::open("Veradynite_Main_Info", 4, mapping), platform::kErrorSuccess);
         mapping.store32(program.window());
     }
     EXPECT_EQ(IsExecuteVDMain(1), c.answer);
@@ -242,7 +242,7 @@ const std::string kNetbt = std::string("SYSTEM\\CurrentControlSet\\Services\\Net
 uint32_t dword(Hive hive, const std::string& path, const char* name) {
     Key k;
     uint32_t value = 0xDEAD;
-    if (Key::open(hive, path, Access::Read, k) == 0) k.readDword(name, value);
+    if (Key::open(hive, path, Access::Read, k) == platform::kErrorSuccess) k.readDword(name, value);
     return value;
 }
 
@@ -252,24 +252,25 @@ TEST_F(Control, SettingsRoundTripThroughTheRecoveryKey) {
     EXPECT_EQ(dword(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key1", "EnableDHCP"), 1u);
     EXPECT_EQ(dword(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key2", "NetbiosOptions"), 0u);
 
-    ASSERT_EQ(machineKey(kTcpip).setDword("EnableDHCP", 0), 0u);
-    ASSERT_EQ(machineKey(kNetbt).setDword("NetbiosOptions", 2), 0u);
+    ASSERT_EQ(machineKey(kTcpip).setDword("EnableDHCP", 0), platform::kErrorSuccess);
+    ASSERT_EQ(machineKey(kNetbt).setDword("NetbiosOptions", 2), platform::kErrorSuccess);
     ASSERT_EQ(RestoreInfo(), 0u);
     EXPECT_EQ(dword(Hive::LocalMachine, kTcpip, "EnableDHCP"), 1u);
     EXPECT_EQ(dword(Hive::LocalMachine, kNetbt, "NetbiosOptions"), 0u);
     Key gone, kept;
     EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork", Access::Read, gone),
               platform::kErrorFileNotFound);
-    EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine", Access::Read, kept), 0u);
+    EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine", Access::Read, kept), platform::kErrorSuccess);
 }
 
 TEST_F(Control, ARestoreInAnotherProcessFindsNothing) {
     ASSERT_EQ(runChild([] { return int(SaveInfo()); }), 0);
-    ASSERT_EQ(machineKey(kTcpip).setDword("EnableDHCP", 0), 0u);
+    ASSERT_EQ(machineKey(kTcpip).setDword("EnableDHCP", 0), platform::kErrorSuccess);
     EXPECT_EQ(RestoreInfo(), 0u);
     EXPECT_EQ(dword(Hive::LocalMachine, kTcpip, "EnableDHCP"), 0u);
     Key kept;
-    EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork", Access::Read, kept), 0u);
+    EXPECT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork", Access::Read, kept),
+              platform::kErrorSuccess);
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ protected:
     }
     static platform::registry::Key machineKey(const std::string& path) {
         platform::registry::Key k;
-        EXPECT_EQ(platform::registry::Key::create(platform::registry::Hive::LocalMachine, path, k), 0u) << path;
+        EXPECT_EQ(platform::registry::Key::create(platform::registry::Hive::LocalMachine, path, k),
+                  platform::kErrorSuccess)
+            << path;
         return k;
     }
 };

@@ -105,7 +105,7 @@ protected:
     static std::vector<fs::path> backups(uint32_t kind) {
         fs::path folder;
         std::vector<fs::path> out;
-        if (platform::temporaryFolder(folder) != 0) return out;
+        if (platform::temporaryFolder(folder) != platform::kErrorSuccess) return out;
         const std::string prefix = "vdlch0" + std::to_string(kind) + "-";
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path());

@@ -31,9 +31,9 @@ class WzcVersions : public vdtest::DeviceMachine, public testing::WithParamInter
 TEST_P(WzcVersions, ComeFromTheLibrarysFileVersion) {
     ASSERT_EQ(sim::updateWorld([&](sim::World& w) {
                   w.hardware.wzc.version = GetParam().file;
-                  return 0u;
+                  return platform::kErrorSuccess;
               }),
-              0u);
+              platform::kErrorSuccess);
     EXPECT_EQ(wzcInterfaceVersion(), GetParam().version);
     EXPECT_EQ(wzcVersion(GetParam().version) != nullptr, GetParam().version >= 2);
 }
@@ -245,7 +245,7 @@ protected:
     // Stores the adapter's preferred list through the machine's library.
     void store(const std::vector<Config>& configs, const char* adapter = vdtest::kIntel4222) {
         platform::Module library;
-        ASSERT_EQ(platform::Module::load("wzcsapi.dll", library), 0u);
+        ASSERT_EQ(platform::Module::load("wzcsapi.dll", library), platform::kErrorSuccess);
         const WzcVersion& v = *wzcVersion(wzcInterfaceVersion());
         std::vector<std::vector<uint8_t>> bytes;
         for (const auto& c : configs) bytes.push_back(bytesOf(v, c));
@@ -274,7 +274,7 @@ protected:
         value.insert(value.end(), data.begin(), data.end());
         ASSERT_EQ(machineKey(std::string("SOFTWARE\\Microsoft\\EAPOL\\Parameters\\Interfaces\\") + vdtest::kIntel4222)
                       .setValue(valueName, platform::registry::REG_BINARY, value),
-                  0u);
+                  platform::kErrorSuccess);
     }
     vdtest::WzcService service_;
 };
@@ -399,13 +399,13 @@ TEST_F(WzcRead, AFailedFullQueryFailsTheReadThoughTheRetryIsAnswered) {
 // A WZC backup entry holds both records: the basic one of that SSID, and the sealed security one.
 void expectEntry(const Key& backup, const char* name, const char* ssid, std::vector<uint8_t>& sealed) {
     Key entry;
-    ASSERT_EQ(backup.openSubKey(name, Access::Read, entry), 0u);
+    ASSERT_EQ(backup.openSubKey(name, Access::Read, entry), platform::kErrorSuccess);
     uint32_t type = 0;
     std::vector<uint8_t> basic;
-    ASSERT_EQ(entry.readValue("data1", type, basic), 0u);
+    ASSERT_EQ(entry.readValue("data1", type, basic), platform::kErrorSuccess);
     ASSERT_EQ(basic.size(), sizeof(BASICPROFILE_INFO));
     EXPECT_STREQ(reinterpret_cast<const BASICPROFILE_INFO*>(basic.data())->ssid, ssid);
-    ASSERT_EQ(entry.readValue("data2", type, sealed), 0u);
+    ASSERT_EQ(entry.readValue("data2", type, sealed), platform::kErrorSuccess);
 }
 
 TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
@@ -414,16 +414,18 @@ TEST_F(WzcRead, TheBackupOfAnOldInstallationKeepsKeysEnciphered) {
            {.ssid = "Lantern", .privacy = 0, .key = text("Lantern-Key13")}},
           vdtest::kAtherosKept);  // the backup's adapter: the first Atheros one of several
     // No old installation: nothing is saved, and the answer is the user query's.
-    EXPECT_EQ(SaveWzcProfile(), platform::kErrorFileNotFound);
+    EXPECT_EQ(SaveWzcProfile(), vdlan::hostStatus(platform::kErrorFileNotFound));
     Key backup;
-    EXPECT_NE(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
+    EXPECT_NE(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup),
+              platform::kErrorSuccess);
 
     Key old;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), platform::kErrorSuccess);
     EXPECT_EQ(SaveWzcProfile(), 0u);
-    ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
+    ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup),
+              platform::kErrorSuccess);
     uint32_t num = 0;
-    ASSERT_EQ(backup.readDword("num", num), 0u);
+    ASSERT_EQ(backup.readDword("num", num), platform::kErrorSuccess);
     ASSERT_EQ(num, 2u);
     std::vector<uint8_t> sealed;
     ASSERT_NO_FATAL_FAILURE(expectEntry(backup, "1", "Lantern", sealed));
@@ -443,11 +445,11 @@ TEST_F(WzcRead, TheBackupKeepsOnlyWholePairsWhenAWriteFails) {
            {.ssid = "Lantern", .privacy = 1, .key = text("Lantern-Key13")}},
           vdtest::kAtherosKept);
     Key old;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "SOFTWARE\\KORVINE\\Veradynite\\V1.0", old), platform::kErrorSuccess);
     const auto freshBackup = [] {
         Key parent;
-        ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine", Access::All, parent), 0u);
-        ASSERT_EQ(parent.deleteTree("RecoverWirelessNetwork"), 0u);
+        ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine", Access::All, parent), platform::kErrorSuccess);
+        ASSERT_EQ(parent.deleteTree("RecoverWirelessNetwork"), platform::kErrorSuccess);
     };
     struct FaultGone {
         ~FaultGone() { platform::registry::setWriteFault({}); }
@@ -457,7 +459,7 @@ TEST_F(WzcRead, TheBackupKeepsOnlyWholePairsWhenAWriteFails) {
     uint64_t writes = 0;
     platform::registry::setWriteFault([&](uint64_t nth) {
         writes = nth;
-        return uint32_t(0);
+        return platform::kErrorSuccess;
     });
     ASSERT_EQ(SaveWzcProfile(), 0u);
     platform::registry::setWriteFault({});
@@ -465,14 +467,15 @@ TEST_F(WzcRead, TheBackupKeepsOnlyWholePairsWhenAWriteFails) {
     // The last writes are: subkey 0, data1, data2, subkey 1, data1, data2, num.
     const uint64_t firstData2 = writes - 4;
     platform::registry::setWriteFault(
-        [&](uint64_t nth) { return nth == firstData2 ? platform::kErrorWriteFault : 0u; });
+        [&](uint64_t nth) { return nth == firstData2 ? platform::kErrorWriteFault : platform::kErrorSuccess; });
     ASSERT_EQ(SaveWzcProfile(), 0u);
     platform::registry::setWriteFault({});
 
     Key backup, second;
-    ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup), 0u);
+    ASSERT_EQ(Key::open(Hive::CurrentUser, "Korvine\\RecoverWirelessNetwork\\key3", Access::Read, backup),
+              platform::kErrorSuccess);
     uint32_t num = 0;
-    ASSERT_EQ(backup.readDword("num", num), 0u);
+    ASSERT_EQ(backup.readDword("num", num), platform::kErrorSuccess);
     EXPECT_EQ(num, 1u);
     std::vector<uint8_t> sealed;
     EXPECT_NO_FATAL_FAILURE(expectEntry(backup, "0", "Lantern", sealed));

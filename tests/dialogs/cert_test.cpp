@@ -28,7 +28,7 @@ protected:
         orgOnly = vdtest::makeCertificate({{NID_organizationName, "Only An Org"}}, &root, 3);
     }
     void add(const char* store, const vdtest::TestCertificate& c, std::optional<std::string> friendly = std::nullopt) {
-        ASSERT_EQ(platform::cert::addCertificate(store, c.pem(), friendly), 0u);
+        ASSERT_EQ(platform::cert::addCertificate(store, c.pem(), friendly), platform::kErrorSuccess);
     }
     vdtest::TestCertificate root, alice, orgOnly;
     vdtest::SecurityRig rig;
@@ -153,7 +153,7 @@ TEST_F(CertTest, EmptyOrUnreadableStores) {
 
 TEST_F(CertTest, DamagedFilesAreSkippedAndAddRefusesWhatIsNoCertificate) {
     add("MY", alice);
-    EXPECT_NE(platform::cert::addCertificate("MY", "not a certificate", std::nullopt), 0u);
+    EXPECT_NE(platform::cert::addCertificate("MY", "not a certificate", std::nullopt), platform::kErrorSuccess);
     std::ofstream(platform::cert::Store::folderOf("MY") / "000002.pem") << "-----BEGIN CERTIFICATE-----\ngarbage\n";
     add("MY", orgOnly);
     const platform::cert::Store store("MY");

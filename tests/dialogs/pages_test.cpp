@@ -262,7 +262,7 @@ TEST_F(PageTest, RootCheckOffSavesTheNotCheckedIdentity) {
 
 TEST_F(PageTest, CertificatesThatLeftTheStoreAreClearedAtLoad) {
     const auto root = vdtest::makeCertificate({{NID_commonName, "Corp Root"}});
-    ASSERT_EQ(platform::cert::addCertificate("ROOT", root.pem(), std::nullopt), 0u);
+    ASSERT_EQ(platform::cert::addCertificate("ROOT", root.pem(), std::nullopt), platform::kErrorSuccess);
     CEapSettings m = model({kEapPeapMschapv2, 1, 1, 4});
     writeCert(m.block(), 236, root.id());
     auto p = page(m);

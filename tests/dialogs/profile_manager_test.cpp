@@ -391,8 +391,8 @@ class ManagerStoreTest : public vdtest::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        ASSERT_EQ(platform::makeUserFolders(::geteuid()), 0u);
-        ASSERT_EQ(platform::registry::createUserHive(::geteuid()), 0u);
+        ASSERT_EQ(platform::makeUserFolders(::geteuid()), platform::kErrorSuccess);
+        ASSERT_EQ(platform::registry::createUserHive(::geteuid()), platform::kErrorSuccess);
         std::filesystem::create_directories(machine() / "etc");
         std::ofstream(machine() / "etc" / "cipher.phrase", std::ios::binary) << "Dialog test phrase 0123456789a";
         vdlan::openProfileMutex();

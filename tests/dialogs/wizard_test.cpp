@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dialogs/profile_wizard.h"
+#include "common/status_codes.h"
 #include "platform/core/error.h"
 #include "tests/dialogs/wizard_fakes.h"
 
@@ -487,8 +488,8 @@ TEST_F(WizardFinish, ALockTimeOutWritesNothingAndSaysSo) {
     rig.api.lockHeld = false;
     EXPECT_FALSE(rig.wizard.AddProfile());
     EXPECT_TRUE(rig.api.writes.empty());
-    EXPECT_EQ(rig.host.errors,
-              (std::vector<std::pair<uint32_t, uint32_t>>{{platform::kErrorWaitTimeout, kWizMsgWriteFailed}}));
+    EXPECT_EQ(rig.host.errors, (std::vector<std::pair<uint32_t, uint32_t>>{
+                                   {vdlan::hostStatus(platform::kErrorWaitTimeout), kWizMsgWriteFailed}}));
     EXPECT_EQ(rig.wizard.basic().profileId, 0u);
 }
 

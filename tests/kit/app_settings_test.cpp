@@ -130,7 +130,7 @@ class WindowValues : public vdtest::MachineTest {
 protected:
     void createSettingsKey() {
         Key key;
-        ASSERT_EQ(Key::create(Hive::CurrentUser, kSettingsKeyPath, key), 0u);
+        ASSERT_EQ(Key::create(Hive::CurrentUser, kSettingsKeyPath, key), platform::kErrorSuccess);
     }
 };
 
@@ -138,7 +138,8 @@ TEST_F(WindowValues, WithoutTheSettingsKeyReadsDefaultsAndWritesNothing) {
     EXPECT_EQ(CAppSettings::ReadSettingsDword("Window", "Show", kDefaultShow), kDefaultShow);
     EXPECT_FALSE(CAppSettings::WriteSettingsDword("Window", "Show", 0));
     Key key;
-    EXPECT_NE(Key::open(Hive::CurrentUser, kSettingsKeyPath, platform::registry::Access::Read, key), 0u);
+    EXPECT_NE(Key::open(Hive::CurrentUser, kSettingsKeyPath, platform::registry::Access::Read, key),
+              platform::kErrorSuccess);
 }
 
 TEST_F(WindowValues, PositionWithANegativeCoordinateRoundTrips) {
@@ -157,12 +158,13 @@ TEST_F(WindowValues, ReadsFourBytesOfAnyTypeAndDefaultsOtherwise) {
     createSettingsKey();
     EXPECT_EQ(CAppSettings::ReadSettingsDword("Window", "Show", kDefaultShow), 0x80000003u);
     Key window;
-    ASSERT_EQ(Key::create(Hive::CurrentUser, std::string(kSettingsKeyPath) + "\\Window", window), 0u);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, std::string(kSettingsKeyPath) + "\\Window", window),
+              platform::kErrorSuccess);
     const uint8_t four[] = {0x10, 0, 0, 0x80};
-    ASSERT_EQ(window.setValue("Show", platform::registry::REG_BINARY, four), 0u);
+    ASSERT_EQ(window.setValue("Show", platform::registry::REG_BINARY, four), platform::kErrorSuccess);
     EXPECT_EQ(CAppSettings::ReadSettingsDword("Window", "Show", kDefaultShow), 0x80000010u);
     const uint8_t two[] = {1, 2};
-    ASSERT_EQ(window.setValue("Detail", platform::registry::REG_BINARY, two), 0u);
+    ASSERT_EQ(window.setValue("Detail", platform::registry::REG_BINARY, two), platform::kErrorSuccess);
     EXPECT_EQ(CAppSettings::ReadSettingsDword("Window", "Detail", kDefaultDetailWidth), 200u);
     // A subkey is created on first use.
     ASSERT_TRUE(CAppSettings::WriteSettingsDword("Window\\Rebar", "State", 2 | kRebarLocked));

@@ -68,7 +68,7 @@ protected:
 TEST_F(BridgeTest, SentMessageAnswersFromTheTargetOnTheUiThread) {
     int64_t answer = 0;
     uint32_t status = 1;
-    fromOtherThread([&] { status = ipc::sendMessage(bridge_->handle(), ipc::WM_USER + 150, 4, -7, &answer); });
+    fromOtherThread([&] { status = ipc::sendMessage(bridge_->handle(), ipc::WM_USER + 150, 4, -7, &answer).code(); });
     ASSERT_EQ(status, 0u);
     EXPECT_EQ(answer, 40);
     ASSERT_EQ(target_.seen.size(), 1u);

@@ -118,10 +118,10 @@ TEST_F(ManagerOnMachine, ConnectsToAStoredProfileAndReportsTheLink) {
                                                           "Interfaces\\") +
                                                   maintest::kAdapter,
                                               tcpip),
-              0u);
-    ASSERT_EQ(tcpip.setDword("EnableDHCP", 1), 0u);
-    ASSERT_EQ(tcpip.setString("DhcpIpAddress", "192.168.1.20"), 0u);
-    ASSERT_EQ(tcpip.setString("DhcpSubnetMask", "255.255.255.0"), 0u);
+              platform::kErrorSuccess);
+    ASSERT_EQ(tcpip.setDword("EnableDHCP", 1), platform::kErrorSuccess);
+    ASSERT_EQ(tcpip.setString("DhcpIpAddress", "192.168.1.20"), platform::kErrorSuccess);
+    ASSERT_EQ(tcpip.setString("DhcpSubnetMask", "255.255.255.0"), platform::kErrorSuccess);
 
     ASSERT_NO_FATAL_FAILURE(connectTo("meridian-2-secret", true));
     EXPECT_EQ(agent_.sent(), (std::vector<maintest::RecordingAgent::Sent>{{3, 1, 168}, {3, 0, 52}}));

@@ -10,7 +10,7 @@ namespace vdtour {
 // In the order the machine's world lists them; none when the world cannot be read.
 inline std::vector<vdmain::AdapterName> machineAdapters() {
     sim::World world;
-    if (sim::readWorld(world) != 0) return {};
+    if (sim::readWorld(world) != platform::kErrorSuccess) return {};
     std::vector<vdmain::AdapterName> out;
     for (const sim::Adapter& a : world.hardware.adapters)
         if (world.present(a)) out.push_back({a.guid, a.description});

@@ -153,7 +153,8 @@ TEST_F(VeradynRun, FrameComesUpOnTheAdapterPaintsAndClosesCleanly) {
 
 TEST_F(VeradynRun, ShowWithBit31ClearStartsInSimpleModeAndKeepsIt) {
     platform::registry::Key key;
-    ASSERT_EQ(platform::registry::Key::create(platform::registry::Hive::CurrentUser, vdkit::kSettingsKeyPath, key), 0u);
+    ASSERT_EQ(platform::registry::Key::create(platform::registry::Hive::CurrentUser, vdkit::kSettingsKeyPath, key),
+              platform::kErrorSuccess);
     ASSERT_TRUE(vdkit::CAppSettings::WriteSettingsDword("Window", "Show", 0x00000003));
     const fs::path pictures = root_ / "pictures";
     ASSERT_EQ(veradyn({kAdapter}, pictures), 0);

@@ -122,8 +122,8 @@ class ActivationIp : public Activation {
 protected:
     void SetUp() override {
         Activation::SetUp();
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip_), 0u);
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt_), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip_), platform::kErrorSuccess);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt_), platform::kErrorSuccess);
         IP_INFO dhcp{};
         dhcp.dhcp = dhcp.dnsAuto = dhcp.winsAuto = 1;
         ASSERT_EQ(SetIpInfo(kAdapter, &dhcp), 0u);

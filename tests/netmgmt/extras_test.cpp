@@ -57,8 +57,8 @@ protected:
         ASSERT_EQ(Key::create(Hive::LocalMachine,
                               "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}\\0007",
                               key),
-                  0u);
-        ASSERT_EQ(key.setString("NetCfgInstanceId", id), 0u);
+                  platform::kErrorSuccess);
+        ASSERT_EQ(key.setString("NetCfgInstanceId", id), platform::kErrorSuccess);
         driver_ = std::move(key);
     }
     Key driver_;
@@ -93,7 +93,7 @@ TEST_F(Extras, AtherosBandsFromTheDriverKey) {
     EXPECT_TRUE(extrasCalls(takeCalls()).empty());
 
     device_->vendorFlags = 1;
-    ASSERT_EQ(driver_.setDword("wModeSelect", 0x1 | 0x8 | 0x20), 0u);
+    ASSERT_EQ(driver_.setDword("wModeSelect", 0x1 | 0x8 | 0x20), platform::kErrorSuccess);
     EXPECT_EQ(GetVendorRadioMode(kAdapter, 2, &supported, &current), 0u);
     EXPECT_EQ(supported, 0x1111u);
     EXPECT_EQ(current, 0x101u);
@@ -197,7 +197,7 @@ TEST_F(Extras, ServiceDetailsStopAtAFailedRatesQuery) {
     device_->vendorType = 3;
     ASSERT_EQ(InitializeAdapter(kAdapter, 3, 3), 0u);
     CONNECTION_DETAILS d{};
-    EXPECT_EQ(GetConnectionDetails(&d), platform::kErrorNotSupported);
+    EXPECT_EQ(GetConnectionDetails(&d), vdlan::hostStatus(platform::kErrorNotSupported));
     EXPECT_EQ(d.linkSpeed, 0u);
 }
 
@@ -249,9 +249,10 @@ TEST_F(Extras, DriverParameters) {
     start(2, "168C");
     uint32_t size = 4;
     uint32_t value = 0;
-    EXPECT_EQ(GetAdapterParam("wModeSelect", &size, &value), platform::kErrorFileNotFound);  // no class key
+    EXPECT_EQ(GetAdapterParam("wModeSelect", &size, &value),
+              vdlan::hostStatus(platform::kErrorFileNotFound));  // no class key
     driverKey("{00000000-0000-0000-0000-000000000000}");
-    EXPECT_EQ(GetAdapterParam("wModeSelect", &size, &value), platform::kErrorNoMoreItems);
+    EXPECT_EQ(GetAdapterParam("wModeSelect", &size, &value), vdlan::hostStatus(platform::kErrorNoMoreItems));
     driverKey(kAdapter);
 
     const uint32_t select = 22;

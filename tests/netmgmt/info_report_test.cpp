@@ -54,8 +54,8 @@ protected:
         writeMachine(R"({"ssid": "Harbour", "bssid": "02:00:00:00:00:01", "channel": 6, "type": "g", "signal": -55})");
 
         Key tcpip, netbt;
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip), 0u);
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip), platform::kErrorSuccess);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt), platform::kErrorSuccess);
 
         IP_INFO ip{};
         const uint8_t address[4] = {192, 168, 1, 20}, mask[4] = {255, 255, 255, 0};

@@ -38,7 +38,7 @@ TEST_F(NdisDeviceTest, AUsableWirelessAdapter) {
     const CNdisDevice device(nettest::kAdapter, log_);
     EXPECT_FALSE(device.failed());
     EXPECT_TRUE(device.wireless());
-    EXPECT_EQ(device.openError(), 0u);
+    EXPECT_EQ(device.openError(), platform::kErrorSuccess);
     uint8_t mac[6] = {};
     EXPECT_EQ(device.GetMacAddress(mac), 1u);
     EXPECT_EQ(device.IsConnected(), 0u);

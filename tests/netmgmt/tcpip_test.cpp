@@ -45,7 +45,7 @@ std::vector<uint8_t> raw(const std::string& path, const std::string& name) {
     Key key;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (Key::open(Hive::LocalMachine, path, platform::registry::Access::Read, key) == 0)
+    if (Key::open(Hive::LocalMachine, path, platform::registry::Access::Read, key) == platform::kErrorSuccess)
         static_cast<void>(key.readValue(name, type, data));  // a missing value reads as no bytes
     return data;
 }
@@ -56,10 +56,12 @@ class TcpipTest : public NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip_), 0u);
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt_), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip, tcpip_), platform::kErrorSuccess);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt, netbt_), platform::kErrorSuccess);
     }
-    void text(const std::string& name, std::string_view value) { ASSERT_EQ(tcpip_.setString(name, value), 0u); }
+    void text(const std::string& name, std::string_view value) {
+        ASSERT_EQ(tcpip_.setString(name, value), platform::kErrorSuccess);
+    }
     Key tcpip_, netbt_;
 };
 
@@ -124,13 +126,13 @@ TEST_F(TcpipTest, AFailedAddressWriteIsTheResult) {
     for (uint64_t failing = 1; failing <= 6; ++failing) {
         SCOPED_TRACE(failing);
         platform::registry::setWriteFault(
-            [failing](uint64_t nth) { return nth == failing ? platform::kErrorWriteFault : 0u; });
+            [failing](uint64_t nth) { return nth == failing ? platform::kErrorWriteFault : platform::kErrorSuccess; });
         EXPECT_EQ(SetIpInfo(kAdapter, &fixed), failing <= 4 ? kErrRegWrite : kSuccess);
     }
 }
 
 TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
-    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 1), 0u);
+    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 1), platform::kErrorSuccess);
     text("DhcpIpAddress", "10.1.2.3");
     text("DhcpSubnetMask", "255.255.0.0");
     text("DhcpDefaultGateway", "10.1.0.1");
@@ -144,7 +146,7 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
     EXPECT_EQ(std::memcmp(&ip, &given, sizeof ip), 0);
 
     // An automatic private address: its address and mask, no gateway.
-    ASSERT_EQ(tcpip_.setDword("AddressType", 1), 0u);
+    ASSERT_EQ(tcpip_.setDword("AddressType", 1), platform::kErrorSuccess);
     text("IPAutoConfigurationAddress", "169.254.7.9");
     text("IPAutoConfigurationMask", "255.255.0.0");
     CTcpipSetting setting(kAdapter, false);
@@ -155,8 +157,9 @@ TEST_F(TcpipTest, ReadsWhatDhcpGaveOnlyWhenAsked) {
 }
 
 TEST_F(TcpipTest, DamagedValuesReadAsEmpty) {
-    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 0), 0u);
-    ASSERT_EQ(tcpip_.setValue("IPAddress", platform::registry::REG_MULTI_SZ, bytes("300.1.2.3")), 0u);  // no NUL
+    ASSERT_EQ(tcpip_.setDword("EnableDHCP", 0), platform::kErrorSuccess);
+    ASSERT_EQ(tcpip_.setValue("IPAddress", platform::registry::REG_MULTI_SZ, bytes("300.1.2.3")),
+              platform::kErrorSuccess);  // no NUL
     text("NameServer", ",10.0.0.9");
     IP_INFO ip{};
     ASSERT_EQ(GetIpInfo(kAdapter, 0, &ip), 0u);
@@ -181,16 +184,16 @@ TEST_F(TcpipTest, AnAdapterWithoutKeys) {
 TEST_F(TcpipTest, OnlyAnAdapterIdNamesTheInterfaceKeys) {
     // Keys below the adapter's own are not reached through a name with a "\\" in it.
     Key nested, nestedNetbt;
-    ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip + "\\Nested", nested), 0u);
-    ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt + "\\Nested", nestedNetbt), 0u);
-    ASSERT_EQ(nested.setDword("EnableDHCP", 1), 0u);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kTcpip + "\\Nested", nested), platform::kErrorSuccess);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kNetbt + "\\Nested", nestedNetbt), platform::kErrorSuccess);
+    ASSERT_EQ(nested.setDword("EnableDHCP", 1), platform::kErrorSuccess);
     const std::string name = std::string(kAdapter) + "\\Nested";
     IP_INFO ip{};
     EXPECT_EQ(GetIpInfo(name.c_str(), 0, &ip), kErrRegOpen);
     EXPECT_EQ(SetIpInfo(name.c_str(), &ip), kErrRegOpen);
     EXPECT_EQ(GetIpInfo("", 0, &ip), kErrRegOpen);
     uint32_t dhcp = 0;
-    EXPECT_EQ(nested.readDword("EnableDHCP", dhcp), 0u);
+    EXPECT_EQ(nested.readDword("EnableDHCP", dhcp), platform::kErrorSuccess);
     EXPECT_EQ(dhcp, 1u);
 }
 
@@ -200,7 +203,7 @@ protected:
         TcpipTest::SetUp();
         writeMachine("");
         sim::World world;
-        ASSERT_EQ(sim::readWorld(world), 0u);
+        ASSERT_EQ(sim::readWorld(world), platform::kErrorSuccess);
         pnpId_ = world.hardware.adapter(kAdapter)->pnpInstanceId();
         Key connection;
         ASSERT_EQ(Key::create(Hive::LocalMachine,
@@ -208,8 +211,8 @@ protected:
                                           "{4D36E972-E325-11CE-BFC1-08002BE10318}\\") +
                                   kAdapter + "\\Connection",
                               connection),
-                  0u);
-        ASSERT_EQ(connection.setString("PnPInstanceID", pnpId_), 0u);
+                  platform::kErrorSuccess);
+        ASSERT_EQ(connection.setString("PnPInstanceID", pnpId_), platform::kErrorSuccess);
     }
     std::string pnpId_;
 };
@@ -222,7 +225,7 @@ TEST_F(RebindTest, TurnsTheAdaptersPathOffAndOn) {
 
 TEST_F(RebindTest, AHeldLockOnlyDelaysTheSettings) {
     platform::netcfg::WriteLock other;
-    ASSERT_EQ(platform::netcfg::WriteLock::acquire(0, "test", other), 0u);
+    ASSERT_EQ(platform::netcfg::WriteLock::acquire(0, "test", other), platform::kErrorSuccess);
     EXPECT_EQ(UpdateIp(kAdapter), 0u);
     EXPECT_TRUE(platform::netcfg::appliedChanges().empty());
 }

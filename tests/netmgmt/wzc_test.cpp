@@ -32,25 +32,27 @@ protected:
     void SetUp() override {
         NetTest::SetUp();
         Key parameters;
-        ASSERT_EQ(Key::create(Hive::LocalMachine, "SOFTWARE\\Microsoft\\WZCSVC\\Parameters", parameters), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, "SOFTWARE\\Microsoft\\WZCSVC\\Parameters", parameters),
+                  platform::kErrorSuccess);
         setCurrentAdapter(kAdapter);
     }
     void interfaceValue(const char* name, uint32_t value) {
         Key key;
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kInterface, key), 0u);
-        ASSERT_EQ(key.setDword(name, value), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kInterface, key), platform::kErrorSuccess);
+        ASSERT_EQ(key.setDword(name, value), platform::kErrorSuccess);
     }
     uint32_t controlFlags() {
         Key key;
         uint32_t value = 0;
-        if (Key::open(Hive::LocalMachine, kInterface, Access::Read, key) == 0) key.readDword("ControlFlags", value);
+        if (Key::open(Hive::LocalMachine, kInterface, Access::Read, key) == platform::kErrorSuccess)
+            key.readDword("ControlFlags", value);
         return value;
     }
     void registerWzc(const char* program = "/bin/true") {
         svc::Manager manager;
         svc::Service service;
-        ASSERT_EQ(svc::Manager::open(svc::Access::All, manager), 0u);
-        ASSERT_EQ(manager.createService("WZCSVC", program, service), 0u);
+        ASSERT_EQ(svc::Manager::open(svc::Access::All, manager), platform::kErrorSuccess);
+        ASSERT_EQ(manager.createService("WZCSVC", program, service), platform::kErrorSuccess);
     }
 };
 
@@ -87,8 +89,8 @@ TEST_F(Wzc, OnlyAnAdapterIdNamesAnInterfaceKey) {
     // A name that would reach another key is neither opened nor made, so a later clear
     // cannot empty that key.
     Key other;
-    ASSERT_EQ(Key::create(Hive::LocalMachine, kInterface + "\\Nested", other), 0u);
-    ASSERT_EQ(other.setDword("Kept", 1), 0u);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, kInterface + "\\Nested", other), platform::kErrorSuccess);
+    ASSERT_EQ(other.setDword("Kept", 1), platform::kErrorSuccess);
     for (const std::string& name :
          {std::string(kAdapter) + "\\Nested", std::string("Elsewhere\\Deeper"), std::string(""), std::string("{x}")}) {
         CWzcSetting setting(name.c_str(), true);
@@ -96,18 +98,18 @@ TEST_F(Wzc, OnlyAnAdapterIdNamesAnInterfaceKey) {
         setting.ClearWzcInterfaceValues();
     }
     uint32_t kept = 0;
-    EXPECT_EQ(other.readDword("Kept", kept), 0u);
+    EXPECT_EQ(other.readDword("Kept", kept), platform::kErrorSuccess);
     Key made;
     EXPECT_NE(Key::open(Hive::LocalMachine, "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\Elsewhere",
                         Access::Read, made),
-              0u);
+              platform::kErrorSuccess);
 }
 
 TEST_F(Wzc, TheControlFlagIsBitFifteen) {
     // No interface key: it is made, and an unreadable flag counts as WZC controlling.
     EXPECT_EQ(IsWzcMode(kAdapter), 1u);
     Key made;
-    EXPECT_EQ(Key::open(Hive::LocalMachine, kInterface, Access::Read, made), 0u);
+    EXPECT_EQ(Key::open(Hive::LocalMachine, kInterface, Access::Read, made), platform::kErrorSuccess);
 
     for (const auto& [flags, controlled] : {std::pair{0x0u, 0u}, {0x7FFFu, 0u}, {0x8000u, 1u}, {0x8005u, 1u}}) {
         interfaceValue("ControlFlags", flags);
@@ -145,7 +147,7 @@ TEST_F(Wzc, CheckFunctionSteps) {
     registerWzc();
     EXPECT_EQ(CheckFunction(0), kErrWzcNotRunning);
     EXPECT_EQ(IsWzcRunning(), 0u);
-    ASSERT_EQ(svc::reportServiceStatus("WZCSVC", svc::SERVICE_RUNNING), 0u);
+    ASSERT_EQ(svc::reportServiceStatus("WZCSVC", svc::SERVICE_RUNNING), platform::kErrorSuccess);
     EXPECT_EQ(CheckFunction(0), 0u);
     EXPECT_EQ(IsWzcRunning(), 1u);
 }
@@ -155,7 +157,7 @@ TEST_F(Wzc, StartingTheServiceReportsAFailedStart) {
     registerWzc("/nonexistent/wzcsvc");
     const uint64_t before = clock_.slept();
     EXPECT_EQ(StartWzc(kAdapter), kErrServiceStart);
-    ASSERT_EQ(svc::reportServiceStatus("WZCSVC", svc::SERVICE_RUNNING), 0u);
+    ASSERT_EQ(svc::reportServiceStatus("WZCSVC", svc::SERVICE_RUNNING), platform::kErrorSuccess);
     EXPECT_EQ(StartWzc(kAdapter), 0u);  // running already: what was asked, after the wait
     EXPECT_EQ(clock_.slept() - before, 30000u);
 }
@@ -169,9 +171,9 @@ TEST_F(Wzc, ClearingKeepsOnlyTheControlFlags) {
     EXPECT_EQ(StartWzcService(kAdapter, false, false, true, &running), 0u);
     EXPECT_EQ(running, 0u);
     Key key;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, kInterface, Access::Read, key), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, kInterface, Access::Read, key), platform::kErrorSuccess);
     platform::registry::KeyInfo info;
-    ASSERT_EQ(key.info(info), 0u);
+    ASSERT_EQ(key.info(info), platform::kErrorSuccess);
     EXPECT_EQ(info.values, 1u);
     EXPECT_EQ(controlFlags(), 0x8000u);
 }
@@ -199,8 +201,8 @@ TEST_F(Wzc, VendorToolsAndSingleSignOn) {
     EXPECT_EQ(CheckVendorInstall(0), 0u);
     svc::Manager manager;
     svc::Service service;
-    ASSERT_EQ(svc::Manager::open(svc::Access::All, manager), 0u);
-    ASSERT_EQ(manager.createService("S24EventMonitor", "/bin/true", service), 0u);
+    ASSERT_EQ(svc::Manager::open(svc::Access::All, manager), platform::kErrorSuccess);
+    ASSERT_EQ(manager.createService("S24EventMonitor", "/bin/true", service), platform::kErrorSuccess);
     EXPECT_EQ(CheckVendorInstall(0), 1u);
     state().vendor = 2;
     EXPECT_EQ(CheckVendorInstall(0), 0u);
@@ -218,12 +220,12 @@ class LogonChain : public NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kWinlogon, winlogon_), 0u);
-        ASSERT_EQ(Key::create(Hive::LocalMachine, kProgram, program_), 0u);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kWinlogon, winlogon_), platform::kErrorSuccess);
+        ASSERT_EQ(Key::create(Hive::LocalMachine, kProgram, program_), platform::kErrorSuccess);
     }
     static std::string text(const Key& key, const char* name) {
         std::string value;
-        return key.readString(name, value) == 0 ? value : "(none)";
+        return key.readString(name, value) == platform::kErrorSuccess ? value : "(none)";
     }
     std::string gina() const { return text(winlogon_, "GinaDLL"); }
     std::string chain() const { return text(program_, "ChainGinaDLL"); }
@@ -231,7 +233,7 @@ protected:
 };
 
 TEST_F(LogonChain, PutsOursInFrontOfAForeignLibrary) {
-    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), 0u);
+    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), platform::kErrorSuccess);
     EXPECT_TRUE(RegisterGina(true, 0));
     EXPECT_EQ(gina(), "VdGinaEx.dll");
     EXPECT_EQ(chain(), "other.dll");
@@ -253,11 +255,11 @@ TEST_F(LogonChain, NamesAreStoredWithoutTheirNul) {
     const auto stored = [](const Key& key, const char* name) {
         uint32_t type = 0;
         std::vector<uint8_t> data;
-        EXPECT_EQ(key.readValue(name, type, data), 0u) << name;
+        EXPECT_EQ(key.readValue(name, type, data), platform::kErrorSuccess) << name;
         EXPECT_EQ(type, platform::registry::REG_SZ) << name;
         return std::string(data.begin(), data.end());
     };
-    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), 0u);
+    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), platform::kErrorSuccess);
     for (const auto& [mode, chained] : {std::pair{0u, "other.dll"}, {1u, "IWPDGINA.dll"}, {2u, "ATHGINA.dll"}}) {
         EXPECT_TRUE(RegisterGina(true, mode));
         EXPECT_EQ(stored(winlogon_, "GinaDLL"), "VdGinaEx.dll") << mode;
@@ -275,14 +277,14 @@ TEST_F(LogonChain, OffRestoresOrRemoves) {
     EXPECT_EQ(chain(), "(none)");
 
     EXPECT_TRUE(RegisterGina(true, 1));
-    ASSERT_EQ(program_.setString("OldGinaDLL", "msgina.dll"), 0u);
+    ASSERT_EQ(program_.setString("OldGinaDLL", "msgina.dll"), platform::kErrorSuccess);
     EXPECT_TRUE(RegisterGina(false, 1));
     EXPECT_EQ(gina(), "msgina.dll");
     EXPECT_EQ(chain(), "(none)");
 
     // A library that someone else put in front since is not taken out.
-    ASSERT_EQ(program_.deleteValue("OldGinaDLL"), 0u);
-    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), 0u);
+    ASSERT_EQ(program_.deleteValue("OldGinaDLL"), platform::kErrorSuccess);
+    ASSERT_EQ(winlogon_.setString("GinaDLL", "other.dll"), platform::kErrorSuccess);
     EXPECT_TRUE(RegisterGina(false, 0));
     EXPECT_EQ(gina(), "other.dll");
 }
@@ -298,8 +300,9 @@ TEST_F(LogonChain, SingleSignOnFollowsTheControlMode) {
 }
 
 TEST_F(LogonChain, MissingKeysFail) {
-    ASSERT_EQ(Key::open(Hive::LocalMachine, "Software\\KORVINE\\Veradynite", Access::All, program_), 0u);
-    ASSERT_EQ(program_.deleteTree("V2.0"), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, "Software\\KORVINE\\Veradynite", Access::All, program_),
+              platform::kErrorSuccess);
+    ASSERT_EQ(program_.deleteTree("V2.0"), platform::kErrorSuccess);
     EXPECT_FALSE(RegisterGina(true, 0));
     EXPECT_EQ(gina(), "(none)");
 }

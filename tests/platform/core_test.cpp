@@ -27,11 +27,11 @@ class MachineFolders : public vdtest::MachineTest {};
 TEST_F(MachineFolders, TheUmaskOfTheFirstCreatorLocksNoUserOut) {
     const mode_t old = ::umask(077);
     fs::path mine;
-    const uint32_t made = ensureUserFolder(machine() / "run" / "sync", mine);
+    const platform::HostError made = ensureUserFolder(machine() / "run" / "sync", mine);
     NamedMutex rootMutex;
     ipc::SharedMapping rootMapping;
-    const uint32_t mutexMade = NamedMutex::create("first", rootMutex);
-    const uint32_t mappingMade = ipc::SharedMapping::open("first", 4, rootMapping);
+    const platform::HostError mutexMade = NamedMutex::create("first", rootMutex);
+    const platform::HostError mappingMade = ipc::SharedMapping::open("first", 4, rootMapping);
     ::umask(old);
     ASSERT_EQ(made, kErrorSuccess);
     ASSERT_EQ(mutexMade, kErrorSuccess);

@@ -42,11 +42,11 @@ protected:
           "wzc": {"version": "5.2.3790.1830"},
           "files": [{"path": "system/extra.dll", "version": "1.2.3.4", "company": "Someone"}]})",
                                    0644),
-                  0u);
+                  platform::kErrorSuccess);
     }
     static std::vector<Device> list(Scope scope) {
         std::vector<Device> out;
-        EXPECT_EQ(enumerate(scope, out), 0u);
+        EXPECT_EQ(enumerate(scope, out), platform::kErrorSuccess);
         return out;
     }
 };
@@ -73,26 +73,27 @@ TEST_F(Devices, NoMachineHasNoDevices) {
 }
 
 TEST_F(Devices, DamagedDescriptionIsAnError) {
-    ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), R"({"adapters": [{"guid": "not-a-guid"}]})", 0644), 0u);
+    ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), R"({"adapters": [{"guid": "not-a-guid"}]})", 0644),
+              platform::kErrorSuccess);
     std::vector<Device> out;
     EXPECT_EQ(enumerate(Scope::All, out), kErrorInvalidData);
 }
 
 TEST_F(Devices, DisablingLeavesThePresentSet) {
-    ASSERT_EQ(setEnabled(kFirstId, false), 0u);
+    ASSERT_EQ(setEnabled(kFirstId, false), platform::kErrorSuccess);
     EXPECT_TRUE(list(Scope::Present).empty());
     EXPECT_EQ(list(Scope::All).size(), 2u);
     ndis::Device d;
     EXPECT_EQ(ndis::Device::open(kFirst, d), kErrorFileNotFound);
     uint32_t status = 0, problem = 0;
-    ASSERT_EQ(nodeStatus(kFirstId, status, problem), 0u);
+    ASSERT_EQ(nodeStatus(kFirstId, status, problem), platform::kErrorSuccess);
     EXPECT_TRUE(status & kDnHasProblem);
     EXPECT_EQ(problem, kProblemDisabled);
 
-    ASSERT_EQ(setEnabled(kFirstId, true), 0u);
+    ASSERT_EQ(setEnabled(kFirstId, true), platform::kErrorSuccess);
     ASSERT_EQ(list(Scope::Present).size(), 1u);
-    EXPECT_EQ(ndis::Device::open(kFirst, d), 0u);
-    ASSERT_EQ(nodeStatus(kFirstId, status, problem), 0u);
+    EXPECT_EQ(ndis::Device::open(kFirst, d), platform::kErrorSuccess);
+    ASSERT_EQ(nodeStatus(kFirstId, status, problem), platform::kErrorSuccess);
     EXPECT_EQ(status, kDnDriverLoaded | kDnStarted | kDnDisableable | kDnNtEnumerator | kDnNtDriver);
     EXPECT_EQ(problem, 0u);
 
@@ -110,21 +111,21 @@ TEST_F(Devices, NodeStatusOfAnAbsentDeviceFails) {
 }
 
 TEST_F(Devices, FileVersionsComeFromTheDescription) {
-    ASSERT_EQ(ensureFolder(driverFolder()), 0u);
+    ASSERT_EQ(ensureFolder(driverFolder()), platform::kErrorSuccess);
     for (const char* name :
          {"system/drivers/w4222.sys", "system/libwzcsapi.so", "system/extra.dll", "system/plain.dll"})
         std::ofstream(machine() / name).put('x');
 
     FileVersion v;
     ASSERT_EQ(fileVersion(driverFolder() / "W4222.SYS", v), kErrorFileNotFound);  // files keep their case here
-    ASSERT_EQ(fileVersion(driverFolder() / "w4222.sys", v), 0u);
+    ASSERT_EQ(fileVersion(driverFolder() / "w4222.sys", v), platform::kErrorSuccess);
     EXPECT_EQ((std::array{v.major, v.minor, v.build, v.revision}), (std::array<uint16_t, 4>{10, 5, 1, 72}));
     EXPECT_EQ(v.company, "Intel Corporation");
     EXPECT_GT(v.lastWrite.value(), kUnixEpochAsFileTime);
 
-    ASSERT_EQ(fileVersion(machine() / "system" / "drivers" / ".." / "libwzcsapi.so", v), 0u);
+    ASSERT_EQ(fileVersion(machine() / "system" / "drivers" / ".." / "libwzcsapi.so", v), platform::kErrorSuccess);
     EXPECT_EQ((std::array{v.major, v.minor, v.build, v.revision}), (std::array<uint16_t, 4>{5, 2, 3790, 1830}));
-    ASSERT_EQ(fileVersion(machine() / "system/extra.dll", v), 0u);
+    ASSERT_EQ(fileVersion(machine() / "system/extra.dll", v), platform::kErrorSuccess);
     EXPECT_EQ(v.company, "Someone");
 
     EXPECT_EQ(fileVersion(machine() / "system/plain.dll", v), kErrorResourceTypeNotFound);
@@ -139,10 +140,10 @@ TEST_F(Devices, TheHardwareComesFromTheMachinesSystemFolder) {
     EXPECT_EQ(vdtest::runChild([this] {
                   bindHardware(nullptr);
                   std::vector<Device> out;
-                  if (enumerate(Scope::All, out) != 0 || !out.empty() || hardware()) return 1;
+                  if (enumerate(Scope::All, out) != platform::kErrorSuccess || !out.empty() || hardware()) return 1;
                   std::filesystem::create_directories(machine() / "system");
                   std::filesystem::copy_file(VDTEST_HARDWARE_LIBRARY, machine() / "system" / kHardwareLibrary);
-                  if (enumerate(Scope::All, out) != 0 || out.size() != 2) return 2;
+                  if (enumerate(Scope::All, out) != platform::kErrorSuccess || out.size() != 2) return 2;
                   return 0;
               }),
               0);

@@ -51,7 +51,7 @@ class PipeName : public PipeTest, public testing::WithParamInterface<NameCase> {
 
 TEST_P(PipeName, MapsToOneFileInThePipeFolder) {
     std::filesystem::path path;
-    const uint32_t err = pipePath(GetParam().name, path);
+    const platform::HostError err = pipePath(GetParam().name, path);
     if (!GetParam().file) {
         EXPECT_EQ(err, kErrorInvalidName);
     } else {
@@ -163,12 +163,12 @@ TEST_F(PipeTest, CloseFromAnotherThreadEndsABlockedRead) {
     std::thread reader([&] {
         tid = pid_t(::syscall(SYS_gettid));
         uint8_t header[16];
-        result = pipe.read(header);
+        result = pipe.read(header).code();
     });
     while (tid == 0 || !threadSleeps(tid)) std::this_thread::yield();
     pipe.close();
     reader.join();
-    EXPECT_EQ(result, kErrorOperationAborted);
+    EXPECT_EQ(result, kErrorOperationAborted.code());
     uint8_t byte = 0;
     EXPECT_EQ(pipe.read({&byte, 1}), kErrorOperationAborted);
 }
@@ -179,11 +179,11 @@ TEST_F(PipeTest, CloseFromAnotherThreadEndsAnAccept) {
     std::atomic<uint32_t> result{~0u};
     std::thread acceptor([&] {
         Pipe client;
-        result = server.accept(client);
+        result = server.accept(client).code();
     });
     server.close();
     acceptor.join();
-    EXPECT_EQ(result, kErrorOperationAborted);
+    EXPECT_EQ(result, kErrorOperationAborted.code());
     Pipe client;
     EXPECT_EQ(server.accept(client, 10), kErrorOperationAborted);
 }

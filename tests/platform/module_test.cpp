@@ -38,15 +38,15 @@ TEST_F(ModuleTest, ProgramFolderComesBeforeTheSystemFolder) {
     putInSystem("libvdtestmod.so");
     putInSystem("libvdsysonly.so");
     Module here, system;
-    ASSERT_EQ(Module::load("VdTestMod.DLL", here), 0u);
+    ASSERT_EQ(Module::load("VdTestMod.DLL", here), platform::kErrorSuccess);
     EXPECT_EQ(copyOf(here), 1);
     EXPECT_EQ(here.path(), platform::programFolder() / "libvdtestmod.so");
-    ASSERT_EQ(Module::load("vdsysonly.dll", system), 0u);
+    ASSERT_EQ(Module::load("vdsysonly.dll", system), platform::kErrorSuccess);
     EXPECT_EQ(copyOf(system), 2);
     EXPECT_EQ(system.path(), system_ / "libvdsysonly.so");
 
     Module byFolder;
-    ASSERT_EQ(Module::load((system_ / "vdtestmod.dll").string(), byFolder), 0u);
+    ASSERT_EQ(Module::load((system_ / "vdtestmod.dll").string(), byFolder), platform::kErrorSuccess);
     EXPECT_EQ(copyOf(byFolder), 2);
     EXPECT_EQ(Module::locate("vdtestmod"), platform::programFolder() / "libvdtestmod.so");
 }
@@ -60,7 +60,7 @@ TEST_F(ModuleTest, FailuresGiveTheHostsNumbers) {
     std::ofstream(system_ / "libforeign.so", std::ios::binary) << bytes;
     struct Case {
         std::string name;
-        uint32_t error;
+        platform::HostError error;
     };
     for (const Case& c : {Case{"nosuch.dll", platform::kErrorModNotFound},
                           Case{(machine() / "elsewhere" / "vdtestmod.dll").string(), platform::kErrorModNotFound},
@@ -75,7 +75,7 @@ TEST_F(ModuleTest, FailuresGiveTheHostsNumbers) {
 
 TEST_F(ModuleTest, BindsByNameAndByOrdinal) {
     Module module;
-    ASSERT_EQ(Module::load("vdtestmod.dll", module), 0u);
+    ASSERT_EQ(Module::load("vdtestmod.dll", module), platform::kErrorSuccess);
     EXPECT_EQ(module.function<AddFunction>("vdTestAdd")(2, 3), 5);
     EXPECT_EQ(module.symbol("NoSuchFunction"), nullptr);
     EXPECT_EQ(platform::lastError(), platform::kErrorProcNotFound);
@@ -83,7 +83,7 @@ TEST_F(ModuleTest, BindsByNameAndByOrdinal) {
     EXPECT_EQ(reinterpret_cast<AddFunction>(module.symbolByOrdinal(7))(4, 5), 9);
     EXPECT_EQ(reinterpret_cast<CopyFunction>(module.symbolByOrdinal(1))(), 1);
     for (const uint32_t ordinal : {0u, 2u, 9u}) {  // none, not in the table, in it but not exported
-        platform::setLastError(0);
+        platform::setLastError(platform::kErrorSuccess);
         EXPECT_EQ(module.symbolByOrdinal(ordinal), nullptr) << ordinal;
         EXPECT_EQ(platform::lastError(), platform::kErrorProcNotFound) << ordinal;
     }
@@ -93,8 +93,8 @@ TEST_F(ModuleTest, BindsByNameAndByOrdinal) {
 
 TEST_F(ModuleTest, EachLoadCountsUntilItsHandleGoes) {
     Module first, second;
-    ASSERT_EQ(Module::load("vdtestmod.dll", first), 0u);
-    ASSERT_EQ(Module::load("vdtestmod.dll", second), 0u);
+    ASSERT_EQ(Module::load("vdtestmod.dll", first), platform::kErrorSuccess);
+    ASSERT_EQ(Module::load("vdtestmod.dll", second), platform::kErrorSuccess);
     const auto add = second.function<AddFunction>("vdTestAdd");
     first.free();
     EXPECT_EQ(add(1, 1), 2);

@@ -51,26 +51,29 @@ protected:
         MachineTest::SetUp();
         writeMachine(machineJson());
     }
-    void writeMachine(const std::string& json) { ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), json, 0644), 0u); }
+    void writeMachine(const std::string& json) {
+        ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), json, 0644), platform::kErrorSuccess);
+    }
     void changeAdapter(const std::function<void(sim::Adapter&, sim::AdapterState&)>& fn) {
         ASSERT_EQ(sim::updateWorld([&](sim::World& w) {
                       fn(*w.hardware.adapter(kWifi), w.state.adapter(kWifi));
-                      return 0u;
+                      return platform::kErrorSuccess;
                   }),
-                  0u);
+                  platform::kErrorSuccess);
     }
 
     static Device opened(const char* guid = kWifi) {
         Device d;
-        EXPECT_EQ(Device::open(guid, d), 0u);
+        EXPECT_EQ(Device::open(guid, d), platform::kErrorSuccess);
         return d;
     }
-    static std::vector<uint8_t> query(const Device& d, uint32_t oid, uint32_t size = 4096, uint32_t* error = nullptr) {
+    static std::vector<uint8_t> query(const Device& d, uint32_t oid, uint32_t size = 4096,
+                                      platform::HostError* error = nullptr) {
         std::vector<uint8_t> out(size);
         uint32_t length = size;
-        const uint32_t err = d.query(oid, out.data(), length);
+        const platform::HostError err = d.query(oid, out.data(), length);
         if (error) *error = err;
-        else EXPECT_EQ(err, 0u) << "OID 0x" << std::hex << oid;
+        else EXPECT_EQ(err, platform::kErrorSuccess) << "OID 0x" << std::hex << oid;
         out.resize(err ? 0 : length);
         return out;
     }
@@ -80,19 +83,19 @@ protected:
         if (bytes.size() == 4) std::memcpy(&v, bytes.data(), 4);
         return v;
     }
-    static uint32_t setU32(const Device& d, uint32_t oid, uint32_t v) { return d.set(oid, &v, 4); }
-    static uint32_t setSsid(const Device& d, std::string_view ssid) {
+    static platform::HostError setU32(const Device& d, uint32_t oid, uint32_t v) { return d.set(oid, &v, 4); }
+    static platform::HostError setSsid(const Device& d, std::string_view ssid) {
         Ssid s{};
         s.length = uint32_t(ssid.size());
         std::memcpy(s.ssid, ssid.data(), ssid.size());
         return d.set(kOid80211Ssid, &s, sizeof s);
     }
-    static uint32_t addWep(const Device& d, uint32_t index, std::string_view key) {
+    static platform::HostError addWep(const Device& d, uint32_t index, std::string_view key) {
         vdtest::ByteWriter w;
         w.u32(uint32_t(12 + key.size())).u32(index).u32(uint32_t(key.size())).text(key);
         return d.set(kOid80211AddWep, w.bytes.data(), uint32_t(w.bytes.size()));
     }
-    static uint32_t addKey(const Device& d, std::span<const uint8_t> key) {
+    static platform::HostError addKey(const Device& d, std::span<const uint8_t> key) {
         vdtest::ByteWriter w;
         w.u32(uint32_t(32 + key.size()))
             .u32(0xC0000000)
@@ -109,11 +112,11 @@ protected:
         return key;
     }
     static void joinQuay(const Device& d) {
-        ASSERT_EQ(setU32(d, kOid80211InfrastructureMode, kInfrastructure), 0u);
-        ASSERT_EQ(setU32(d, kOid80211AuthenticationMode, uint32_t(sim::AuthMode::Wpa2Psk)), 0u);
-        ASSERT_EQ(setU32(d, kOid80211EncryptionStatus, uint32_t(sim::Encryption::Aes)), 0u);
-        ASSERT_EQ(addKey(d, quayKey()), 0u);
-        ASSERT_EQ(setSsid(d, "Quay"), 0u);
+        ASSERT_EQ(setU32(d, kOid80211InfrastructureMode, kInfrastructure), platform::kErrorSuccess);
+        ASSERT_EQ(setU32(d, kOid80211AuthenticationMode, uint32_t(sim::AuthMode::Wpa2Psk)), platform::kErrorSuccess);
+        ASSERT_EQ(setU32(d, kOid80211EncryptionStatus, uint32_t(sim::Encryption::Aes)), platform::kErrorSuccess);
+        ASSERT_EQ(addKey(d, quayKey()), platform::kErrorSuccess);
+        ASSERT_EQ(setSsid(d, "Quay"), platform::kErrorSuccess);
     }
 };
 
@@ -223,7 +226,7 @@ TEST_F(Ndis, OpenFailsForWhatIsNotThere) {
     EXPECT_EQ(d.query(kOidGenLinkSpeed, &v, length), kErrorInvalidHandle);
 
     // Names are matched without case, as device paths are.
-    EXPECT_EQ(Device::open("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", d), 0u);
+    EXPECT_EQ(Device::open("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", d), platform::kErrorSuccess);
 
     const Device held = opened();
     changeAdapter([](sim::Adapter&, sim::AdapterState& s) { s.enabled = false; });
@@ -244,7 +247,7 @@ TEST_F(Ndis, NotReadyOpensCountDown) {
     EXPECT_EQ(Device::open(kWifi, d), kErrorNotReady);
     EXPECT_EQ(Device::open(kWifi, d), kErrorNotReady);
     EXPECT_FALSE(d.isOpen());
-    EXPECT_EQ(Device::open(kWifi, d), 0u);
+    EXPECT_EQ(Device::open(kWifi, d), platform::kErrorSuccess);
 
     changeAdapter([](sim::Adapter&, sim::AdapterState& s) { s.notReadyOpens = -1; });
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Device::open(kWifi, d), kErrorNotReady);
@@ -261,7 +264,7 @@ TEST_F(Ndis, IdleAdapterAnswers) {
     EXPECT_EQ(u32(d, kOid80211NetworkTypeInUse), kNetworkTypeOfdm24);
     EXPECT_EQ(query(d, kOid8023CurrentAddress), (std::vector<uint8_t>{0x00, 0x1B, 0x77, 0, 0, 1}));
     EXPECT_EQ(query(d, kOid80211Ssid), std::vector<uint8_t>(36, 0));
-    uint32_t err = 0;
+    platform::HostError err;
     query(d, kOid80211Rssi, 4, &err);
     EXPECT_EQ(err, kErrorGenFailure);
     query(d, kOid80211Bssid, 6, &err);
@@ -313,26 +316,26 @@ TEST_F(Ndis, JoinedNetworkAnswers) {
     EXPECT_EQ(info[ai.offsetRequestIes + ai.requestIeLength - 22], 48);  // and ends with the RSN element
 
     // Leaving: the link goes, what was set stays.
-    ASSERT_EQ(d.set(kOid80211Disassociate, nullptr, 0), 0u);
+    ASSERT_EQ(d.set(kOid80211Disassociate, nullptr, 0), platform::kErrorSuccess);
     EXPECT_EQ(u32(d, kOidGenMediaConnectStatus), kMediaDisconnected);
     EXPECT_EQ(u32(d, kOid80211AuthenticationMode), uint32_t(sim::AuthMode::Wpa2Psk));
 }
 
 TEST_F(Ndis, SharedKeyWepJoinsWithTheKeyOfItsSlot) {
     const Device d = opened();
-    ASSERT_EQ(setU32(d, kOid80211AuthenticationMode, uint32_t(sim::AuthMode::Shared)), 0u);
-    ASSERT_EQ(setU32(d, kOid80211EncryptionStatus, uint32_t(sim::Encryption::Wep)), 0u);
+    ASSERT_EQ(setU32(d, kOid80211AuthenticationMode, uint32_t(sim::AuthMode::Shared)), platform::kErrorSuccess);
+    ASSERT_EQ(setU32(d, kOid80211EncryptionStatus, uint32_t(sim::Encryption::Wep)), platform::kErrorSuccess);
     EXPECT_EQ(u32(d, kOid80211EncryptionStatus), uint32_t(sim::Encryption::WepKeyAbsent));
-    ASSERT_EQ(addWep(d, 0x80000000, "abcde"), 0u);  // the right key, in the wrong slot
-    ASSERT_EQ(setSsid(d, "Lantern"), 0u);
+    ASSERT_EQ(addWep(d, 0x80000000, "abcde"), platform::kErrorSuccess);  // the right key, in the wrong slot
+    ASSERT_EQ(setSsid(d, "Lantern"), platform::kErrorSuccess);
     EXPECT_EQ(u32(d, kOidGenMediaConnectStatus), kMediaDisconnected);
-    ASSERT_EQ(addWep(d, 0x80000001, "abcde"), 0u);
+    ASSERT_EQ(addWep(d, 0x80000001, "abcde"), platform::kErrorSuccess);
     EXPECT_EQ(u32(d, kOidGenMediaConnectStatus), kMediaConnected);
     EXPECT_EQ(u32(d, kOidGenLinkSpeed), 110000u);
     EXPECT_EQ(u32(d, kOid80211EncryptionStatus), uint32_t(sim::Encryption::Wep));
 
     // A change of mode leaves the network and drops the keys.
-    ASSERT_EQ(setU32(d, kOid80211InfrastructureMode, kInfrastructure), 0u);
+    ASSERT_EQ(setU32(d, kOid80211InfrastructureMode, kInfrastructure), platform::kErrorSuccess);
     EXPECT_EQ(u32(d, kOidGenMediaConnectStatus), kMediaDisconnected);
     EXPECT_EQ(u32(d, kOid80211EncryptionStatus), uint32_t(sim::Encryption::WepKeyAbsent));
 }
@@ -367,7 +370,7 @@ TEST_F(Ndis, SetsRejectBadRecords) {
     uint32_t v = 0;
     EXPECT_EQ(d.set(kOid80211TxPowerLevel, &v, 4), kErrorNotSupported);
     sim::World w;
-    ASSERT_EQ(sim::readWorld(w), 0u);
+    ASSERT_EQ(sim::readWorld(w), platform::kErrorSuccess);
     EXPECT_EQ(std::as_const(w.state).adapter(kWifi), nullptr);  // nothing was changed
 }
 
@@ -397,7 +400,7 @@ TEST_F(Ndis, CountersKeepTheDriversWidth) {
     }
     changeAdapter([](sim::Adapter& a, sim::AdapterState&) { a.counterWidth = 8; });
     const Device d = opened();
-    uint32_t err = 0;
+    platform::HostError err;
     query(d, kOidGenXmitOk, 4, &err);
     EXPECT_EQ(err, kErrorMoreData);
     const auto sent = query(d, kOidGenXmitOk, 8);
@@ -423,9 +426,9 @@ TEST_F(Ndis, ChangesAreSeenByOtherProcesses) {
     // The network fades out of range in another process: the link goes with it.
     EXPECT_EQ(vdtest::runChild([] {
                   return int(sim::updateWorld([](sim::World& w) {
-                      w.hardware.networks[0].signal = sim::kOutOfRange - 1;
-                      return 0u;
-                  }));
+                                 w.hardware.networks[0].signal = sim::kOutOfRange - 1;
+                                 return platform::kErrorSuccess;
+                             }).code());
               }),
               0);
     EXPECT_EQ(u32(d, kOidGenMediaConnectStatus), kMediaDisconnected);
@@ -434,7 +437,7 @@ TEST_F(Ndis, ChangesAreSeenByOtherProcesses) {
 
 // A non-administrator reaches the simulated adapter and may change it.
 TEST_F(Ndis, EveryUserReachesTheAdapter) {
-    ASSERT_EQ(sim::createAir(), 0u);
+    ASSERT_EQ(sim::createAir(), platform::kErrorSuccess);
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1)) GTEST_SKIP() << "no user nobody";
     EXPECT_EQ(vdtest::runChild(

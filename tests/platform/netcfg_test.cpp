@@ -24,13 +24,13 @@ protected:
           {"guid": "{66666666-7777-8888-9999-000000000000}", "pci": {"vendor": "168C", "device": "0013", "subsystem": "00000000"},
            "location": "4&2&0", "mac": "00:1B:77:00:00:02", "present": false, "driver": {"service": "a", "file": "a.sys"}}],
          "networks": []})";
-        ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), json, 0644), 0u);
+        ASSERT_EQ(sim::replaceFile(sim::hardwarePath(), json, 0644), platform::kErrorSuccess);
     }
 };
 
 TEST_F(NetCfg, PathsOfThePresentAdaptersChangedUnderTheLock) {
     std::vector<std::string> tokens;
-    ASSERT_EQ(bindingPaths(kTcpip, tokens), 0u);
+    ASSERT_EQ(bindingPaths(kTcpip, tokens), platform::kErrorSuccess);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0], "ms_tcpip>PCI\\VEN_8086&DEV_4222&SUBSYS_10058086&REV_00\\4&1&0");
     std::vector<std::string> other;
@@ -41,12 +41,12 @@ TEST_F(NetCfg, PathsOfThePresentAdaptersChangedUnderTheLock) {
     EXPECT_EQ(none.apply(), kErrorInvalidHandle);
 
     WriteLock lock;
-    ASSERT_EQ(WriteLock::acquire(5, "test", lock), 0u);
+    ASSERT_EQ(WriteLock::acquire(5, "test", lock), platform::kErrorSuccess);
     EXPECT_EQ(lock.setEnabled("ms_tcpip>PCI\\VEN_168C&DEV_0013&SUBSYS_00000000&REV_00\\4&2&0", false),
               kErrorFileNotFound);
-    ASSERT_EQ(lock.setEnabled(tokens[0], false), 0u);
+    ASSERT_EQ(lock.setEnabled(tokens[0], false), platform::kErrorSuccess);
     EXPECT_TRUE(appliedChanges().empty());  // nothing before the apply
-    ASSERT_EQ(lock.apply(), 0u);
+    ASSERT_EQ(lock.apply(), platform::kErrorSuccess);
     EXPECT_EQ(appliedChanges(), (std::vector<std::string>{tokens[0] + " disable"}));
 
     // A second writer waits its time out and gives up; the clock is the test's.
@@ -55,7 +55,7 @@ TEST_F(NetCfg, PathsOfThePresentAdaptersChangedUnderTheLock) {
     EXPECT_EQ(WriteLock::acquire(5, "other", second), kErrorTimeout);
     EXPECT_EQ(clock_.slept() - before, 5u);
     lock = WriteLock{};
-    EXPECT_EQ(WriteLock::acquire(5, "other", second), 0u);
+    EXPECT_EQ(WriteLock::acquire(5, "other", second), platform::kErrorSuccess);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class ProcessTest : public vdtest::MachineTest {};
 
 uint32_t exitCodeOf(const Args& args) {
     uint32_t code = 12345;
-    const uint32_t err = platform::runProcess(args, platform::kInfinite, code);
-    return err == 0 ? code : 1000 + err;
+    const platform::HostError err = platform::runProcess(args, platform::kInfinite, code);
+    return err == platform::kErrorSuccess ? code : 1000 + err.code();
 }
 
 TEST_F(ProcessTest, ExitCodesComeBack) {
@@ -82,12 +82,13 @@ TEST_F(ProcessTest, StartFailuresGiveTheHostsNumbers) {
     const fs::path plain = machine() / "plain";
     std::ofstream(plain) << "x";
     for (const auto& [args, error] :
-         std::vector<std::pair<Args, uint32_t>>{{{"/nonexistent/program"}, platform::kErrorFileNotFound},
-                                                {{"no-such-program-anywhere.exe"}, platform::kErrorFileNotFound},
-                                                {{text.string()}, platform::kErrorBadExeFormat},
-                                                {{plain.string()}, platform::kErrorAccessDenied},
-                                                {{""}, platform::kErrorInvalidParameter},
-                                                {{}, platform::kErrorInvalidParameter}}) {
+         std::vector<std::pair<Args, platform::HostError>>{{{"/nonexistent/program"}, platform::kErrorFileNotFound},
+                                                           {{"no-such-program-anywhere.exe"},
+                                                            platform::kErrorFileNotFound},
+                                                           {{text.string()}, platform::kErrorBadExeFormat},
+                                                           {{plain.string()}, platform::kErrorAccessDenied},
+                                                           {{""}, platform::kErrorInvalidParameter},
+                                                           {{}, platform::kErrorInvalidParameter}}) {
         Process process;
         EXPECT_EQ(platform::startProcess(args, process), error) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(process.valid());
@@ -96,7 +97,7 @@ TEST_F(ProcessTest, StartFailuresGiveTheHostsNumbers) {
 
 TEST_F(ProcessTest, ListsWaitsForAndEndsAChild) {
     Process child;
-    ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, child), 0u);
+    ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, child), platform::kErrorSuccess);
     EXPECT_EQ(child.wait(20), platform::kErrorWaitTimeout);
 
     const auto all = platform::listProcesses();
@@ -106,11 +107,11 @@ TEST_F(ProcessTest, ListsWaitsForAndEndsAChild) {
     EXPECT_EQ(found->executable, fs::canonical("/bin/sleep"));
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](auto& p) { return p.pid == ::getpid(); }));
 
-    EXPECT_EQ(platform::endProcess(child.pid()), 0u);
+    EXPECT_EQ(platform::endProcess(child.pid()), platform::kErrorSuccess);
     uint32_t code = 0;
-    EXPECT_EQ(child.wait(platform::kInfinite, &code), 0u);
+    EXPECT_EQ(child.wait(platform::kInfinite, &code), platform::kErrorSuccess);
     EXPECT_EQ(code, 128u + SIGKILL);
-    EXPECT_EQ(child.wait(0, &code), 0u);  // ended stays ended
+    EXPECT_EQ(child.wait(0, &code), platform::kErrorSuccess);  // ended stays ended
     EXPECT_EQ(child.terminate(), platform::kErrorAccessDenied);
     EXPECT_EQ(platform::endProcess(child.pid()), platform::kErrorInvalidParameter);
 }
@@ -120,21 +121,22 @@ TEST_F(ProcessTest, EndingRefusesGroupsAndOthersProcesses) {
     EXPECT_EQ(platform::endProcess(-1), platform::kErrorInvalidParameter);
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1) || ::geteuid() != 0) GTEST_SKIP() << "needs root and a nobody account";
-    EXPECT_EQ(vdtest::runChild([] { return int(platform::endProcess(1)); }, nobody), int(platform::kErrorAccessDenied));
+    EXPECT_EQ(vdtest::runChild([] { return int(platform::endProcess(1).code()); }, nobody),
+              int(platform::kErrorAccessDenied.code()));
 }
 
 TEST_F(ProcessTest, TerminateEndsOwnChildAndDroppedChildrenAreReaped) {
     Process child;
-    ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, child), 0u);
-    EXPECT_EQ(child.terminate(), 0u);
+    ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, child), platform::kErrorSuccess);
+    EXPECT_EQ(child.terminate(), platform::kErrorSuccess);
     uint32_t code = 0;
-    EXPECT_EQ(child.wait(platform::kInfinite, &code), 0u);
+    EXPECT_EQ(child.wait(platform::kInfinite, &code), platform::kErrorSuccess);
     EXPECT_EQ(code, 128u + SIGKILL);
 
     pid_t dropped = -1;
     {
         Process running;
-        ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, running), 0u);
+        ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, running), platform::kErrorSuccess);
         dropped = running.pid();
     }
     ASSERT_EQ(::kill(dropped, 0), 0);  // dropping it did not end it
@@ -153,7 +155,7 @@ TEST_F(ProcessTest, AnOrphanReapedElsewhereNeverTakesALaterChildOfItsPid) {
         pid_t dropped = -1;
         {
             Process running;
-            ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, running), 0u);
+            ASSERT_EQ(platform::startProcess(Args{"/bin/sleep", "30"}, running), platform::kErrorSuccess);
             dropped = running.pid();
         }
         ASSERT_EQ(::kill(dropped, SIGKILL), 0);
@@ -179,7 +181,7 @@ TEST_F(ProcessTest, AnOrphanReapedElsewhereNeverTakesALaterChildOfItsPid) {
 
 TEST_F(ProcessTest, TemporaryFolderIsPrivateToTheUser) {
     fs::path folder;
-    ASSERT_EQ(platform::temporaryFolder(folder), 0u);
+    ASSERT_EQ(platform::temporaryFolder(folder), platform::kErrorSuccess);
     EXPECT_EQ(folder, machine() / "tmp" / std::to_string(::geteuid()));
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
@@ -191,7 +193,7 @@ TEST_F(ProcessTest, TemporaryFolderIsPrivateToTheUser) {
     EXPECT_EQ(vdtest::runChild(
                   [&] {
                       fs::path theirs;
-                      if (platform::temporaryFolder(theirs) != 0 || theirs == folder) return 1;
+                      if (platform::temporaryFolder(theirs) != platform::kErrorSuccess || theirs == folder) return 1;
                       std::ofstream probe(folder / "probe");
                       return probe ? 2 : 0;
                   },

@@ -169,7 +169,7 @@ TEST_F(Registry, LastWriteTimeMovesWithEachChangeAndComesFromTheClock) {
 
     struct Change {
         const char* what;
-        uint32_t (*apply)(const Key& profiles);
+        HostError (*apply)(const Key& profiles);
     };
     const Change changes[] = {
         {"set value", [](const Key& k) { return k.setDword("IdControl", 0x1001); }},
@@ -184,7 +184,7 @@ TEST_F(Registry, LastWriteTimeMovesWithEachChangeAndComesFromTheClock) {
         {"delete tree",
          [](const Key& k) {
              Key s;
-             if (const uint32_t err = k.createSubKey("0003\\x", s); err != kErrorSuccess) return err;
+             if (const platform::HostError err = k.createSubKey("0003\\x", s); err != kErrorSuccess) return err;
              return k.deleteTree("0003");
          }},
     };
@@ -240,7 +240,7 @@ TEST_F(Registry, NamesAreCheckedAsTheHostChecksThem) {
     const std::string value16383(16383, 'v');
     struct Case {
         std::string path;
-        uint32_t createResult;
+        HostError createResult;
     };
     const std::vector<Case> keys = {
         {"a\\\\b", kErrorInvalidParameter},
@@ -279,10 +279,10 @@ TEST_F(Registry, NamesAreCheckedAsTheHostChecksThem) {
 // gone: it gets an error, never the freed state.
 TEST_F(Registry, CallsAfterTheThreadsRegistryStateEndedAnswerAnError) {
     make(Hive::LocalMachine, "SOFTWARE\\Late");
-    uint32_t late = kErrorSuccess;
+    HostError late = kErrorSuccess;
     std::thread([&] {
         struct LateCaller {
-            uint32_t* result;
+            HostError* result;
             ~LateCaller() {
                 Key key;
                 *result = Key::open(Hive::LocalMachine, "SOFTWARE\\Late", Access::Read, key);
@@ -355,9 +355,10 @@ TEST_F(Registry, KeyDeletedByAnotherProcessFailsAndIsNeverRecreated) {
     ASSERT_EQ(profile.setDword("Id", 0x1001), kErrorSuccess);
     ASSERT_EQ(vdtest::runChild([&] {
                   Key base;
-                  if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, base) != 0)
+                  if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, base) !=
+                      platform::kErrorSuccess)
                       return 1;
-                  return int(base.deleteTree("0001"));
+                  return int(base.deleteTree("0001").code());
               }),
               0);
     KeyInfo info;
@@ -488,9 +489,9 @@ TEST_F(Registry, UserHiveThatIsNotTheUsersOwnIsRefused) {
         // A fresh process decides anew (this one keeps its open connection).
         EXPECT_EQ(vdtest::runChild([] {
                       Key k;
-                      return int(Key::open(Hive::CurrentUser, kBase, Access::Read, k));
+                      return int(Key::open(Hive::CurrentUser, kBase, Access::Read, k).code());
                   }),
-                  int(kErrorAccessDenied));
+                  int(kErrorAccessDenied.code()));
         ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
     }
 }
@@ -503,7 +504,7 @@ TEST_F(Registry, UsersEnumeratesTheSidsThatHaveAHive) {
                   [] {
                       Key key;
                       if (Key::create(Hive::CurrentUser, kBase, key) != kErrorSuccess) return 1;
-                      return int(key.setDword("CtrlCode", 7));
+                      return int(key.setDword("CtrlCode", 7).code());
                   },
                   nobody),
               0);
@@ -572,7 +573,7 @@ TEST_F(Registry, TransactionLandsWhole) {
         }
         EXPECT_EQ(subKeyNames(list), (std::vector<std::string>{"0004", "0005"}));
         // Not yet visible to another thread, which has a connection of its own.
-        uint32_t seen = 0;
+        HostError seen;
         std::thread([&] {
             Key k;
             seen = Key::open(Hive::CurrentUser, std::string(kBase) + "\\Profiles\\0004", Access::Read, k);
@@ -594,9 +595,12 @@ TEST_F(Registry, ProcessKilledMidTransactionLeavesNothing) {
         Transaction transaction(Hive::LocalMachine);
         Key profiles;
         Key profile;
-        if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, profiles) != 0) return 1;
-        if (profiles.setDword("IdControl", 0x1002) != 0 || profiles.createSubKey("0001", profile) != 0 ||
-            profile.setValue("BasicInfo", REG_BINARY, std::vector<uint8_t>(128, 1)) != 0)
+        if (Key::open(Hive::LocalMachine, std::string(kBase) + "\\Profiles", Access::All, profiles) !=
+            platform::kErrorSuccess)
+            return 1;
+        if (profiles.setDword("IdControl", 0x1002) != platform::kErrorSuccess ||
+            profiles.createSubKey("0001", profile) != platform::kErrorSuccess ||
+            profile.setValue("BasicInfo", REG_BINARY, std::vector<uint8_t>(128, 1)) != platform::kErrorSuccess)
             return 4;
         const char byte = 1;
         if (::write(ready[1], &byte, 1) != 1) return 2;
@@ -630,13 +634,16 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
             char byte = 0;
             if (::read(go[0], &byte, 1) != 0) return 5;
             Key key;
-            if (Key::open(Hive::LocalMachine, kBase, Access::All, key) != 0) return 1;
+            if (Key::open(Hive::LocalMachine, kBase, Access::All, key) != platform::kErrorSuccess) return 1;
             for (int i = 0; i < kRounds; ++i) {
                 Transaction transaction(Hive::LocalMachine);
                 uint32_t count = 0;
-                if (key.readDword("Count", count) != 0 || key.setDword("Count", count + 1) != 0) return 2;
-                if (key.setDword("w" + std::to_string(id) + "-" + std::to_string(i), count) != 0) return 3;
-                if (transaction.commit() != 0) return 4;
+                if (key.readDword("Count", count) != platform::kErrorSuccess ||
+                    key.setDword("Count", count + 1) != platform::kErrorSuccess)
+                    return 2;
+                if (key.setDword("w" + std::to_string(id) + "-" + std::to_string(i), count) != platform::kErrorSuccess)
+                    return 3;
+                if (transaction.commit() != platform::kErrorSuccess) return 4;
             }
             return 0;
         });
@@ -666,11 +673,11 @@ TEST_F(Registry, ReadSnapshotSeesOneStateWhileAnotherProcessWrites) {
         char byte = 0;
         if (::read(go[0], &byte, 1) != 1) return 5;
         Key k;
-        if (Key::open(Hive::LocalMachine, kBase, Access::All, k) != 0) return 1;
+        if (Key::open(Hive::LocalMachine, kBase, Access::All, k) != platform::kErrorSuccess) return 1;
         Transaction transaction(Hive::LocalMachine);
-        if (k.setDword("v", 2) != 0) return 2;
+        if (k.setDword("v", 2) != platform::kErrorSuccess) return 2;
         if (::write(written[1], &byte, 1) != 1) return 4;
-        return transaction.commit() == 0 ? 0 : 3;  // waits for the snapshot's end
+        return transaction.commit() == platform::kErrorSuccess ? 0 : 3;  // waits for the snapshot's end
     });
     uint32_t inside = 0, again = 0;
     {
@@ -707,11 +714,13 @@ TEST_F(Registry, ChangesInsideAReadSnapshotLandAtItsEnd) {
             EXPECT_EQ(key.setDword("more", 8), kErrorSuccess);
             EXPECT_EQ(inner.commit(), kErrorSuccess);
         }
-        uint32_t seen = 0;
+        HostError seen;
         std::thread([&] {
             Key k;
             uint32_t v = 0;
-            seen = Key::open(Hive::CurrentUser, kBase, Access::Read, k) == 0 ? k.readDword("mine", v) : 1;
+            seen = Key::open(Hive::CurrentUser, kBase, Access::Read, k) == platform::kErrorSuccess
+                       ? k.readDword("mine", v)
+                       : kErrorGenFailure;
         }).join();
         EXPECT_EQ(seen, kErrorFileNotFound) << "not visible before the snapshot ends";
     }
@@ -724,7 +733,7 @@ TEST_F(Registry, ChangesInsideAReadSnapshotLandAtItsEnd) {
 TEST_F(Registry, WriteFaultFailsTheNthChangeAndCountsEveryKind) {
     Key base = make(Hive::CurrentUser, kBase);
     std::vector<uint64_t> seen;
-    setWriteFault([&](uint64_t nth) -> uint32_t {
+    setWriteFault([&](uint64_t nth) -> platform::HostError {
         seen.push_back(nth);
         return nth == 3 ? kErrorKeyDeleted : kErrorSuccess;
     });

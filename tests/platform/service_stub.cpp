@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         sigwait(&term, &signal);
         return 0;
     }
-    if (reportServiceStatus(name, SERVICE_RUNNING) != 0) return 3;
+    if (reportServiceStatus(name, SERVICE_RUNNING) != platform::kErrorSuccess) return 3;
     if (behaviour == "stubborn") {
         for (;;) ::pause();
     }

@@ -34,7 +34,7 @@ protected:
         MachineTest::TearDown();
     }
 
-    uint32_t start(const char* behaviour) const {
+    HostError start(const char* behaviour) const {
         const std::vector<std::string> args{"XVERADYN", behaviour};
         return service_.start(args);
     }

@@ -38,7 +38,7 @@ protected:
 // A child that opens the mutex and reports what a wait of 100 ms gave.
 int waitInChild(const std::string& name) {
     NamedMutex mutex;
-    if (NamedMutex::create(name, mutex) != 0) return 10;
+    if (NamedMutex::create(name, mutex) != platform::kErrorSuccess) return 10;
     const WaitResult got = mutex.wait(100);
     if (got == WaitResult::Acquired || got == WaitResult::Abandoned) mutex.release();
     return int(got);
@@ -46,21 +46,21 @@ int waitInChild(const std::string& name) {
 
 TEST_F(MutexTest, AnotherProcessTimesOutUntilTheOwnerReleases) {
     NamedMutex mutex;
-    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), 0u);
-    EXPECT_EQ(platform::lastError(), 0u);
+    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), platform::kErrorSuccess);
+    EXPECT_EQ(platform::lastError(), platform::kErrorSuccess);
     ASSERT_EQ(mutex.wait(100), WaitResult::Acquired);
 
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Timeout));
     // A process that does not own it cannot release it, and the owner keeps it.
     EXPECT_EQ(vdtest::runChild([] {
                   NamedMutex other;
-                  if (NamedMutex::open("vdlancmn", other) != 0) return 10;
+                  if (NamedMutex::open("vdlancmn", other) != platform::kErrorSuccess) return 10;
                   return other.release() == platform::kErrorNotOwner ? 0 : 11;
               }),
               0);
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Timeout));
 
-    EXPECT_EQ(mutex.release(), 0u);
+    EXPECT_EQ(mutex.release(), platform::kErrorSuccess);
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Acquired));
 }
 
@@ -69,7 +69,8 @@ TEST_F(MutexTest, OwnerKilledLeavesItAbandonedToTheNextWaiter) {
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = vdtest::startChild([&] {
         NamedMutex mutex;
-        if (NamedMutex::create("WLANLOG:C::LOG:VERADYN.LOG", mutex) != 0 || mutex.wait(0) != WaitResult::Acquired)
+        if (NamedMutex::create("WLANLOG:C::LOG:VERADYN.LOG", mutex) != platform::kErrorSuccess ||
+            mutex.wait(0) != WaitResult::Acquired)
             return 10;
         (void)!::write(ready[1], "x", 1);
         ::pause();
@@ -83,56 +84,56 @@ TEST_F(MutexTest, OwnerKilledLeavesItAbandonedToTheNextWaiter) {
     ASSERT_EQ(vdtest::waitChild(holder), 128 + SIGKILL);
 
     NamedMutex mutex;
-    ASSERT_EQ(NamedMutex::open("WLANLOG:C::LOG:VERADYN.LOG", mutex), 0u);
+    ASSERT_EQ(NamedMutex::open("WLANLOG:C::LOG:VERADYN.LOG", mutex), platform::kErrorSuccess);
     ASSERT_EQ(mutex.wait(100), WaitResult::Abandoned);
     // The waiter owns it now: others time out, and after its release the mutex is as new.
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("WLANLOG:C::LOG:VERADYN.LOG"); }), int(WaitResult::Timeout));
-    EXPECT_EQ(mutex.release(), 0u);
+    EXPECT_EQ(mutex.release(), platform::kErrorSuccess);
     EXPECT_EQ(mutex.release(), platform::kErrorNotOwner);
     EXPECT_EQ(mutex.wait(0), WaitResult::Acquired);
-    EXPECT_EQ(mutex.release(), 0u);
+    EXPECT_EQ(mutex.release(), platform::kErrorSuccess);
 }
 
 TEST_F(MutexTest, OwnerThreadEndingAbandonsItToo) {
     NamedMutex mutex;
-    ASSERT_EQ(NamedMutex::create("thread", mutex), 0u);
+    ASSERT_EQ(NamedMutex::create("thread", mutex), platform::kErrorSuccess);
     std::thread([&] { EXPECT_EQ(mutex.wait(0), WaitResult::Acquired); }).join();
     EXPECT_EQ(mutex.wait(100), WaitResult::Abandoned);
-    EXPECT_EQ(mutex.release(), 0u);
+    EXPECT_EQ(mutex.release(), platform::kErrorSuccess);
 }
 
 TEST_F(MutexTest, OwnerTakesItAgainAndReleasesEachLevel) {
     NamedMutex mutex, second;
-    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), 0u);
-    ASSERT_EQ(NamedMutex::create("vdlancmn", second), 0u);
+    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), platform::kErrorSuccess);
+    ASSERT_EQ(NamedMutex::create("vdlancmn", second), platform::kErrorSuccess);
     EXPECT_EQ(platform::lastError(), platform::kErrorAlreadyExists);
     ASSERT_EQ(mutex.wait(100), WaitResult::Acquired);
     ASSERT_EQ(second.wait(100), WaitResult::Acquired);  // another handle, the same mutex
 
-    EXPECT_EQ(mutex.release(), 0u);
+    EXPECT_EQ(mutex.release(), platform::kErrorSuccess);
     std::thread([&] {
         EXPECT_EQ(mutex.wait(20), WaitResult::Timeout);  // one level is still held
         EXPECT_EQ(mutex.release(), platform::kErrorNotOwner);
     }).join();
-    EXPECT_EQ(second.release(), 0u);
+    EXPECT_EQ(second.release(), platform::kErrorSuccess);
     EXPECT_EQ(mutex.release(), platform::kErrorNotOwner);
     EXPECT_EQ(platform::lastError(), platform::kErrorNotOwner);
     std::thread([&] {
         EXPECT_EQ(mutex.wait(0), WaitResult::Acquired);
-        EXPECT_EQ(mutex.release(), 0u);
+        EXPECT_EQ(mutex.release(), platform::kErrorSuccess);
     }).join();
 }
 
 TEST_F(MutexTest, HandlesClosedWhileOwnedKeepTheMutexUsable) {
     {
         NamedMutex mutex;
-        ASSERT_EQ(NamedMutex::create("kept", mutex), 0u);
+        ASSERT_EQ(NamedMutex::create("kept", mutex), platform::kErrorSuccess);
         ASSERT_EQ(mutex.wait(0), WaitResult::Acquired);
     }
     NamedMutex again;
-    ASSERT_EQ(NamedMutex::open("kept", again), 0u);
+    ASSERT_EQ(NamedMutex::open("kept", again), platform::kErrorSuccess);
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("kept"); }), int(WaitResult::Timeout));
-    EXPECT_EQ(again.release(), 0u);
+    EXPECT_EQ(again.release(), platform::kErrorSuccess);
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("kept"); }), int(WaitResult::Acquired));
 }
 
@@ -141,7 +142,7 @@ TEST_F(MutexTest, TwoProcessesCountingUnderItLoseNothing) {
     std::ofstream(counter) << "0";
     const auto count = [&] {
         NamedMutex mutex;
-        if (NamedMutex::create("counter", mutex) != 0) return 10;
+        if (NamedMutex::create("counter", mutex) != platform::kErrorSuccess) return 10;
         for (int i = 0; i < 300; ++i) {
             platform::MutexLock lock(mutex, platform::kInfinite);
             if (!lock.owns()) return 11;
@@ -183,7 +184,8 @@ TEST_F(MutexTest, NamesBecomeDistinctFilesInsideTheUsersFolder) {
         std::string(300, '.') + "z",
     };
     std::vector<NamedMutex> handles(names.size());
-    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(NamedMutex::create(names[i], handles[i]), 0u) << i;
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(NamedMutex::create(names[i], handles[i]), platform::kErrorSuccess) << i;
 
     std::set<fs::path> files;
     for (const fs::path& file : mutexFiles()) {
@@ -215,7 +217,7 @@ TEST_F(MutexTest, AnotherUserCannotReachTheUsersMutexes) {
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1) || ::geteuid() != 0) GTEST_SKIP() << "needs root and a nobody account";
     NamedMutex mutex;
-    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), 0u);
+    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), platform::kErrorSuccess);
     ASSERT_EQ(mutex.wait(0), WaitResult::Acquired);
     const fs::path ours = syncFolder() / "vdlancmn";
     struct stat st {};
@@ -244,14 +246,14 @@ TEST_F(MutexTest, AnotherUserCannotReachTheUsersMutexes) {
     EXPECT_EQ(vdtest::runChild([] {
                   if (::setuid(4242) != 0) return 30;
                   NamedMutex theirs;
-                  return int(NamedMutex::create("vdlancmn", theirs));
+                  return int(NamedMutex::create("vdlancmn", theirs).code());
               }),
-              int(platform::kErrorAccessDenied));
+              int(platform::kErrorAccessDenied.code()));
 }
 
 TEST_F(MutexTest, FileLeftByAnEarlierBootIsReplaced) {
     NamedMutex mutex;
-    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), 0u);
+    ASSERT_EQ(NamedMutex::create("vdlancmn", mutex), platform::kErrorSuccess);
     const fs::path file = syncFolder() / "vdlancmn";
     // A copy of the file taken while owned: its lock word names an owner that never lets go.
     ASSERT_EQ(mutex.wait(0), WaitResult::Acquired);
@@ -269,9 +271,9 @@ TEST_F(MutexTest, FileLeftByAnEarlierBootIsReplaced) {
 
     EXPECT_EQ(vdtest::runChild([] {
                   NamedMutex none;
-                  return int(NamedMutex::open("vdlancmn", none));
+                  return int(NamedMutex::open("vdlancmn", none).code());
               }),
-              int(platform::kErrorFileNotFound));
+              int(platform::kErrorFileNotFound.code()));
     EXPECT_EQ(vdtest::runChild([] { return waitInChild("vdlancmn"); }), int(WaitResult::Acquired));
 }
 

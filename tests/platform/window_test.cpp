@@ -155,7 +155,7 @@ pid_t startCopyDataWindow(Channel& ready) {
         MessageQueue queue;
         bool closed = false;
         uint32_t window = 0;
-        const uint32_t err = queue.createWindow(
+        const platform::HostError err = queue.createWindow(
             "VeradynRun", "VeradynRun",
             [&](const Message& m) -> int64_t {
                 if (m.message == WM_CLOSE) closed = true;

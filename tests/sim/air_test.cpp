@@ -11,7 +11,7 @@ using namespace sim;
 Network network(const std::string& json) {
     Network n;
     std::string error;
-    EXPECT_EQ(parseNetwork(json, n, &error), 0u) << error;
+    EXPECT_EQ(parseNetwork(json, n, &error), platform::kErrorSuccess) << error;
     return n;
 }
 

@@ -21,12 +21,12 @@ std::string file(const char* path) {
 TEST(HardwareJson, DefaultMachineRoundTrips) {
     Hardware h;
     std::string error;
-    ASSERT_EQ(parseHardware(file(VDSIM_DEFAULT_HARDWARE), h, &error), 0u) << error;
+    ASSERT_EQ(parseHardware(file(VDSIM_DEFAULT_HARDWARE), h, &error), platform::kErrorSuccess) << error;
     ASSERT_EQ(h.adapters.size(), 1u);
     EXPECT_EQ(h.networks.size(), 7u);
     EXPECT_EQ(h.adapters[0].pnpInstanceId(), "PCI\\VEN_8086&DEV_4222&SUBSYS_10058086&REV_02\\4&2A0C9C1B&0&00E1");
     Hardware again;
-    ASSERT_EQ(parseHardware(dumpHardware(h), again, &error), 0u) << error;
+    ASSERT_EQ(parseHardware(dumpHardware(h), again, &error), platform::kErrorSuccess) << error;
     EXPECT_EQ(again, h);
 }
 
@@ -47,7 +47,7 @@ TEST(HardwareJson, StateRoundTrips) {
     a.counters.sent = 0x123456789ULL;
     State again;
     std::string error;
-    ASSERT_EQ(parseState(dumpState(s), again, &error), 0u) << error;
+    ASSERT_EQ(parseState(dumpState(s), again, &error), platform::kErrorSuccess) << error;
     EXPECT_EQ(again, s);
 }
 

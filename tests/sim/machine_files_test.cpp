@@ -26,31 +26,31 @@ class MachineFiles : public vdtest::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        ASSERT_EQ(createAir(), 0u);
+        ASSERT_EQ(createAir(), platform::kErrorSuccess);
     }
     static int32_t signal() {
         std::shared_ptr<const World> world;
-        EXPECT_EQ(currentWorld(world), 0u);
+        EXPECT_EQ(currentWorld(world), platform::kErrorSuccess);
         return world && !world->hardware.networks.empty() ? world->hardware.networks[0].signal : 0;
     }
 };
 
 // A change of the same size, written in place, is seen at once: what decides is the bytes.
 TEST_F(MachineFiles, TheWorldIsParsedAgainOnlyWhenItsBytesChange) {
-    ASSERT_EQ(replaceFile(hardwarePath(), hardware(-60), 0644), 0u);
+    ASSERT_EQ(replaceFile(hardwarePath(), hardware(-60), 0644), platform::kErrorSuccess);
     std::shared_ptr<const World> first, second;
-    ASSERT_EQ(currentWorld(first), 0u);
-    ASSERT_EQ(currentWorld(second), 0u);
+    ASSERT_EQ(currentWorld(first), platform::kErrorSuccess);
+    ASSERT_EQ(currentWorld(second), platform::kErrorSuccess);
     EXPECT_EQ(first, second);
     std::ofstream(hardwarePath(), std::ios::trunc) << hardware(-61);
     EXPECT_EQ(signal(), -61);
     ASSERT_EQ(updateWorld([](World& w) {
                   w.state.adapter("{11111111-2222-3333-4444-555555555555}").radio = false;
-                  return 0u;
+                  return platform::kErrorSuccess;
               }),
-              0u);
+              platform::kErrorSuccess);
     std::shared_ptr<const World> changed;
-    ASSERT_EQ(currentWorld(changed), 0u);
+    ASSERT_EQ(currentWorld(changed), platform::kErrorSuccess);
     EXPECT_NE(changed, second);
     EXPECT_EQ(changed->state.adapters.size(), 1u);
 }
@@ -58,7 +58,7 @@ TEST_F(MachineFiles, TheWorldIsParsedAgainOnlyWhenItsBytesChange) {
 // A pipe or a link in a file's place is refused at once: never waited on, never followed.
 TEST_F(MachineFiles, OnlyPlainFilesAreRead) {
     const auto elsewhere = machine() / "elsewhere.json";
-    ASSERT_EQ(replaceFile(elsewhere, hardware(-50), 0644), 0u);
+    ASSERT_EQ(replaceFile(elsewhere, hardware(-50), 0644), platform::kErrorSuccess);
     for (const bool pipe : {true, false}) {
         std::filesystem::remove(hardwarePath());
         if (pipe) ASSERT_EQ(::mkfifo(hardwarePath().c_str(), 0644), 0);
@@ -77,9 +77,9 @@ TEST_F(MachineFiles, TheAirIsStickyAndItsStateSharedInPlace) {
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     ASSERT_EQ(updateWorld([](World& w) {
                   w.state.adapter("{11111111-2222-3333-4444-555555555555}").radio = false;
-                  return 0u;
+                  return platform::kErrorSuccess;
               }),
-              0u);
+              platform::kErrorSuccess);
     ASSERT_EQ(::stat(statePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, inode) << "changed in place, not replaced";
     ASSERT_EQ(::stat((machine() / "run/air/lock").c_str(), &st), 0);
@@ -90,9 +90,9 @@ TEST_F(MachineFiles, TheAirIsStickyAndItsStateSharedInPlace) {
     if (nobody == uid_t(-1)) GTEST_SKIP() << "no user nobody";
     EXPECT_EQ(vdtest::runChild(
                   [] {
-                      const uint32_t changed = updateWorld([](World& w) {
+                      const platform::HostError changed = updateWorld([](World& w) {
                           w.state.adapter("{11111111-2222-3333-4444-555555555555}").radio = true;
-                          return 0u;
+                          return platform::kErrorSuccess;
                       });
                       if (changed) return 1;
                       if (::unlink(statePath().c_str()) == 0) return 2;
@@ -104,7 +104,7 @@ TEST_F(MachineFiles, TheAirIsStickyAndItsStateSharedInPlace) {
                   nobody),
               0);
     World world;
-    ASSERT_EQ(readWorld(world), 0u);
+    ASSERT_EQ(readWorld(world), platform::kErrorSuccess);
     EXPECT_EQ(world.state.adapter("{11111111-2222-3333-4444-555555555555}").radio, true);
 }
 

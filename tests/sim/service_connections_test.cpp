@@ -37,12 +37,13 @@ std::span<const uint8_t> bytesOf(const T& value) {
 // One request over the pipe; the reply's result, or the client's failure plus 0x10000.
 uint32_t request(uint32_t command, uint32_t session, std::span<const uint8_t> body, uint32_t* value = nullptr) {
     Pipe pipe;
-    if (const uint32_t err = Pipe::connect(ctl::kControlPipe, 0, pipe)) return 0x10000 + err;
+    if (const platform::HostError err = Pipe::connect(ctl::kControlPipe, 0, pipe)) return 0x10000 + err.code();
     const ctl::CTLPIPE_REQUEST header{ctl::kVersion, command, session, uint32_t(body.size())};
     if (pipe.write(bytesOf(header)) || (!body.empty() && pipe.write(body))) return 0x10000;
     ctl::CTLPIPE_REPLY reply{};
-    if (const uint32_t err = pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply), kClientWaitMs))
-        return 0x10000 + err;
+    if (const platform::HostError err = pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply),
+                                                  kClientWaitMs))
+        return 0x10000 + err.code();
     if (value) *value = reply.value;
     return reply.result;
 }
@@ -63,7 +64,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         ASSERT_EQ(vdtest::vdsim({"init", machine().string()}), 0);
-        ASSERT_EQ(service_.start(), 0u);
+        ASSERT_EQ(service_.start(), platform::kErrorSuccess);
     }
     void TearDown() override {
         service_.stop();
@@ -97,20 +98,21 @@ TEST_F(ServiceConnectionsTest, SlowAndSilentClientsAreDropped) {
         std::vector<uint8_t> bytes(20, 0);
         std::memcpy(bytes.data(), &header, sizeof header);
         Pipe pipe;
-        ASSERT_EQ(Pipe::connect(ctl::kControlPipe, 0, pipe), 0u);
+        ASSERT_EQ(Pipe::connect(ctl::kControlPipe, 0, pipe), platform::kErrorSuccess);
         if (c.sent) {
-            ASSERT_EQ(pipe.write(std::span(bytes).first(c.sent)), 0u);
+            ASSERT_EQ(pipe.write(std::span(bytes).first(c.sent)), platform::kErrorSuccess);
         }
         uint8_t byte = 0;
         EXPECT_EQ(pipe.read(std::span(&byte, 1), kClientWaitMs), platform::kErrorBrokenPipe);
     }
     // A client that sends its request a byte at a time within the time-out is answered.
     Pipe pipe;
-    ASSERT_EQ(Pipe::connect(ctl::kControlPipe, 0, pipe), 0u);
+    ASSERT_EQ(Pipe::connect(ctl::kControlPipe, 0, pipe), platform::kErrorSuccess);
     const ctl::CTLPIPE_REQUEST status{ctl::kVersion, ctl::kStatus, 0, 0};
-    for (const uint8_t b : bytesOf(status)) ASSERT_EQ(pipe.write(std::span(&b, 1)), 0u);
+    for (const uint8_t b : bytesOf(status)) ASSERT_EQ(pipe.write(std::span(&b, 1)), platform::kErrorSuccess);
     ctl::CTLPIPE_REPLY reply{};
-    EXPECT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply), kClientWaitMs), 0u);
+    EXPECT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply), kClientWaitMs),
+              platform::kErrorSuccess);
     EXPECT_EQ(reply.result, vdlan::kErrNoAdapter);
 }
 
@@ -118,7 +120,7 @@ TEST_F(ServiceConnectionsTest, OneUsersIdleConnectionsLeaveOthersAnswered) {
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody == uid_t(-1) || ::geteuid() != 0) GTEST_SKIP() << "needs root and the user nobody";
     std::filesystem::path path;
-    ASSERT_EQ(platform::ipc::pipePath(ctl::kControlPipe, path), 0u);
+    ASSERT_EQ(platform::ipc::pipePath(ctl::kControlPipe, path), platform::kErrorSuccess);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.native().size(), sizeof address.sun_path);

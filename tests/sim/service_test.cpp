@@ -107,7 +107,7 @@ protected:
     }
     bool linked() {
         sim::World world;
-        EXPECT_EQ(sim::readWorld(world), 0u);
+        EXPECT_EQ(sim::readWorld(world), platform::kErrorSuccess);
         return sim::linkOf(world, *world.hardware.adapter(kAdapter)).connected();
     }
     ControlService service_;
@@ -152,28 +152,28 @@ TEST_F(ServiceTest, MalformedRequestsAreAnsweredWithAnError) {
     EXPECT_EQ(service_.handle({2, ctl::kStatus, session, 0}, {}, 0).result, kMalformed);
     // Nothing of it reached the list.
     xveradyn::PreferredList list;
-    EXPECT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    EXPECT_EQ(xveradyn::loadList(kAdapter, list), platform::kErrorSuccess);
     EXPECT_EQ(list.size(), 0u);
 }
 
 TEST_F(ServiceTest, OversizedAnnouncementOnThePipeGetsAnErrorWithoutTheBody) {
-    ASSERT_EQ(service_.start(), 0u);
+    ASSERT_EQ(service_.start(), platform::kErrorSuccess);
     platform::ipc::Pipe pipe;
-    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, pipe), 0u);
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, pipe), platform::kErrorSuccess);
     const ctl::CTLPIPE_REQUEST header{ctl::kVersion, ctl::kWriteProfiles, 0, 0xFFFFFFFF};
-    ASSERT_EQ(pipe.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), 0u);
+    ASSERT_EQ(pipe.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), platform::kErrorSuccess);
     ctl::CTLPIPE_REPLY reply{};
-    ASSERT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply)), 0u);
+    ASSERT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&reply), sizeof reply)), platform::kErrorSuccess);
     EXPECT_EQ(reply.result, kMalformed);
 }
 
 TEST_F(ServiceTest, StopsWhileAClientSendsNothing) {
-    ASSERT_EQ(service_.start(), 0u);
+    ASSERT_EQ(service_.start(), platform::kErrorSuccess);
     platform::ipc::Pipe silent, half;
-    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, silent), 0u);
-    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, half), 0u);
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, silent), platform::kErrorSuccess);
+    ASSERT_EQ(platform::ipc::Pipe::connect(ctl::kControlPipe, 0, half), platform::kErrorSuccess);
     const ctl::CTLPIPE_REQUEST header{ctl::kVersion, ctl::kWriteProfiles, 0, 1084};  // the body never comes
-    ASSERT_EQ(half.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), 0u);
+    ASSERT_EQ(half.write(std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header)), platform::kErrorSuccess);
     service_.stop();  // returns: the connections being answered are closed
 }
 
@@ -188,9 +188,9 @@ TEST_F(ServiceTest, RightsFollowThePeerNotTheClaim) {
     platform::copyToField(mode.adapter, platform::toUtf16(kAdapter));
     const auto modeBody = dataBody(&mode, sizeof mode);
 
-    EXPECT_EQ(send(ctl::kAddProfile, profileBody({shared}), nobody, user).result, platform::kErrorAccessDenied);
-    EXPECT_EQ(send(ctl::kConfigControlMode, modeBody, nobody, user).result, platform::kErrorAccessDenied);
-    EXPECT_EQ(send(ctl::kConfigWzcControl, modeBody, nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kAddProfile, profileBody({shared}), nobody, user).result, platform::kErrorAccessDenied.code());
+    EXPECT_EQ(send(ctl::kConfigControlMode, modeBody, nobody, user).result, platform::kErrorAccessDenied.code());
+    EXPECT_EQ(send(ctl::kConfigWzcControl, modeBody, nobody, user).result, platform::kErrorAccessDenied.code());
     EXPECT_EQ(send(ctl::kAddProfile, profileBody({own}), nobody, user).result, 0u);
     // A session is its opener's only.
     EXPECT_EQ(send(ctl::kStatus, {}, nobody, admin).result, vdlan::kErrNoAdapter);
@@ -198,11 +198,13 @@ TEST_F(ServiceTest, RightsFollowThePeerNotTheClaim) {
     EXPECT_EQ(send(ctl::kAddProfile, profileBody({shared}), 0, admin).result, 0u);
     EXPECT_EQ(send(ctl::kConfigControlMode, modeBody, 0, admin).result, 0u);
     // The user may rewrite the list as long as the shared profiles stay as they are.
-    EXPECT_EQ(send(ctl::kWriteProfiles, profileBody({own}), nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kWriteProfiles, profileBody({own}), nobody, user).result, platform::kErrorAccessDenied.code());
     EXPECT_EQ(send(ctl::kWriteProfiles, profileBody({shared, own}), nobody, user).result, 0u);
-    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({shared}), nobody, user).result, platform::kErrorAccessDenied);
+    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({shared}), nobody, user).result,
+              platform::kErrorAccessDenied.code());
     EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({own}), nobody, user).result, 0u);
-    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({own}), nobody, user).result, platform::kErrorInvalidParameter);
+    EXPECT_EQ(send(ctl::kRemoveProfile, profileBody({own}), nobody, user).result,
+              platform::kErrorInvalidParameter.code());
 }
 
 TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
@@ -215,7 +217,7 @@ TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
     EXPECT_EQ(send(ctl::kStatus, {}, 0, session).value, uint32_t(vdlan::kSecurityEncrypted));
     // The applied profile heads the list, once.
     xveradyn::PreferredList list;
-    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), platform::kErrorSuccess);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.exts[0].keys[0].length, std::strlen("meridian-2-secret"));
 
@@ -228,11 +230,11 @@ TEST_F(ServiceTest, ActivationLinksOnlyWithTheRightKey) {
 // The adapter's WZC preferred list through the machine's WZC library, as raw configurations.
 void readWzcList(std::vector<wzc::ConfigHead>& configs) {
     sim::World world;
-    ASSERT_EQ(sim::readWorld(world), 0u);
+    ASSERT_EQ(sim::readWorld(world), platform::kErrorSuccess);
     const sim::Version& v = world.hardware.wzc.version;
     const wzc::Layout* version = &wzc::kLayouts[wzc::interfaceVersion(v.major, v.minor, v.build, v.revision)];
     platform::Module module;
-    ASSERT_EQ(platform::Module::load("wzcsapi.dll", module), 0u);
+    ASSERT_EQ(platform::Module::load("wzcsapi.dll", module), platform::kErrorSuccess);
     const auto query = module.function<wzc::QueryInterfaceFn>("WZCQueryInterface");
     const auto release = module.function<wzc::DeleteIntfObjFn>("WZCDeleteIntfObj");
     ASSERT_TRUE(query && release);
@@ -269,9 +271,9 @@ TEST_F(ServiceTest, TheProfilesGivenAreTheAdaptersWzcList) {
     // A WZC that carries WPA2 (the machine's own reads a 32-byte key as WPA).
     ASSERT_EQ(sim::updateWorld([](sim::World& w) {
                   w.hardware.wzc.version = {5, 1, 2600, 2600};
-                  return 0u;
+                  return platform::kErrorSuccess;
               }),
-              0u);
+              platform::kErrorSuccess);
     vdtest::WzcService wzcService;
     wzcService.start();
     const uint32_t session = openSession();
@@ -305,7 +307,7 @@ TEST_F(ServiceTest, TheProfilesGivenAreTheAdaptersWzcList) {
 
     // The service reads its list back as it was given, with what WZC does not carry.
     xveradyn::PreferredList list;
-    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), platform::kErrorSuccess);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(std::memcmp(&list.basics[1], &wep.basic, sizeof wep.basic), 0);
     EXPECT_EQ(list.exts[0].keys[0].length, std::strlen("meridian-2-secret"));
@@ -315,11 +317,12 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     using platform::registry::Hive;
     using platform::registry::Key;
     sim::World world;
-    ASSERT_EQ(sim::readWorld(world), 0u);
+    ASSERT_EQ(sim::readWorld(world), platform::kErrorSuccess);
     const std::string driverKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\" +
                                   world.hardware.adapter(kAdapter)->driverKey();
     Key declared;
-    ASSERT_EQ(Key::create(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\RoamTendency", declared), 0u);
+    ASSERT_EQ(Key::create(Hive::LocalMachine, driverKey + "\\Ndi\\Params\\RoamTendency", declared),
+              platform::kErrorSuccess);
 
     // A parameter record: the value's bytes, then three more as the back-end sends it.
     const auto param = [](const char* adapter, const char* name, uint32_t type, std::string_view value) {
@@ -336,7 +339,8 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     const uint32_t four = 4;
     const std::string_view number(reinterpret_cast<const char*>(&four), 4);
     EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 1, "Aggressive")).result, 0u);
-    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "NotDeclared", 1, "x")).result, platform::kErrorNotSupported);
+    EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "NotDeclared", 1, "x")).result,
+              platform::kErrorNotSupported.code());
     EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, "abc")).result, kMalformed);
     EXPECT_EQ(
         send(ctl::kAdapterParam, param("{00000000-0000-0000-0000-000000000000}", "RoamTendency", 4, number)).result,
@@ -345,12 +349,13 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     const uid_t nobody = vdtest::nobodyUid();
     if (nobody != uid_t(-1)) {
         EXPECT_EQ(send(ctl::kAdapterParam, param(kAdapter, "RoamTendency", 4, number), nobody).result,
-                  platform::kErrorAccessDenied);
+                  platform::kErrorAccessDenied.code());
     }
     Key driver;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::Read, driver), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, driverKey, platform::registry::Access::Read, driver),
+              platform::kErrorSuccess);
     std::string text;
-    ASSERT_EQ(driver.readString("RoamTendency", text), 0u);
+    ASSERT_EQ(driver.readString("RoamTendency", text), platform::kErrorSuccess);
     EXPECT_EQ(text, "Aggressive");
 
     // WZC control of the adapter: bit 15 of its interface flags, the other bits kept.
@@ -359,31 +364,31 @@ TEST_F(ServiceTest, AdapterSettingsOnlyWhereTheMachineHasThem) {
     Key wzc;
     ASSERT_EQ(Key::create(Hive::LocalMachine,
                           std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + kAdapter, wzc),
-              0u);
-    ASSERT_EQ(wzc.setDword("ControlFlags", 0x8003), 0u);
+              platform::kErrorSuccess);
+    ASSERT_EQ(wzc.setDword("ControlFlags", 0x8003), platform::kErrorSuccess);
     uint32_t flags = 0;
     EXPECT_EQ(send(ctl::kConfigWzcControl, dataBody(&config, sizeof config)).result, 0u);
-    ASSERT_EQ(wzc.readDword("ControlFlags", flags), 0u);
+    ASSERT_EQ(wzc.readDword("ControlFlags", flags), platform::kErrorSuccess);
     EXPECT_EQ(flags, 0x0003u);
     config.value1 = 1;
     EXPECT_EQ(send(ctl::kConfigWzcControl, dataBody(&config, sizeof config)).result, 0u);
-    ASSERT_EQ(wzc.readDword("ControlFlags", flags), 0u);
+    ASSERT_EQ(wzc.readDword("ControlFlags", flags), platform::kErrorSuccess);
     EXPECT_EQ(flags, 0x8003u);
 }
 
 // Reads the next message of the agent pipe.
 ctl::PIPE_MESSAGE readMessage(std::vector<uint8_t>& body) {
     platform::ipc::Pipe pipe;
-    EXPECT_EQ(platform::ipc::Pipe::connect(ctl::kAgentPipe, 0, pipe), 0u);
+    EXPECT_EQ(platform::ipc::Pipe::connect(ctl::kAgentPipe, 0, pipe), platform::kErrorSuccess);
     ctl::PIPE_MESSAGE header{};
-    EXPECT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header)), 0u);
+    EXPECT_EQ(pipe.read(std::span(reinterpret_cast<uint8_t*>(&header), sizeof header)), platform::kErrorSuccess);
     body.assign(header.bodySize, 0);
-    EXPECT_EQ(pipe.read(body), 0u);
+    EXPECT_EQ(pipe.read(body), platform::kErrorSuccess);
     return header;
 }
 
 TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
-    ASSERT_EQ(service_.start(), 0u);
+    ASSERT_EQ(service_.start(), platform::kErrorSuccess);
     const uint32_t session = openSession();
     const Profile a = pskProfile("Meridian", "meridian-2-secret"), b = pskProfile("Quayside", "quayside-passphrase");
     ASSERT_EQ(send(ctl::kWriteProfiles, profileBody({a, b}), 0, session).result, 0u);
@@ -399,9 +404,9 @@ TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
 
     // A change by another program of the machine shows as well.
     xveradyn::PreferredList list;
-    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), platform::kErrorSuccess);
     list.erase(list.size() - 1);
-    ASSERT_EQ(xveradyn::saveList(kAdapter, list), 0u);
+    ASSERT_EQ(xveradyn::saveList(kAdapter, list), platform::kErrorSuccess);
     m = readMessage(body);
     EXPECT_EQ(m.command, uint32_t(ctl::kListChanged));
     EXPECT_EQ(body.size(), 4 + 1080u);
@@ -414,7 +419,7 @@ TEST_F(ServiceTest, AgentHearsListChangesAndLogons) {
 
 TEST_F(ServiceTest, AgentHearsChangesOfTheWzcListFromOutside) {
     constexpr uid_t kWriter = 4242;  // any user but an administrator
-    ASSERT_EQ(service_.start(), 0u);
+    ASSERT_EQ(service_.start(), platform::kErrorSuccess);
     const uint32_t session = openSession(kWriter);
     const Profile a = pskProfile("Meridian", "meridian-2-secret");
     ASSERT_EQ(send(ctl::kWriteProfiles, profileBody({a}), kWriter, session).result, 0u);
@@ -439,7 +444,7 @@ TEST_F(ServiceTest, AgentHearsChangesOfTheWzcListFromOutside) {
     EXPECT_EQ(std::string(platform::fieldText(added.keys[0].key)),
               hexOf(*sim::pskOf("quayside-passphrase", "Quayside")));
     xveradyn::PreferredList list;
-    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), platform::kErrorSuccess);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.owners[0], kWriter);
     EXPECT_EQ(list.owners[1], 0u);
@@ -513,7 +518,7 @@ TEST_F(ServiceTest, AgentIsToldOnlyWhatItsUserMaySee) {
     const passwd* other = ::getpwnam("daemon");
     if (nobody == uid_t(-1) || !other) GTEST_SKIP() << "needs the users nobody and daemon";
     const uid_t daemon = other->pw_uid;
-    ASSERT_EQ(service_.start(), 0u);
+    ASSERT_EQ(service_.start(), platform::kErrorSuccess);
     const uint32_t rootSession = openSession(0), nobodySession = openSession(nobody),
                    daemonSession = openSession(daemon);
 
@@ -530,7 +535,7 @@ TEST_F(ServiceTest, AgentIsToldOnlyWhatItsUserMaySee) {
     };
     ViewerRoom room;
     std::filesystem::path pipe;
-    ASSERT_EQ(platform::ipc::pipePath(ctl::kAgentPipe, pipe), 0u);
+    ASSERT_EQ(platform::ipc::pipePath(ctl::kAgentPipe, pipe), platform::kErrorSuccess);
     room.address.sun_family = AF_UNIX;
     ASSERT_LT(pipe.native().size(), sizeof room.address.sun_path);
     std::memcpy(room.address.sun_path, pipe.c_str(), pipe.native().size());
@@ -560,7 +565,7 @@ TEST_F(ServiceTest, AgentIsToldOnlyWhatItsUserMaySee) {
 
     // An administrator writing the list again, reordered, does not take the entries over.
     xveradyn::PreferredList list;
-    ASSERT_EQ(xveradyn::loadList(kAdapter, list), 0u);
+    ASSERT_EQ(xveradyn::loadList(kAdapter, list), platform::kErrorSuccess);
     std::vector<Profile> again;
     for (size_t i = list.size(); i-- > 0;) again.push_back({list.basics[i], list.exts[i]});
     ASSERT_EQ(send(ctl::kWriteProfiles, profileBody(again), 0, rootSession).result, 0u);

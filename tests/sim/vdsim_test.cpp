@@ -46,16 +46,16 @@ unsigned modeOf(const std::filesystem::path& path) {
 std::string text(const std::string& keyPath, const char* name) {
     Key k;
     std::string value;
-    EXPECT_EQ(Key::open(Hive::LocalMachine, keyPath, Access::Read, k), 0u) << keyPath;
-    EXPECT_EQ(k.readString(name, value), 0u) << keyPath << " " << name;
+    EXPECT_EQ(Key::open(Hive::LocalMachine, keyPath, Access::Read, k), platform::kErrorSuccess) << keyPath;
+    EXPECT_EQ(k.readString(name, value), platform::kErrorSuccess) << keyPath << " " << name;
     return value;
 }
 
 uint32_t dword(const std::string& keyPath, const char* name) {
     Key k;
     uint32_t value = 0xDEAD;
-    EXPECT_EQ(Key::open(Hive::LocalMachine, keyPath, Access::Read, k), 0u) << keyPath;
-    EXPECT_EQ(k.readDword(name, value), 0u) << keyPath << " " << name;
+    EXPECT_EQ(Key::open(Hive::LocalMachine, keyPath, Access::Read, k), platform::kErrorSuccess) << keyPath;
+    EXPECT_EQ(k.readDword(name, value), platform::kErrorSuccess) << keyPath << " " << name;
     return value;
 }
 
@@ -65,7 +65,7 @@ protected:
     static uint32_t bssCount(const ndis::Device& d) {
         std::vector<uint8_t> list(16384);
         uint32_t length = uint32_t(list.size());
-        EXPECT_EQ(d.query(ndis::kOid80211BssidList, list.data(), length), 0u);
+        EXPECT_EQ(d.query(ndis::kOid80211BssidList, list.data(), length), platform::kErrorSuccess);
         uint32_t count = 0;
         std::memcpy(&count, list.data(), 4);
         return count;
@@ -73,7 +73,7 @@ protected:
     static int32_t signalOf(const ndis::Device& d, uint8_t lastByte) {
         std::vector<uint8_t> list(16384);
         uint32_t length = uint32_t(list.size());
-        EXPECT_EQ(d.query(ndis::kOid80211BssidList, list.data(), length), 0u);
+        EXPECT_EQ(d.query(ndis::kOid80211BssidList, list.data(), length), platform::kErrorSuccess);
         uint32_t count = 0;
         std::memcpy(&count, list.data(), 4);
         size_t at = 4;
@@ -90,8 +90,8 @@ protected:
 TEST_F(Vdsim, InitMakesTheMachineFolder) {
     init();
     sim::Hardware h, shipped;
-    ASSERT_EQ(sim::parseHardware(read(sim::hardwarePath()), h), 0u);
-    ASSERT_EQ(sim::parseHardware(read(VDSIM_DEFAULT_HARDWARE), shipped), 0u);
+    ASSERT_EQ(sim::parseHardware(read(sim::hardwarePath()), h), platform::kErrorSuccess);
+    ASSERT_EQ(sim::parseHardware(read(VDSIM_DEFAULT_HARDWARE), shipped), platform::kErrorSuccess);
     EXPECT_EQ(h, shipped);
 
     EXPECT_EQ(modeOf(machine() / "run/air"), 01777u);
@@ -122,17 +122,19 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     EXPECT_EQ(text(device, "Service"), "vdw4222");
     EXPECT_EQ(text(device, "Driver"), "{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007");
     Key image;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\vdw4222", Access::Read, image), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\vdw4222", Access::Read, image),
+              platform::kErrorSuccess);
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    ASSERT_EQ(image.readValue("ImagePath", type, data), 0u);
+    ASSERT_EQ(image.readValue("ImagePath", type, data), platform::kErrorSuccess);
     EXPECT_EQ(std::string(data.begin(), data.end()), std::string("system32\\DRIVERS\\vdw4222.sys\0", 29));
 
     // The installed-device search looks for the table's ids among the subkeys of Enum\PCI.
     Key pci;
-    ASSERT_EQ(Key::open(Hive::LocalMachine, "SYSTEM\\CurrentControlSet\\Enum\\PCI", Access::Read, pci), 0u);
+    ASSERT_EQ(Key::open(Hive::LocalMachine, "SYSTEM\\CurrentControlSet\\Enum\\PCI", Access::Read, pci),
+              platform::kErrorSuccess);
     std::string sub;
-    ASSERT_EQ(pci.enumSubKey(0, sub), 0u);
+    ASSERT_EQ(pci.enumSubKey(0, sub), platform::kErrorSuccess);
     EXPECT_EQ(sub, "VEN_8086&DEV_4222&SUBSYS_10058086&REV_02");
 
     const std::string tcpip = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") +
@@ -144,7 +146,7 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
                         std::string("SYSTEM\\CurrentControlSet\\Services\\NetBT\\Parameters\\Interfaces\\Tcpip_") +
                             kAdapter,
                         Access::Read, netbt),
-              0u);
+              platform::kErrorSuccess);
     EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "DisplayName"), "Wireless Zero Configuration");
     EXPECT_EQ(text("SYSTEM\\CurrentControlSet\\Services\\WZCSVC", "ImagePath"),
               (machine() / "system/vdwzcsvc").string());
@@ -156,7 +158,7 @@ TEST_F(Vdsim, InitMakesTheMachineFolder) {
     Key winlogon;
     EXPECT_EQ(Key::open(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", Access::Read,
                         winlogon),
-              0u);
+              platform::kErrorSuccess);
 }
 
 // The per-user areas are the set-up's: made for the user running it, for each --user, and by
@@ -228,7 +230,7 @@ TEST_F(Vdsim, InitRefusesAMachineAndBadHardware) {
 TEST_F(Vdsim, WorldChangesReachTheNextQuery) {
     init();
     ndis::Device d;
-    ASSERT_EQ(ndis::Device::open(kAdapter, d), 0u);
+    ASSERT_EQ(ndis::Device::open(kAdapter, d), platform::kErrorSuccess);
     EXPECT_EQ(bssCount(d), 7u);
 
     EXPECT_EQ(vdsim({"remove-network", "02:1A:11:00:00:01"}), 0);
@@ -259,11 +261,11 @@ TEST_F(Vdsim, WorldChangesReachTheNextQuery) {
     uint32_t v = 0, length = 4;
     EXPECT_EQ(d.query(ndis::kOidGenMediaConnectStatus, &v, length), kErrorGenFailure);
     EXPECT_EQ(vdsim({"restore-adapter", kAdapter}), 0);
-    EXPECT_EQ(ndis::Device::open(kAdapter, again), 0u);
+    EXPECT_EQ(ndis::Device::open(kAdapter, again), platform::kErrorSuccess);
 
     EXPECT_EQ(vdsim({"not-ready", kAdapter, "1"}), 0);
     EXPECT_EQ(ndis::Device::open(kAdapter, again), kErrorNotReady);
-    EXPECT_EQ(ndis::Device::open(kAdapter, again), 0u);
+    EXPECT_EQ(ndis::Device::open(kAdapter, again), platform::kErrorSuccess);
 
     EXPECT_EQ(vdsim({"--machine", (machine() / "none").string(), "switch", kAdapter, "on"}), 1);
     EXPECT_EQ(vdsim({"fly"}), 2);
@@ -288,9 +290,9 @@ TEST_F(Vdsim, PlantedAirLockIsRefusedAndItsTargetLeftAlone) {
         if (symbolic) std::filesystem::create_symlink(target, lock);
         else std::filesystem::create_hard_link(target, lock);
         sim::World world;
-        const uint32_t status = sim::readWorld(world);
+        const platform::HostError status = sim::readWorld(world);
         if (symbolic) {
-            EXPECT_NE(status, 0u);
+            EXPECT_NE(status, platform::kErrorSuccess);
         }
         EXPECT_EQ(modeOf(target), 0600u);
     }

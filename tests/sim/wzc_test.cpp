@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         ASSERT_EQ(vdtest::vdsim({"init", machine().string()}), 0);
-        ASSERT_EQ(Module::load("wzcsapi.dll", api_.module), 0u);
+        ASSERT_EQ(Module::load("wzcsapi.dll", api_.module), platform::kErrorSuccess);
         EXPECT_EQ(api_.module.path(), machine() / "system" / "libwzcsapi.so");
         api_.enumInterfaces = api_.module.function<wzc::EnumInterfacesFn>("WZCEnumInterfaces");
         api_.query = api_.module.function<wzc::QueryInterfaceFn>("WZCQueryInterface");
@@ -93,9 +93,9 @@ protected:
     static void setVersion(sim::Version v) {
         ASSERT_EQ(sim::updateWorld([&](sim::World& w) {
                       w.hardware.wzc.version = v;
-                      return 0u;
+                      return platform::kErrorSuccess;
                   }),
-                  0u);
+                  platform::kErrorSuccess);
     }
 
     Api api_;
@@ -116,7 +116,7 @@ TEST_F(WzcLibrary, AnswersOnlyWhileTheServiceRuns) {
     EXPECT_EQ(table.count, 0u);
     std::free(table.keys);
     auto entry = entryFor(wzc::kLayouts[4], kKey);
-    EXPECT_EQ(api_.query(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorFileNotFound);
+    EXPECT_EQ(api_.query(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorFileNotFound.code());
 }
 
 // Each version lays the same list out in its own sizes and offsets.
@@ -160,7 +160,7 @@ TEST_P(WzcLayouts, ListsRoundTripInTheVersionsLayout) {
                           return int(api_.query(nullptr, wzc::kFieldPreferred, mine.data(), nullptr));
                       },
                       nobody),
-                  int(kErrorAccessDenied));
+                  int(kErrorAccessDenied.code()));
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(WzcLibrary, RefusesAListItCannotHold) {
         auto list = listOf(layout, {bad});
         auto entry = entryFor(layout, kKey);
         attachList(entry, layout, list);
-        EXPECT_EQ(api_.set(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorInvalidParameter);
+        EXPECT_EQ(api_.set(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorInvalidParameter.code());
     }
     // A count beyond the bytes handed over.
     auto list = listOf(layout, {config("x", 5)});
@@ -186,7 +186,7 @@ TEST_F(WzcLibrary, RefusesAListItCannotHold) {
     std::memcpy(list.data(), &head, sizeof head);
     auto entry = entryFor(layout, kKey);
     attachList(entry, layout, list);
-    EXPECT_EQ(api_.set(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorInvalidParameter);
+    EXPECT_EQ(api_.set(nullptr, wzc::kFieldPreferred, entry.data(), nullptr), kErrorInvalidParameter.code());
 }
 
 // A profile as the machine's WZC holds it, field by field, and the profile it stands for again.
