@@ -149,7 +149,13 @@ void CBitmapGroupList::append(const QImage& image) {
         for (int x = 0; x < masked.width(); ++x)
             if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
     }
-    images_.append(QPixmap::fromImage(masked.scaled(size_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    // A strip as wide as several images of the list's shape adds one image per frame.
+    const int frameWidth = masked.height() > 0 ? masked.height() * size_.width() / size_.height() : 0;
+    const int frames = frameWidth > 0 && masked.width() % frameWidth == 0 ? masked.width() / frameWidth : 1;
+    for (int i = 0; i < frames; ++i) {
+        const QImage frame = frames == 1 ? masked : masked.copy(i * frameWidth, 0, frameWidth, masked.height());
+        images_.append(QPixmap::fromImage(frame.scaled(size_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
 }
 
 void CBitmapGroupList::LoadGroups(const vdkit::ResourcePackage& package, unsigned firstId, uint32_t perGroup) {

@@ -220,6 +220,19 @@ TEST(BitmapGroups, CountWholeGroupsAndIndexByGroup) {
     EXPECT_EQ(list.GetIndex(1, 2), 9);
     // Magenta is what the picture leaves transparent.
     EXPECT_EQ(list.pixmap(0).toImage().pixelColor(3, 3).alpha(), 0);
+    // A strip of four frames of the list's shape is four images, in order; a picture of another
+    // shape is one image.
+    vdmain::CBitmapGroupList strips({8, 8});
+    QImage strip(64, 16, QImage::Format_RGB32);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) strip.setPixelColor(i * 16 + x, y, colours[i]);
+    strips.append(strip);
+    strips.append(QImage(12, 8, QImage::Format_RGB32));
+    ASSERT_EQ(strips.count(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(strips.pixmap(i).toImage().pixelColor(4, 4), colours[i]) << i;
+    EXPECT_EQ(strips.pixmap(4).size(), QSize(8, 8));
 }
 
 TEST(ReportBrowser, LoadsNothingFromOutside) {
