@@ -366,14 +366,15 @@ CSimpleButtonBar::CSimpleButtonBar(const vdkit::ResourcePackage& package, const 
     setFixedSize(simple::kBarRect.size());
     setMask(simple::barRegion(QRect(QPoint(0, 0), simple::kBarRect.size())));
     auto plain = [](const ButtonState& s) { return int(vdkit::imageFor(s)); };
-    struct Spec {
+    struct ButtonPlace {
         int id;
         unsigned bitmap;
         int x;
         uint32_t tip;
     };
-    for (const Spec& s : {Spec{1008, 202, 45, 1146}, Spec{1009, 203, 107, 1147}, Spec{1010, 200, 169, 0},
-                          Spec{1011, 204, 231, 1148}, Spec{1013, 243, 293, 1149}}) {
+    for (const ButtonPlace& s :
+         {ButtonPlace{1008, 202, 45, 1146}, ButtonPlace{1009, 203, 107, 1147}, ButtonPlace{1010, 200, 169, 0},
+          ButtonPlace{1011, 204, 231, 1148}, ButtonPlace{1013, 243, 293, 1149}}) {
         CStripButton* button = s.id == 1010
                                    ? new CStripButton(
                                          package, s.bitmap, {55, 25}, 10,

@@ -380,58 +380,6 @@ int main(int argc, char** argv) {
         w.host.entries[0] = vdtest::scanEntry("Harbour Office");
         w.dialog.Prepare(0, false, 1, 1);
         save(w.dialog, "wizard_key_psk");
-
-        // The add-profile wizard, driven through its pages as a user would.
-        const WizardEnv wizardEnv{package, context, symbols, nullptr, {}};
-        auto next = [](TourWizard& w) { w.dialog.button(CProfileWizardDlg::kNext)->click(); };
-        // From the network type page to the security page of an open network with WEP.
-        auto toSecurity = [&](TourWizard& w, bool pictures) {
-            if (pictures) save(w.dialog, "wizard_network_type");
-            next(w);
-            w.dialog.page(kWizPageSsid)
-                ->find<QLineEdit>(CWizardSsidPage::kSsid)
-                ->setText(QStringLiteral("Harbour Office"));
-            if (pictures) save(w.dialog, "wizard_ssid");
-            next(w);
-            CWizardPage* security = w.dialog.page(kWizPageSecurity);
-            security->find<CItemDataCombo>(CWizardSecurityPage::kAuthentication)->SelectData(kAuthOpen);
-            security->find<CItemDataCombo>(CWizardSecurityPage::kEncryption)->SelectData(kEncWep);
-            if (pictures) save(w.dialog, "wizard_security");
-            next(w);
-        };
-        {
-            TourWizard w(context, wizardEnv);
-            w.dialog.Prepare(-1, true, 1, 1);
-            toSecurity(w, true);
-            w.dialog.page(kWizPage8021x)->find<QRadioButton>(CWizard8021xPage::kUse)->setChecked(true);
-            save(w.dialog, "wizard_8021x");
-            w.wizard.ext().eap.eapType = kEapPeapMschapv2;
-            w.wizard.ext().eap.typeData.peapMschapv2.source = kSourceUserInput;
-            next(w);
-            save(w.dialog, "wizard_eap");
-            next(w);
-            save(w.dialog, "wizard_name");
-            next(w);
-            save(w.dialog, "wizard_summary");
-        }
-        {
-            TourWizard w(context, wizardEnv);
-            w.dialog.Prepare(-1, false, 1, 1);
-            toSecurity(w, false);
-            next(w);  // no IEEE 802.1X
-            w.dialog.page(kWizPageKey)->find<QLineEdit>(CWizardKeyPage::kKey)->setText(QStringLiteral("abcdefghijklm"));
-            save(w.dialog, "wizard_key_wep");
-        }
-        {
-            TourWizard w(context, wizardEnv);
-            w.api.scanAnswer = 3;
-            w.api.scanFill = true;
-            w.api.scanAuthentication = kAuthWpa2Psk;
-            w.api.scanEncryption = kEncAes;
-            w.host.entries[0] = vdtest::scanEntry("Harbour Office");
-            w.dialog.Prepare(0, false, 1, 1);
-            save(w.dialog, "wizard_key_psk");
-        }
     }
 
     std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
