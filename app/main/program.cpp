@@ -61,11 +61,13 @@ private:
 // The first-profile offer over the program's model, frame and connection manager.
 class CProgramFirstProfile final : public vddialogs::IFirstProfileHost {
 public:
-    CProgramFirstProfile(CNetworkModel& model, CMainFrame& frame, CConnectionManager& manager, IProfileWizard& wizard,
-                         INetworkApi& api, const vdkit::ResourcePackage& package, const IStrings& strings,
-                         IMessageBox& box)
+    // The chooser opens over window, the frame in list mode and the simple-mode window there.
+    CProgramFirstProfile(CNetworkModel& model, CMainFrame& frame, QWidget* window, CConnectionManager& manager,
+                         IProfileWizard& wizard, INetworkApi& api, const vdkit::ResourcePackage& package,
+                         const IStrings& strings, IMessageBox& box)
         : model_(model),
           frame_(frame),
+          window_(window),
           manager_(manager),
           wizard_(wizard),
           api_(api),
@@ -78,7 +80,7 @@ public:
     bool ChooseNetwork(int& index) override {
         std::vector<NETWORK_ITEM> items;
         for (int i = 0; i < model_.GetItemCount(); ++i) items.push_back(model_.GetItem(i));
-        vddialogs::CSelectNetworkDlg chooser(package_, strings_, box_, vddialogs::chooserEntries(items), &frame_);
+        vddialogs::CSelectNetworkDlg chooser(package_, strings_, box_, vddialogs::chooserEntries(items), window_);
         return chooser.Run(index);
     }
     uint32_t CreateProfile(int index) override {
@@ -93,6 +95,7 @@ public:
 private:
     CNetworkModel& model_;
     CMainFrame& frame_;
+    QWidget* window_;
     CConnectionManager& manager_;
     IProfileWizard& wizard_;
     INetworkApi& api_;
@@ -373,7 +376,13 @@ int CVeradynProgram::runSimpleMode(bool firstStart) {
     p.simple->logic().BuildNetworkOrder();
     connect(p.simple.get(), &QDialog::finished, this, [this](int result) { endSimpleMode(result); });
     const vdkit::WindowPoint at = vdkit::unpackWindowPoint(app_.placement().position);
-    p.simple->start(firstStart, {at.low, at.high}, {});
+    p.simple->start(firstStart, {at.low, at.high}, [this]() -> int {
+        Parts& q = *parts_;
+        if (app_.placement().show & vdkit::kShowNoFirstProfile) return -1;
+        CProgramFirstProfile host(q.model, *q.frame, q.simple.get(), *q.manager, q.wizard, q.api, q.package, q.strings,
+                                  q.box);
+        return vddialogs::CreateFirstProfile(host, q.busy);
+    });
     if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
     return 0;
 }
@@ -424,7 +433,8 @@ bool CVeradynProgram::hasNoProfile() { return parts_->model.GetProfileCount() ==
 
 void CVeradynProgram::offerFirstProfile() {
     Parts& p = *parts_;
-    CProgramFirstProfile host(p.model, *p.frame, *p.manager, p.wizard, p.api, p.package, p.strings, p.box);
+    CProgramFirstProfile host(p.model, *p.frame, p.frame.get(), *p.manager, p.wizard, p.api, p.package, p.strings,
+                              p.box);
     vddialogs::OfferFirstProfile(host, p.busy);
 }
 

@@ -462,9 +462,7 @@ CNetworkInfoPanel::CNetworkInfoPanel(const vdkit::ResourcePackage& package, CNet
     palette.setColor(QPalette::Base, QColor(235, 235, 237));
     details_->setPalette(palette);
     // The panel's width is fixed: a smaller font keeps the values whole.
-    QFont small = details_->font();
-    small.setPixelSize(10);
-    details_->setFont(small);
+    details_->FitToWidth(10);
     details_->verticalHeader()->setDefaultSectionSize(14);
     details_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     details_->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,8 @@
 #include "app/main/status_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/kit/app_settings.h"
@@ -89,6 +91,40 @@ void CNetworkDetailList::showRows() {
             if (cell->text() != texts[c]) cell->setText(texts[c]);
         }
     }
+    if (fitPixels_ > 0) fitColumns();
+}
+
+void CNetworkDetailList::FitToWidth(int largestPixels) {
+    fitPixels_ = std::max(largestPixels, 7);
+    QFont largest = font();
+    largest.setPixelSize(fitPixels_);
+    setFont(largest);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    fitColumns();
+}
+
+void CNetworkDetailList::fitColumns() {
+    // A cell draws its text inside a margin on either side.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int room = maximumViewportSize().width();
+    // The cells take a smaller font, not the list: a font of the list would reset the rows' height.
+    QFont font = this->font();
+    int labelWidth = 0;
+    for (int pixels = fitPixels_; pixels >= 7; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        labelWidth = 0;
+        int valueWidth = 0;
+        for (const DetailRow& row : rows_.rows()) {
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(row.label));
+            valueWidth = std::max(valueWidth, metrics.horizontalAdvance(row.value));
+        }
+        if (labelWidth + valueWidth + 2 * margin <= room) break;
+    }
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            if (item(r, c)->font() != font) item(r, c)->setFont(font);
+    setColumnWidth(0, labelWidth + margin);
 }
 
 CStatusView::CStatusView(StatusViewServices s, QWidget* parent) : QWidget(parent), s_(s) {

@@ -45,15 +45,22 @@ public:
     // the file cannot be read.
     bool SetBkImageFile(const QString& path, bool tile, int xPercent, int yPercent);
     QColor backgroundColour() const { return palette().color(QPalette::Base); }
+    // For a list of fixed width: the list's font becomes largestPixels high, and from now on the
+    // cells take the largest font of at most that size (and at least 7) at which every label and
+    // value fits whole; the label column is as wide as its longest label. Set the rows' height
+    // after this.
+    void FitToWidth(int largestPixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showRows();
+    void fitColumns();
 
     CDetailRows rows_;
     CListBackground background_;
+    int fitPixels_ = 0;
 };
 
 struct StatusViewServices {

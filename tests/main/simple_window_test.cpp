@@ -153,6 +153,24 @@ TEST_F(SimpleWindow, ThePanelShowsItsMessagesAndANetworkWithItsDetails) {
     EXPECT_EQ(panel.signalBars(), 0);
 }
 
+TEST_F(SimpleWindow, ThePanelsDetailsShowEveryLabelAndValueWhole) {
+    rig_.strings.table.insert({{184, "Profile name"}, {185, "Network name (SSID)"}, {192, "Access point (BSSID)"}});
+    const uint8_t bssid[6] = {0xDE, 0xAD, 0xBE, 0xEF, 0xCA, 0xFE};
+    std::copy(std::begin(bssid), std::end(bssid), rig_.api.networks[0].band[0].bssid);
+    rig_.model.Refresh();
+    CNetworkInfoPanel& panel = *window_->infoPanel();
+    panel.ShowNetwork(0, false);
+    const CNetworkDetailList& list = *panel.details();
+    ASSERT_GE(list.rowCount(), 4);
+    EXPECT_LE(list.columnWidth(0) + list.columnWidth(1), list.maximumViewportSize().width());
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < 2; ++c) {
+            const QTableWidgetItem& cell = *list.item(r, c);
+            EXPECT_LT(QFontMetrics(cell.font()).horizontalAdvance(cell.text()), list.columnWidth(c))
+                << cell.text().toStdString();
+        }
+}
+
 TEST_F(SimpleWindow, AHeldArrowRepeatsAfter500MsThenEvery200Ms) {
     window_->logic().setFirst(2);
     window_->logic().LayoutWheel(true);

@@ -162,6 +162,8 @@ TEST_F(VeradynRun, ShowWithBit31ClearStartsInSimpleModeAndKeepsIt) {
     const QImage simple(QString::fromStdString((pictures / "simple.png").string()));
     ASSERT_FALSE(simple.isNull()) << readAll(program_ / "Log" / "Veradyn.log");
     EXPECT_FALSE(fs::exists(pictures / "frame.png"));
+    // No profile is stored: the simple-mode start offers the first one too.
+    EXPECT_FALSE(QImage(QString::fromStdString((pictures / "start-dialog-1.png").string())).isNull());
     const std::string log = readAll(program_ / "Log" / "Veradyn.log");
     EXPECT_NE(log.find("SimpleMode Window Initialize..."), std::string::npos) << log;
     EXPECT_EQ(log.find("ListMode Window Initialize..."), std::string::npos) << log;
