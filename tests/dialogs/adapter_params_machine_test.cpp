@@ -17,8 +17,7 @@
 #include "tests/dialogs/adapter_fakes.h"
 #include "tests/dialogs/dialog_fakes.h"
 #include "tests/dialogs/dialog_package.h"
-#include "tests/support/machine.h"
-#include "tests/support/sim_machine.h"
+#include "tests/support/service_machine.h"
 
 using namespace vddialogs;
 
@@ -26,18 +25,12 @@ namespace {
 
 constexpr const char* kAdapter = "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}";
 
-class ParamsOnMachine : public vdtest::MachineTest {
+class ParamsOnMachine : public vdtest::ServiceMachineTest {
 protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(vdtest::makeServiceOnlyMachine(machine(), VDTEST_DEFAULT_HARDWARE, VDTEST_PROGRAM_DIR));
-        ASSERT_NO_FATAL_FAILURE(wzc_.start());
-        ASSERT_NO_FATAL_FAILURE(maker_.start());
-        vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
-        ASSERT_EQ(VdlanCmnStart(), 1u);
-        started_ = true;
-        ASSERT_EQ(SetControlMode(0), 0u);
+        ASSERT_NO_FATAL_FAILURE(ServiceMachineTest::SetUp());
         ASSERT_EQ(InitializeAdapter(kAdapter, 3, 0), 0u);
+        initialised_ = true;
 
         std::ofstream(machine() / "Veradyn.ini") << "[CustomParam]\nUNKNOWN=2\n[UNKNOWN]\nParamDesc1=FragThreshold\n"
                                                     "ParamDesc2=NetworkAddress\n"
@@ -47,19 +40,11 @@ protected:
         settings_.Load(machine());
     }
     void TearDown() override {
-        if (started_) {
-            ReleaseAdapter(kAdapter, 3);
-            VdlanCmnEnd();
-        }
-        vdlan::setProgramPath({});
-        maker_.stop();
-        wzc_.stop();
-        MachineTest::TearDown();
+        if (initialised_) ReleaseAdapter(kAdapter, 3);
+        ServiceMachineTest::TearDown();
     }
 
-    vdtest::WzcService wzc_;
-    vdtest::MachineService maker_{"XVERADYN"};
-    bool started_ = false;
+    bool initialised_ = false;
     vdkit::CAppSettings settings_;
     CLibraryAdapterApi api_;
     CLogFile log_;

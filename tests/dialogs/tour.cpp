@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -40,6 +39,7 @@
 #include "tests/dialogs/options_fakes.h"
 #include "tests/dialogs/profile_fakes.h"
 #include "tests/dialogs/wizard_fakes.h"
+#include "tests/kit/tour_frame.h"
 
 using namespace vddialogs;
 
@@ -85,20 +85,9 @@ struct TourWizard {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dialogs_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const vdkit::ResourcePackage package(
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName));
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "dialogs_tour: no package in %s\n", argv[2]);
-        return 1;
-    }
-    QTemporaryDir machine;
-    setenv("VERADYN_MACHINE", machine.path().toLocal8Bit().constData(), 1);
+    vdtour::TourFrame tour(argc, argv, "dialogs_tour");
+    if (tour.status() != 0) return tour.status();
+    const vdkit::ResourcePackage& package = tour.package();
 
     const auto root = vdtest::makeCertificate({{NID_commonName, "Veradyn Test Root CA"}});
     const auto alice = vdtest::makeCertificate({{NID_commonName, "Alice Example"}}, &root, 2);
@@ -113,12 +102,11 @@ int main(int argc, char** argv) {
     SecurityContext context{api, strings, box, true, 1};
     const EapPageEnv env{package, context, {}, {}, {}};
 
-    int failures = 0;
     auto save = [&](QWidget& widget, const char* name) {
         widget.show();
         widget.adjustSize();
         QCoreApplication::processEvents();
-        if (!widget.grab().save(QDir(out).filePath(QString::fromLatin1(name) + ".png"))) ++failures;
+        tour.save(widget, QString::fromLatin1(name));
     };
 
     const char* names[] = {"",         "eap_tls",  "eap_peap_mschapv2", "eap_peap_tls", "eap_ttls",
@@ -169,13 +157,13 @@ int main(int argc, char** argv) {
     AdapterPageEnv adapterEnv{adapterApi, host, strings, box,  log, "{6B4B4D35-2F5E-4C8A-9D1B-3A7E5C2F8B41}",
                               1,          4,    true,    true, 1};
     vdkit::CAppSettings settings;
-    settings.Load(std::filesystem::path(argv[2]));
+    settings.Load(tour.programFolder());
     // The holders outlive the pages, which leave them as they go.
     std::vector<std::unique_ptr<QWidget>> holders;
     auto savePage = [&](COptionPage& page, unsigned layout, const char* name) -> QWidget* {
         auto& holder = holders.emplace_back(std::make_unique<QWidget>());
         if (!PageCreateAt(&page, package, layout, {0, 0}, holder.get())) {
-            ++failures;
+            tour.failed();
             return nullptr;
         }
         page.show();
@@ -194,7 +182,7 @@ int main(int argc, char** argv) {
     CCcxPage ccx(adapterEnv, package);
     if (ccx.Prepare()) savePage(ccx, kTemplateCcx, "option_ccx");
     CAdapterParamPage params(adapterEnv, package, adapterApi);
-    if (!params.Prepare(settings)) ++failures;
+    if (!params.Prepare(settings)) tour.failed();
     if (QWidget* holder = savePage(params, kTemplateAdapterParam, "option_adapter_params")) {
         params.ShowParameter(1);
         save(*holder, "option_adapter_params_list");
@@ -382,6 +370,5 @@ int main(int argc, char** argv) {
         save(w.dialog, "wizard_key_psk");
     }
 
-    std::printf("dialogs_tour: pictures in %s\n", qPrintable(out));
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }

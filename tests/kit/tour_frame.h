@@ -61,6 +61,7 @@ public:
     // A file beside the program, where the program finds its own pictures.
     QString programFile(const QString& file) const { return QDir(program_).filePath(file); }
     QString programFile(const char* file) const { return programFile(QString::fromLatin1(file)); }
+    std::filesystem::path programFolder() const { return program_.toStdString(); }
     QString path(const QString& picture) const { return QDir(out_).filePath(picture + ".png"); }
     void save(QWidget& widget, const QString& picture) {
         if (!widget.grab().save(path(picture))) ++failures_;

@@ -13,35 +13,18 @@
 #include "app/main/network_api.h"
 #include "app/main/network_model.h"
 #include "common/vdlancmn.h"
-#include "netmgmt/vdlannet.h"
 #include "platform/text/text.h"
 #include "tests/main/model_fakes.h"
-#include "tests/support/machine.h"
 #include "tests/support/profiles.h"
-#include "tests/support/sim_machine.h"
+#include "tests/support/service_machine.h"
 
 namespace maintest {
 
-class ModelOnMachine : public vdtest::MachineTest {
+class ModelOnMachine : public vdtest::ServiceMachineTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        // The service back-end alone serves the adapter, in WZC control mode.
-        ASSERT_NO_FATAL_FAILURE(vdtest::makeServiceOnlyMachine(machine(), VDTEST_DEFAULT_HARDWARE, VDTEST_PROGRAM_DIR));
-        ASSERT_NO_FATAL_FAILURE(wzc_.start());
-        ASSERT_NO_FATAL_FAILURE(maker_.start());
-        vdlan::setProgramPath(std::filesystem::path(VDTEST_PROGRAM_DIR) / "Veradyn");
-        ASSERT_EQ(VdlanCmnStart(), 1u);
-        started_ = true;
-        ASSERT_EQ(SetControlMode(0), 0u);
-    }
     void TearDown() override {
         model_.reset();
-        if (started_) VdlanCmnEnd();
-        vdlan::setProgramPath({});
-        maker_.stop();
-        wzc_.stop();
-        MachineTest::TearDown();
+        ServiceMachineTest::TearDown();
     }
 
     // Stores a WPA2-PSK profile of the user.
@@ -59,9 +42,6 @@ protected:
         return -1;
     }
 
-    vdtest::WzcService wzc_;
-    vdtest::MachineService maker_{"XVERADYN"};
-    bool started_ = false;
     vdmain::CLibraryNetworkApi api_;
     maintest::FakeHost host_;
     maintest::TableStrings strings_;

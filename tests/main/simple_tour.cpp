@@ -15,6 +15,7 @@
 #include "app/main/program_host.h"
 #include "app/main/simple_window.h"
 #include "app/main/status_view.h"
+#include "tests/kit/tour_frame.h"
 #include "tests/list/list_fakes.h"
 #include "tests/main/manager_fakes.h"
 #include "tests/main/model_fakes.h"
@@ -32,22 +33,10 @@ struct NoSettings final : ISimpleSettings {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: simple_tour OUTPUT-FOLDER PROGRAM-FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const vdkit::ResourcePackage package(
-        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(vdkit::ResourcePackage::kFileName));
-    if (!package.isOpen()) {
-        std::fprintf(stderr, "simple_tour: no package\n");
-        return 1;
-    }
-    int failures = 0;
-    auto save = [&](QWidget& widget, const QString& name) {
-        if (!widget.grab().save(QDir(out).filePath(name + ".png"))) ++failures;
-    };
+    vdtour::TourFrame tour(argc, argv, "simple_tour");
+    if (tour.status() != 0) return tour.status();
+    const vdkit::ResourcePackage& package = tour.package();
+    auto save = [&](QWidget& widget, const QString& name) { tour.save(widget, name); };
 
     maintest::ScriptedApi api;
     api.networks = {maintest::entry("Home & Garden", 1, 0, -48), maintest::entry("cafe-guest", 0, 0, -71),
@@ -134,5 +123,5 @@ int main(int argc, char** argv) {
     save(window, "simple_no_adapter");
 
     window.shutdown(false);
-    return failures == 0 ? 0 : 1;
+    return tour.finish();
 }
