@@ -136,14 +136,14 @@ struct CVeradynProgram::Parts {
     // After the settings are read: the manager keeps their MaxItems.
     void makeManager() {
         if (editors) {
-            editor = editors(
-                ProfileEditorParts{package, strings, box, log, [this]() -> QWidget* { return frame.get(); },
-                                   [this](uint32_t vendor) {
-                                       uint32_t vendorOffered = 0, wzcOffered = 0;
-                                       host.OfferedControlModes(model.CurrentControlMode(), vendorOffered, wzcOffered);
-                                       return vendorOffered != 0 && vendor != 3;
-                                   },
-                                   vdkit::appSettings().maxItems()});
+            editor = editors(ProfileEditorParts{package, strings, box, log, [this] { return activeWindow(); },
+                                                [this](uint32_t vendor) {
+                                                    uint32_t vendorOffered = 0, wzcOffered = 0;
+                                                    host.OfferedControlModes(model.CurrentControlMode(), vendorOffered,
+                                                                             wzcOffered);
+                                                    return vendorOffered != 0 && vendor != 3;
+                                                },
+                                                vdkit::appSettings().maxItems()});
         }
         if (!editor) editor = std::make_unique<CCancelledProfileEditor>();
         manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, *editor,
