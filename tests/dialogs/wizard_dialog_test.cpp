@@ -49,7 +49,7 @@ protected:
 
     vdtest::WizardRig rig;
     vdmain::CBitmapGroupList symbols;
-    WizardEnv env{vdtest::dialogPackage(), rig.security.context, symbols, nullptr, {}};
+    WizardEnv env{vdtest::dialogPackage(), rig.security.context, symbols, nullptr};
 };
 
 TEST_F(WizardDialog, EveryPageHasItsControls) {
@@ -207,7 +207,7 @@ TEST_F(WizardDialog, TheSharedCheckFollowsTheRights) {
         vdtest::WizardRig own;
         own.host.entries[0] = vdtest::scanEntry("Harbour", 0, 0);
         own.api.scanAnswer = 0;
-        const WizardEnv ownEnv{vdtest::dialogPackage(), own.security.context, symbols, nullptr, {}};
+        const WizardEnv ownEnv{vdtest::dialogPackage(), own.security.context, symbols, nullptr};
         CProfileWizardDlg dialog(own.wizard, ownEnv, own.log);
         ASSERT_TRUE(dialog.Prepare(0, editable, 1, 1));
         dialog.show();
