@@ -122,6 +122,7 @@ CEapPage::CEapPage(CEapSettings& model, uint32_t type, const EapPageEnv& env, QW
     });
     source_ = find<CItemDataCombo>(layout_.source);
     password_ = find<CSecretEdit>(layout_.password);
+    new CDialogHelp(this, layout_.dialog, env.context.help);
 
     if (source_) source_->FillCredentialSources(model_);
     for (auto [id, limit] : {std::pair{layout_.userName, kNameLimit},
@@ -467,8 +468,10 @@ bool CEapPage::Save() {
 
 bool CEapPage::OnApply() { return CheckTexts() && Save(); }
 
-CEapSheet::CEapSheet(const QString& caption, std::unique_ptr<CEapPage> page, QWidget* parent)
+CEapSheet::CEapSheet(const QString& caption, std::unique_ptr<CEapPage> page, ContextHelp help, QWidget* parent)
     : QDialog(parent), page_(page.get()) {
+    // The sheet has no layout of its own to answer for; its page answers for its controls.
+    new CDialogHelp(this, 0, std::move(help));
     setWindowTitle(caption);
     setMinimumWidth(kSheetMinimumWidth);
     auto* layout = new QVBoxLayout(this);
@@ -492,7 +495,8 @@ std::unique_ptr<CEapSheet> makeEapSheet(CEapSettings& model, uint32_t type, cons
     if (type < kEapTls || type > kEapSim) return nullptr;
     model.Copy(model.ConvertToType(type));
     auto page = std::make_unique<CEapPage>(model, type, env);
-    return std::make_unique<CEapSheet>(env.context.strings.text(kStrSheetCaption), std::move(page), parent);
+    return std::make_unique<CEapSheet>(env.context.strings.text(kStrSheetCaption), std::move(page), env.context.help,
+                                       parent);
 }
 
 int EditEap(CEapSettings& model, uint32_t type, const EapPageEnv& env, QWidget* parent) {

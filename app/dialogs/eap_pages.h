@@ -118,7 +118,7 @@ private:
 // The one-page sheet: OK applies the page, Cancel leaves the model as the page left it.
 class CEapSheet : public QDialog {
 public:
-    CEapSheet(const QString& caption, std::unique_ptr<CEapPage> page, QWidget* parent = nullptr);
+    CEapSheet(const QString& caption, std::unique_ptr<CEapPage> page, ContextHelp help, QWidget* parent = nullptr);
     CEapPage* page() const { return page_; }
     void accept() override;
 

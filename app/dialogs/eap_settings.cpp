@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/dialogs/profile_wizard.h"
+
 namespace vddialogs {
 
 namespace {
@@ -124,6 +126,18 @@ bool CEapSettings::FromEditor(CProfileBook& book, uint32_t id, ISecurityApi& api
     Init(eapBlockOf(*ext), book.controlMode, book.vendor, book.sso, *basic, api);
     return true;
 }
+
+void CEapSettings::FromWizard(const CProfileWizard& wizard, ISecurityApi& api) {
+    EAP_INFO ext = wizard.ext();
+    Init(eapBlockOf(ext), wizard.ControlMode(), wizard.Vendor(), wizard.SsoInstalled(), wizard.basic(), api);
+}
+
+bool CEapSettings::CheckAsType(uint32_t type) {
+    Copy(ConvertToType(type));
+    return Validate(nullptr);
+}
+
+void CEapSettings::CopyTo(EAP_INFO& ext) const { std::copy(block_.begin(), block_.end(), eapBlockOf(ext).begin()); }
 
 std::span<uint8_t, sizeof(EAP_BLOCK)> eapBlockOf(EAP_INFO& ext) {
     return std::span<uint8_t, sizeof(EAP_BLOCK)>(reinterpret_cast<uint8_t*>(&ext.eap), sizeof(EAP_BLOCK));

@@ -14,6 +14,8 @@
 
 namespace vddialogs {
 
+class CProfileWizard;
+
 using EapBlockBytes = std::array<uint8_t, sizeof(EAP_BLOCK)>;
 
 // Block offsets of a type's fields; nullopt where the type lacks the field.
@@ -66,8 +68,15 @@ public:
               uint32_t ssoInstalled, const BASICPROFILE_INFO& basic, ISecurityApi& api);
     // Init from the profile manager's records of the profile; false when it holds no such profile.
     bool FromEditor(CProfileBook& book, uint32_t id, ISecurityApi& api);
+    // Init from the add-profile wizard's work records, mode, vendor and single sign-on.
+    void FromWizard(const CProfileWizard& wizard, ISecurityApi& api);
     void Copy(std::span<const uint8_t, sizeof(EAP_BLOCK)> block);
     EapBlockBytes ConvertToType(uint32_t type) const;
+    // The check of a page that is left: the block becomes its conversion to type, which must pass
+    // Validate without messages.
+    bool CheckAsType(uint32_t type);
+    // The block into the profile's security record (its bytes 340 to 959).
+    void CopyTo(EAP_INFO& ext) const;
 
     uint32_t GetEapType() const { return readU32(block_, 12); }
     uint32_t GetEffectiveMode() const;

@@ -49,8 +49,9 @@ uint32_t CreateProfileFromNetwork(INewProfileMaker& maker, vdmain::IProfileWizar
 }
 
 CSelectNetworkDlg::CSelectNetworkDlg(const vdkit::ResourcePackage& resources, const IStrings& strings, IMessageBox& box,
-                                     std::vector<ChooserEntry> entries, QWidget* parent)
+                                     std::vector<ChooserEntry> entries, QWidget* parent, ContextHelp help)
     : CSettingPage(parent), strings_(strings), box_(box), entries_(std::move(entries)) {
+    new CDialogHelp(this, kTemplate, std::move(help));
     const vdkit::WidgetFactory controls = [&resources](const QString&, const QString& name,
                                                        QWidget* parent) -> QWidget* {
         const unsigned id = name.toUInt();

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "app/dialogs/dialog_help.h"
 #include "app/main/connection_manager.h"
 #include "app/main/network_model.h"
 #include "app/main/small_controls.h"
@@ -71,7 +72,7 @@ public:
                               kBlank = 1327, kYes = 6, kNo = 7;
 
     CSelectNetworkDlg(const vdkit::ResourcePackage& resources, const IStrings& strings, IMessageBox& box,
-                      std::vector<ChooserEntry> entries, QWidget* parent = nullptr);
+                      std::vector<ChooserEntry> entries, QWidget* parent = nullptr, ContextHelp help = {});
 
     // Runs the dialog (only the question of a blank profile when no network is listed): true with
     // the chosen item's index, -1 for a blank profile, when it ended with Yes.

@@ -51,7 +51,9 @@ std::vector<uint32_t> plannedPages(const PageFacts& facts) {
     return pages;
 }
 
-COptionDlg::COptionDlg(OptionContext& context, QWidget* parent) : QDialog(parent), context_(context) {}
+COptionDlg::COptionDlg(OptionContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+    new CDialogHelp(this, kHelpId, context_.contextHelp);
+}
 
 COptionDlg::~COptionDlg() = default;
 
@@ -192,12 +194,6 @@ void COptionDlg::accept() {
 
 void COptionDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        QWidget* focus = focusWidget();
-        SharedOnHelpInfo({kHelpId, 0, focus ? focus->objectName().toInt() : 0}, context_.contextHelp);
         event->accept();
         return;
     }

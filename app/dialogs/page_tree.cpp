@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "app/kit/bitmap_button.h"
-#include "app/kit/help.h"
 #include "app/kit/resource_package.h"
 #include "app/kit/window_bridge.h"
 
@@ -46,6 +45,7 @@ bool PageCreateAt(COptionPage* page, const vdkit::ResourcePackage& package, unsi
     page->setParent(parent, Qt::Widget);
     if (!package.loadDialog(templateId & 0xFFFF, page)) return false;
     page->created_ = true;
+    setDialogHelpId(page, templateId & 0xFFFF);
     page->OnInitDialog();
     page->resize(page->sizeHint());
     page->move(position);
@@ -68,11 +68,6 @@ void PageNotifyModified(QWidget* page) {
     if (!page || !page->parentWidget()) return;
     vdkit::WindowMessageEvent event(kPageModifiedMessage, 0, 0);
     QCoreApplication::sendEvent(page->parentWidget(), &event);
-}
-
-bool SharedOnHelpInfo(const HelpInfo& info, const ContextHelp& help) {
-    if (help) help(vdkit::contextHelpId(info.dialogHelpId, info.context, info.controlId));
-    return true;
 }
 
 CPageTreeCtrl::CPageTreeCtrl(const vdkit::IStrings& strings, QWidget* parent) : QTreeWidget(parent), strings_(strings) {

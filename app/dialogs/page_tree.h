@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/dialog_help.h"
 #include "app/kit/program_ui.h"
 #include "app/kit/resource_package.h"
 #include "app/main/small_controls.h"
@@ -64,16 +65,6 @@ vdkit::WidgetFactory imageButtons(const vdkit::ResourcePackage& package, std::ve
 
 // Sends the page-modified message (both parameters 0) to the page's parent.
 void PageNotifyModified(QWidget* page);
-
-// A help request: the dialog's help id, the request's own context (0: none) and the control.
-struct HelpInfo {
-    quint32 dialogHelpId = 0;
-    quint32 context = 0;
-    int controlId = 0;
-};
-using ContextHelp = std::function<void(quint32 context)>;
-// Hands the request to the program's context help; always true.
-bool SharedOnHelpInfo(const HelpInfo& info, const ContextHelp& help);
 
 // The tree of an options dialog: each item may show a page; selecting an item shows its page.
 // The pages belong to the dialog; the tree only refers to them.

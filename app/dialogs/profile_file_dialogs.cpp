@@ -1,5 +1,6 @@
 #include "app/dialogs/profile_file_dialogs.h"
 
+#include "app/dialogs/dialog_help.h"
 #include "app/dialogs/profile_manager.h"
 #include "app/dialogs/settings_password.h"
 #include "app/main/error_presentation.h"
@@ -121,6 +122,7 @@ void bindProfileFileDialogs(ProfileManagerEnv& env, const IStrings& strings, IMe
 CExportProfileDlg::CExportProfileDlg(const vdkit::ResourcePackage& resources, const FileDialogContext& context,
                                      QWidget* parent)
     : CListDialog(resources, kTemplate, kList, parent), logic_(context) {
+    new CDialogHelp(this, kTemplate, context.security.help);
     const IStrings& strings = context.security.strings;
     password_ = findChild<QLineEdit*>(QString::number(kPassword));
     if (password_) {
@@ -158,6 +160,7 @@ void CExportProfileDlg::accept() {
 CImportProfileDlg::CImportProfileDlg(const vdkit::ResourcePackage& resources, const FileDialogContext& context,
                                      QWidget* parent)
     : CListDialog(resources, kTemplate, kList, parent), logic_(context) {
+    new CDialogHelp(this, kTemplate, context.security.help);
     const IStrings& strings = context.security.strings;
     shared_ = findChild<QRadioButton*>(QString::number(kShared));
     personal_ = findChild<QRadioButton*>(QString::number(kPersonal));

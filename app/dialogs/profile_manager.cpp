@@ -1,5 +1,6 @@
 #include "app/dialogs/profile_manager.h"
 
+#include "app/dialogs/dialog_help.h"
 #include "app/dialogs/profile_file_dialogs.h"
 
 #include <QKeyEvent>
@@ -77,6 +78,7 @@ CProfileManagerDlg::CProfileManagerDlg(const ProfileManagerEnv& env, uint32_t pr
       pageEnv_{env.resources, env.context, *this, env.symbols},
       images_(env.resources),
       preselect_(preselect) {
+    new CDialogHelp(this, kDialog, env.context.help);
     env.resources.loadDialog(kDialog, this, [](const QString& className, const QString& name, QWidget* p) -> QWidget* {
         if (className == QLatin1String("QTreeWidget") && name.toUInt() == kTree) return new CPageTree(p);
         return nullptr;
@@ -415,8 +417,9 @@ CProfileManagerEditor::CProfileManagerEditor(const vdmain::ProfileEditorParts& p
 }
 
 bool CProfileManagerEditor::Run(const vdmain::ProfileEditorRequest& request) {
-    const SecurityContext context{security_, parts_.strings, parts_.box,
-                                  parts_.vendorModeUsable && parts_.vendorModeUsable(request.vendor), request.vendor};
+    const SecurityContext context{security_,      parts_.strings,
+                                  parts_.box,     parts_.vendorModeUsable && parts_.vendorModeUsable(request.vendor),
+                                  request.vendor, parts_.contextHelp};
     PROTECT_INFO protect{};
     const bool ipPage = ::GetProtectInfo(&protect) != 0 || protect.applyIp != 0;
     ProfileManagerEnv env{parts_.package, context, store_, parts_.log, symbols_, parts_.maxItems, ipPage, {}, {}};

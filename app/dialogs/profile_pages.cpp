@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include "app/dialogs/dialog_help.h"
 #include "app/dialogs/ip_address_ctrl.h"
 #include "app/dialogs/state_image_list.h"
 #include "platform/text/text.h"
@@ -58,6 +59,7 @@ CProfilePage::CProfilePage(const ProfilePageEnv& env, unsigned dialogId, QWidget
                            const vdkit::WidgetFactory& factory)
     : CSettingPage(parent), env_(env) {
     setWindowFlags(Qt::Widget);
+    setDialogHelpId(this, dialogId);
     env.resources.loadDialog(dialogId, this, factory);
     setPageLook(*this, env.resources, kPagePattern);
 }

@@ -313,26 +313,18 @@ bool CProfileWizard::SaveKey(std::string_view key, int index) {
     return true;
 }
 
-CEapSettings CProfileWizard::EapModel() const {
-    CEapSettings model;
-    EAP_INFO ext = ext_;
-    model.Init(eapBlockOf(ext), controlMode_, vendor_, sso_, basic_, context_.api);
-    return model;
-}
-
 bool CProfileWizard::SaveEap(std::optional<uint32_t> type, bool asComputer, bool asGuest) {
     if (!type) {
         tell(kWizMsgNoAuthentication);
         return false;
     }
-    CEapSettings model = EapModel();
-    const EapBlockBytes converted = model.ConvertToType(*type);
-    model.Copy(converted);
-    if (!model.Validate(nullptr)) {
+    CEapSettings model;
+    model.FromWizard(*this, context_.api);
+    if (!model.CheckAsType(*type)) {
         tell(kMsgEapInvalid);
         return false;
     }
-    std::memcpy(&ext_.eap, model.block().data(), sizeof ext_.eap);
+    model.CopyTo(ext_);
     ext_.eap.machineAuth = asComputer ? 1 : 0;
     ext_.eap.guestAuth = asGuest ? 1 : 0;
     next_ = kWizPageName;

@@ -163,8 +163,6 @@ public:
     // The key page: pre-shared key or WEP, and the limit of its edit.
     bool KeyPageIsPsk() const;
     uint32_t KeyLimit() const;
-    // The EAP settings model of the work records.
-    CEapSettings EapModel() const;
     // The name page's shared check: enabled when shared profiles are editable and the store can
     // share this profile.
     bool ShareAllowed();

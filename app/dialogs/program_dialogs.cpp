@@ -3,10 +3,8 @@
 #include "app/dialogs/options_context.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/settings_password.h"
-#include "app/kit/help.h"
 #include "app/main/busy_section.h"
 #include "app/main/network_model.h"
-#include "platform/process/process.h"
 
 namespace vddialogs {
 
@@ -15,19 +13,17 @@ namespace {
 class CProgramSettingsDialogs final : public vdmain::ISettingsDialogs {
 public:
     explicit CProgramSettingsDialogs(const vdmain::SettingsDialogParts& parts)
-        : parts_(parts),
-          api_(parts.model),
-          context_{parts.package,
-                   parts.strings,
-                   parts.box,
-                   parts.presenter,
-                   parts.model,
-                   api_,
-                   parts.log,
-                   passState_,
-                   parts.showFlags,
-                   [this](uint32_t code, uint32_t value) { parts_.host.NotifyAgent(code, value, {}); },
-                   [this](quint32 context) { showContextHelp(context); }} {}
+        : parts_(parts), api_(parts.model), context_{parts.package,
+                                                     parts.strings,
+                                                     parts.box,
+                                                     parts.presenter,
+                                                     parts.model,
+                                                     api_,
+                                                     parts.log,
+                                                     passState_,
+                                                     parts.showFlags,
+                                                     [this](uint32_t code, uint32_t value) { parts_.host.NotifyAgent(code, value, {}); },
+                                                     parts.contextHelp} {}
 
     bool RunOptions() override {
         COptionDlg dialog(context_, parts_.window());
@@ -47,19 +43,10 @@ public:
     }
 
 private:
-    void showContextHelp(quint32 context) {
-        std::filesystem::path temporary;
-        if (!help_ && platform::temporaryFolder(temporary) == platform::kErrorSuccess)
-            help_ = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
-                                                        QString::fromStdString((temporary / "help").string()));
-        if (help_ && help_->isReady() && !help_->showContext(context)) help_->showContents();
-    }
-
     vdmain::SettingsDialogParts parts_;
     CLibraryOptionsApi api_;
     uint32_t passState_ = kPassNotAsked;
     OptionContext context_;
-    std::unique_ptr<vdkit::HelpSystem> help_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // tests give scripted ones.
 #include <cstdint>
 
+#include "app/dialogs/dialog_help.h"
 #include "app/main/error_presentation.h"
 #include "common/profile_records.h"
 
@@ -24,14 +25,15 @@ public:
     virtual uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries) = 0;
 };
 
-// The surroundings of one dialog: the program settings' vendor-mode test and the vendor number
-// of the dialog that holds the page (the profile manager's adapter).
+// The surroundings of one dialog: the program settings' vendor-mode test, the vendor number of
+// the dialog that holds the page (the profile manager's adapter) and the program's context help.
 struct SecurityContext {
     ISecurityApi& api;
     const IStrings& strings;
     IMessageBox& box;
     bool vendorModeUsable = false;
     uint32_t holderVendor = 0;
+    ContextHelp help = {};
 };
 
 // Shows string id in an OK box; answers the button.

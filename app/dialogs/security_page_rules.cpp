@@ -86,4 +86,9 @@ uint32_t SaveWepForm(const WepForm& form, EAP_INFO& ext, uint32_t vendor, uint32
     return 0;
 }
 
+uint32_t WepKeyHelpContext(uint32_t vendor, int controlId) {
+    const bool keyControl = (controlId >= 1285 && controlId <= 1288) || (controlId >= 1311 && controlId <= 1314);
+    return vendor == 1 && keyControl ? kIntelWepKeyHelpContext : 0;
+}
+
 }  // namespace vddialogs

@@ -41,6 +41,11 @@ struct WepForm {
 // Stores the form into the record, then checks it; the message id of the first failure or 0.
 uint32_t SaveWepForm(const WepForm& form, EAP_INFO& ext, uint32_t vendor, uint32_t lengthLimit);
 
+// The Intel adapter's own help topic of the WEP keys; the context of a help request on the WEP
+// keys page, 0 where the page's ordinary help serves.
+inline constexpr uint32_t kIntelWepKeyHelpContext = 0x80A8FF01;
+uint32_t WepKeyHelpContext(uint32_t vendor, int controlId);
+
 enum SecurityPageMessage : uint32_t {
     kMsgNoAuthentication = 2512,
     kMsgNoEncryption = 2527,

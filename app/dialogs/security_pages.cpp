@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "app/dialogs/dialog_help.h"
 #include "app/dialogs/security_choices.h"
 #include "app/main/small_controls.h"
 
@@ -61,6 +62,8 @@ CWepKeyPage::CWepKeyPage(const ProfilePageEnv& env, QWidget* parent)
         if (auto* kind = find<QLabel>(kFirstKind + unsigned(k))) kind->setTextFormat(Qt::PlainText);
     }
     connect(radios_, &QButtonGroup::idClicked, this, [this](int k) { default_ = k; });
+    new CDialogHelp(this, kDialog, env.context.help,
+                    [this](int controlId) { return WepKeyHelpContext(book().vendor, controlId); });
 }
 
 vdmain::CSecretEdit* CWepKeyPage::key(int slot) const { return find<vdmain::CSecretEdit>(kFirstKey + unsigned(slot)); }
@@ -173,7 +176,7 @@ void CProfileEapPage::OnSettings() {
     if (!ext) return;
     CEapSettings m = model(id_);
     if (editEap(m, type) != 1) return;
-    std::copy(m.block().begin(), m.block().end(), eapBlockOf(*ext).begin());
+    m.CopyTo(*ext);
     env_.host.RefreshIcons(false, id_);
 }
 
@@ -186,9 +189,8 @@ bool CProfileEapPage::Validate(uint32_t id, uint32_t next) {
     ext->eap.machineAuth = checked(kMachine) ? 1 : 0;
     ext->eap.guestAuth = checked(kGuest) ? 1 : 0;
     CEapSettings m = model(id);
-    m.Copy(m.ConvertToType(type));
-    if (!m.Validate(nullptr)) return silent || fail(kMsgEapIncomplete);
-    std::copy(m.block().begin(), m.block().end(), eapBlockOf(*ext).begin());
+    if (!m.CheckAsType(type)) return silent || fail(kMsgEapIncomplete);
+    m.CopyTo(*ext);
     return true;
 }
 

@@ -14,8 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include <cstring>
-
+#include "app/dialogs/dialog_help.h"
 #include "app/dialogs/eap_pages.h"
 #include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
@@ -81,6 +80,7 @@ void CWizardPage::keyPressEvent(QKeyEvent* event) {
 CWizardPage::CWizardPage(unsigned dialogId, CProfileWizard& wizard, const WizardEnv& env, QWidget* parent)
     : CSettingPage(parent), wizard_(wizard), env_(env) {
     setWindowFlags(Qt::Widget);
+    setDialogHelpId(this, dialogId);
     const IStrings& strings = env.context.strings;
     env.resources.loadDialog(dialogId, this,
                              [&](const QString& className, const QString& name, QWidget* p) -> QWidget* {
@@ -235,7 +235,8 @@ CWizardEapPage::CWizardEapPage(CProfileWizard& wizard, const WizardEnv& env, QWi
 std::optional<uint32_t> CWizardEapPage::selectedType() const { return selection(type_); }
 
 void CWizardEapPage::Load() {
-    const CEapSettings model = wizard_.EapModel();
+    CEapSettings model;
+    model.FromWizard(wizard_, env_.context.api);
     if (type_) {
         const QSignalBlocker quiet(type_);
         type_->FillEapTypes(env_.context, model, false);
@@ -263,10 +264,11 @@ void CWizardEapPage::OnSettings() {
         showMessage(env_.context, kWizMsgEapTypeNone);
         return;
     }
-    CEapSettings model = wizard_.EapModel();
+    CEapSettings model;
+    model.FromWizard(wizard_, env_.context.api);
     const int result = editor_ ? editor_(model, *type)
                                : EditEap(model, *type, EapPageEnv{env_.resources, env_.context, {}, {}, {}}, this);
-    if (result == 1) std::memcpy(&wizard_.ext().eap, model.block().data(), sizeof(EAP_BLOCK));
+    if (result == 1) model.CopyTo(wizard_.ext());
 }
 
 bool CWizardEapPage::Save() {
@@ -334,6 +336,7 @@ void CWizardSummaryPage::Show() {
 
 CProfileWizardDlg::CProfileWizardDlg(CProfileWizard& wizard, const WizardEnv& env, CLogFile& log, QWidget* parent)
     : QDialog(parent), wizard_(wizard), env_(env), log_(log) {
+    new CDialogHelp(this, kDialog, env.context.help);
     const vdkit::WidgetFactory buttons = [this](const QString&, const QString& name, QWidget* p) -> QWidget* {
         const unsigned id = name.toUInt();
         if (id != kCancel && id != kBack && id != kNext) return nullptr;
@@ -437,13 +440,5 @@ void CProfileWizardDlg::OnNext() {
 }
 
 void CProfileWizardDlg::OnBack() { showPage(wizard_.Back(), true); }
-
-void CProfileWizardDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (env_.help) env_.help();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace vddialogs

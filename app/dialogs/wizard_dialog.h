@@ -41,8 +41,6 @@ struct WizardEnv {
     const vdmain::CBitmapGroupList& symbols;  // the profile symbols the name page offers
     // The main program's busy section around a run; none in tests.
     vdkit::ModalSection* busy = nullptr;
-    // Context help; none: help does nothing.
-    std::function<void()> help;
 };
 
 // One page: a child of the wizard made from its dialog layout.
@@ -178,9 +176,6 @@ public:
 
     // Only a finished write ends the wizard with OK; Enter presses Next.
     void accept() override {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showPage(uint32_t index, bool load);

@@ -5,6 +5,8 @@
 #include <QHelpEngineCore>
 #include <QUrl>
 
+#include "platform/process/process.h"
+
 namespace vdkit {
 namespace {
 constexpr const char* kContents = "index.htm";
@@ -88,6 +90,18 @@ bool HelpSystem::showContents() { return showTopic(kContents); }
 bool HelpSystem::showContext(quint32 context) {
     const auto topic = contexts_.topicFor(context);
     return topic && showTopic(*topic);
+}
+
+std::unique_ptr<HelpSystem> ContextHelpService::openProgramHelp() {
+    std::filesystem::path temporary;
+    if (platform::temporaryFolder(temporary) != platform::kErrorSuccess) return nullptr;
+    return std::make_unique<HelpSystem>(HelpSystem::programFolderPath(),
+                                        QString::fromStdString((temporary / "help").string()));
+}
+
+void ContextHelpService::OnContextHelp(quint32 context) {
+    if (!help_ && open_) help_ = open_();
+    if (help_ && help_->isReady() && !help_->showContext(context)) help_->showContents();
 }
 
 }  // namespace vdkit

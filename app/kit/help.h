@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextBrowser>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,25 @@ private:
     QString namespace_;
     HelpContexts contexts_;
     bool ready_ = false;
+};
+
+// The program's context help: the help file is opened on the first request and kept; a context
+// shows its topic, or the contents when it has none.
+class ContextHelpService {
+public:
+    using Opener = std::function<std::unique_ptr<HelpSystem>()>;
+    // The help file of the program folder, its collection in the temporary folder.
+    static std::unique_ptr<HelpSystem> openProgramHelp();
+
+    explicit ContextHelpService(Opener open = openProgramHelp) : open_(std::move(open)) {}
+
+    void OnContextHelp(quint32 context);
+    // Null until a request opened the help file.
+    HelpSystem* help() const { return help_.get(); }
+
+private:
+    Opener open_;
+    std::unique_ptr<HelpSystem> help_;
 };
 
 }  // namespace vdkit

@@ -10,6 +10,7 @@
 #include "app/dialogs/network_chooser.h"
 #include "app/kit/agent_endpoint.h"
 #include "app/kit/app_settings.h"
+#include "app/kit/help.h"
 #include "app/kit/interrupt.h"
 #include "app/kit/message_dialog.h"
 #include "app/kit/resource_package.h"
@@ -64,7 +65,7 @@ public:
     // The chooser opens over window, the frame in list mode and the simple-mode window there.
     CProgramFirstProfile(CNetworkModel& model, CMainFrame& frame, QWidget* window, CConnectionManager& manager,
                          IProfileWizard& wizard, INetworkApi& api, const vdkit::ResourcePackage& package,
-                         const IStrings& strings, IMessageBox& box)
+                         const IStrings& strings, IMessageBox& box, vddialogs::ContextHelp help)
         : model_(model),
           frame_(frame),
           window_(window),
@@ -73,14 +74,16 @@ public:
           api_(api),
           package_(package),
           strings_(strings),
-          box_(box) {}
+          box_(box),
+          help_(std::move(help)) {}
 
     bool IsRestricted(uint32_t kind) const override { return model_.IsRestricted(kind); }
     AdaptorStatus Status() const override { return model_.GetStatus(); }
     bool ChooseNetwork(int& index) override {
         std::vector<NETWORK_ITEM> items;
         for (int i = 0; i < model_.GetItemCount(); ++i) items.push_back(model_.GetItem(i));
-        vddialogs::CSelectNetworkDlg chooser(package_, strings_, box_, vddialogs::chooserEntries(items), window_);
+        vddialogs::CSelectNetworkDlg chooser(package_, strings_, box_, vddialogs::chooserEntries(items), window_,
+                                             help_);
         return chooser.Run(index);
     }
     uint32_t CreateProfile(int index) override {
@@ -102,6 +105,7 @@ private:
     const vdkit::ResourcePackage& package_;
     const IStrings& strings_;
     IMessageBox& box_;
+    vddialogs::ContextHelp help_;
 };
 
 }  // namespace
@@ -125,7 +129,12 @@ struct CVeradynProgram::Parts {
           presenter(strings, box, log),
           model(api, host, presenter, log),
           window([this] { return activeWindow(); }),
-          wizard({model, presenter, box, package, modal, log, [this] { return activeWindow(); }}) {}
+          wizard({model, presenter, box, package, modal, log, [this] { return activeWindow(); }, contextHelp()}) {}
+
+    // The application's context help, for every dialog.
+    std::function<void(quint32)> contextHelp() {
+        return [this](quint32 context) { help.OnContextHelp(context); };
+    }
 
     // The simple-mode window while it exists, else the frame.
     QWidget* activeWindow() const {
@@ -143,7 +152,7 @@ struct CVeradynProgram::Parts {
                                                                              wzcOffered);
                                                     return vendorOffered != 0 && vendor != 3;
                                                 },
-                                                vdkit::appSettings().maxItems()});
+                                                vdkit::appSettings().maxItems(), contextHelp()});
         }
         if (!editor) editor = std::make_unique<CCancelledProfileEditor>();
         manager.emplace(CConnectionManager::Parts{model, api, connectionApi, presenter, agent, busy, window, *editor,
@@ -154,6 +163,7 @@ struct CVeradynProgram::Parts {
     }
 
     ProfileEditorFactory editors;
+    vdkit::ContextHelpService help;
     platform::ipc::SharedMapping mapping;
     CLogFile log;
     vdkit::CInterrupt interrupt;
@@ -292,7 +302,7 @@ void CVeradynProgram::createFrame() {
     if (makeSettingsDialogs_) {
         p.settingsDialogs = makeSettingsDialogs_({p.package, p.strings, p.box, p.presenter, p.model, p.host, p.busy,
                                                   p.log, app_.placement().show,
-                                                  [this] { return parts_->activeWindow(); }});
+                                                  [this] { return parts_->activeWindow(); }, p.contextHelp()});
         p.frame->logic().setSettingsDialogs(p.settingsDialogs.get());
     }
     p.frame->setSimpleMode([this] {
@@ -380,7 +390,7 @@ int CVeradynProgram::runSimpleMode(bool firstStart) {
         Parts& q = *parts_;
         if (app_.placement().show & vdkit::kShowNoFirstProfile) return -1;
         CProgramFirstProfile host(q.model, *q.frame, q.simple.get(), *q.manager, q.wizard, q.api, q.package, q.strings,
-                                  q.box);
+                                  q.box, q.contextHelp());
         return vddialogs::CreateFirstProfile(host, q.busy);
     });
     if (p.bridge) vdkit::publishMainWindow(p.mapping, *p.bridge);
@@ -434,7 +444,7 @@ bool CVeradynProgram::hasNoProfile() { return parts_->model.GetProfileCount() ==
 void CVeradynProgram::offerFirstProfile() {
     Parts& p = *parts_;
     CProgramFirstProfile host(p.model, *p.frame, p.frame.get(), *p.manager, p.wizard, p.api, p.package, p.strings,
-                              p.box);
+                              p.box, p.contextHelp());
     vddialogs::OfferFirstProfile(host, p.busy);
 }
 

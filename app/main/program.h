@@ -37,6 +37,7 @@ struct ProfileEditorParts {
     // The program settings offer vendor mode and the adapter's vendor can use it.
     std::function<bool(uint32_t vendor)> vendorModeUsable;
     uint32_t maxItems;
+    std::function<void(quint32 context)> contextHelp;  // the application's context help
 };
 using ProfileEditorFactory = std::function<std::unique_ptr<IProfileEditor>(const ProfileEditorParts&)>;
 

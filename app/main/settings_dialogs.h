@@ -42,8 +42,9 @@ struct SettingsDialogParts {
     IModelHost& host;
     CBusyLock& busy;
     CLogFile& log;
-    uint32_t& showFlags;               // the application's Show flags
-    std::function<QWidget*()> window;  // the active main window
+    uint32_t& showFlags;                               // the application's Show flags
+    std::function<QWidget*()> window;                  // the active main window
+    std::function<void(quint32 context)> contextHelp;  // the application's context help
 };
 using SettingsDialogsFactory = std::function<std::unique_ptr<ISettingsDialogs>(const SettingsDialogParts&)>;
 

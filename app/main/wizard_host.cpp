@@ -20,9 +20,10 @@ ProgramWizardSession::ProgramWizardSession(const CProgramProfileWizard::Parts& p
       api(p.model),
       security(p.model),
       host(p.model, p.presenter),
-      context{security, p.presenter.strings(), p.box, p.model.IsVendorModeUsable(), p.model.GetAdapterId().vendor},
+      context{security,     p.presenter.strings(), p.box, p.model.IsVendorModeUsable(), p.model.GetAdapterId().vendor,
+              p.contextHelp},
       symbols(profileSymbols(p.package)),
-      env{p.package, context, symbols, &p.busy, {}},
+      env{p.package, context, symbols, &p.busy},
       wizard({api, host, context, p.log}),
       dialog(wizard, env, p.log, p.parent ? p.parent() : nullptr) {}
 

@@ -118,6 +118,7 @@ public:
         vdkit::ModalSection& busy;
         CLogFile& log;
         std::function<QWidget*()> parent;
+        vddialogs::ContextHelp contextHelp = {};
     };
     explicit CProgramProfileWizard(const Parts& parts) : p_(parts) {}
     std::optional<BASICPROFILE_INFO> Run(int item, bool administrator) override;

@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
     }
 
     // The add-profile wizard, driven through its pages as a user would.
-    const WizardEnv wizardEnv{package, context, symbols, nullptr, {}};
+    const WizardEnv wizardEnv{package, context, symbols, nullptr};
     auto next = [](TourWizard& w) { w.dialog.button(CProfileWizardDlg::kNext)->click(); };
     // From the network type page to the security page of an open network with WEP.
     auto toSecurity = [&](TourWizard& w, bool pictures) {

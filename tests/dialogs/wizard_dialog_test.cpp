@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/dialogs/profile_pages.h"
 #include "app/dialogs/security_choices.h"
 #include "app/dialogs/wizard_dialog.h"
@@ -49,7 +51,7 @@ protected:
 
     vdtest::WizardRig rig;
     vdmain::CBitmapGroupList symbols;
-    WizardEnv env{vdtest::dialogPackage(), rig.security.context, symbols, nullptr, {}};
+    WizardEnv env{vdtest::dialogPackage(), rig.security.context, symbols, nullptr};
 };
 
 TEST_F(WizardDialog, EveryPageHasItsControls) {
@@ -114,6 +116,58 @@ TEST_F(WizardDialog, AnOpenNetworkInRangeIsMadeByClickingThrough) {
     EXPECT_EQ(rig.api.writes[0].basic.encryption, kEncNone);
     EXPECT_EQ(rig.api.writes[0].basic.manual, 0u);
     EXPECT_EQ(rig.shown(), (std::vector<uint32_t>{kWizMsgNoEncryptionWarning, kWizMsgOpenAutomatic}));
+}
+
+TEST_F(WizardDialog, TheEapPageKeepsTheEditedBlockAndNextChecksIt) {
+    rig.host.entries[3] = vdtest::scanEntry("Corp", 0, 0);
+    rig.api.scanAnswer = 2;
+    rig.api.scanFill = true;
+    rig.api.scanAuthentication = kAuthWpa2;
+    rig.api.scanEncryption = kEncAes;
+    rig.api.scan8021x = 1;
+    const auto dialog = open(3);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->shownPage(), dialog->page(kWizPageEap));
+    auto* page = static_cast<CWizardEapPage*>(dialog->page(kWizPageEap));
+    choose(control<CItemDataCombo>(*dialog, kWizPageEap, CWizardEapPage::kType), kEapPeapMschapv2);
+    // The sheet's work, as EditEap does it: the model converted to the type, then the fields typed.
+    uint32_t source = kSourceStatic;
+    int answer = 1;
+    EapBlockBytes edited{};
+    page->setEditor([&](CEapSettings& model, uint32_t type) {
+        EXPECT_EQ(model.GetControlMode(), 1u);
+        EXPECT_EQ(model.GetVendorNumber(), 1u);
+        model.Copy(model.ConvertToType(type));
+        writeU32(model.block(), 20, source);
+        writeText(model.block(), 24, kUserNameSize, "alice");
+        if (answer == 1) edited = model.block();
+        return answer;
+    });
+    auto* settings = control<QAbstractButton>(*dialog, kWizPageEap, CWizardEapPage::kSettings);
+    ASSERT_NE(settings, nullptr);
+    const auto stored = [&] {
+        const EapBlockBytes& block = edited;
+        return std::memcmp(&rig.wizard.ext().eap, block.data(), block.size()) == 0;
+    };
+    settings->click();
+    EXPECT_TRUE(stored()) << "OK puts the model's block into bytes 340 to 959";
+    // A stored user name without its password does not pass Next.
+    next(*dialog);
+    EXPECT_EQ(dialog->shownPage(), dialog->page(kWizPageEap));
+    EXPECT_EQ(rig.shown(), std::vector<uint32_t>{kMsgEapInvalid});
+    // Cancel leaves the record as the last OK made it.
+    answer = 2;
+    source = kSourceNone;
+    settings->click();
+    EXPECT_TRUE(stored());
+    answer = 1;
+    source = kSourceUserInput;
+    settings->click();
+    ASSERT_TRUE(stored());
+    next(*dialog);
+    EXPECT_EQ(dialog->shownPage(), dialog->page(kWizPageName));
+    EXPECT_TRUE(stored()) << "the checked block is the edited one";
+    EXPECT_EQ(rig.wizard.ext().eap.eapType, kEapPeapMschapv2);
 }
 
 TEST_F(WizardDialog, EnterGoesOnButNeverFinishesWithoutTheWrite) {
@@ -207,7 +261,7 @@ TEST_F(WizardDialog, TheSharedCheckFollowsTheRights) {
         vdtest::WizardRig own;
         own.host.entries[0] = vdtest::scanEntry("Harbour", 0, 0);
         own.api.scanAnswer = 0;
-        const WizardEnv ownEnv{vdtest::dialogPackage(), own.security.context, symbols, nullptr, {}};
+        const WizardEnv ownEnv{vdtest::dialogPackage(), own.security.context, symbols, nullptr};
         CProfileWizardDlg dialog(own.wizard, ownEnv, own.log);
         ASSERT_TRUE(dialog.Prepare(0, editable, 1, 1));
         dialog.show();

@@ -59,3 +59,33 @@ TEST(HelpSystem, AMissingOrRelativeHelpFileLeavesHelpUnavailable) {
     EXPECT_FALSE(relative.isReady());
     EXPECT_FALSE(relative.showContents());
 }
+
+TEST(ContextHelpService, OpensTheHelpOnceAndShowsTheContentsForAContextWithoutATopic) {
+    QTemporaryDir cache;
+    int opened = 0;
+    vdkit::ContextHelpService service([&] {
+        ++opened;
+        return std::make_unique<HelpSystem>(VDTEST_PROGRAM_DIR "/Veradyn.qch", cache.path());
+    });
+    EXPECT_EQ(service.help(), nullptr) << "nothing is opened before a request";
+    service.OnContextHelp(0x80A8FF01u);
+    ASSERT_NE(service.help(), nullptr);
+    ASSERT_NE(service.help()->window(), nullptr);
+    EXPECT_TRUE(service.help()->window()->toPlainText().contains("Veradynite"));
+    HelpSystem* first = service.help();
+    service.OnContextHelp(0x81A30511u);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(service.help(), first);
+}
+
+TEST(ContextHelpService, AHelpFileThatCannotBeOpenedShowsNothing) {
+    int opened = 0;
+    vdkit::ContextHelpService service([&] {
+        ++opened;
+        return std::unique_ptr<HelpSystem>();
+    });
+    service.OnContextHelp(0x80A8FF01u);
+    service.OnContextHelp(0x80A8FF01u);
+    EXPECT_EQ(service.help(), nullptr);
+    EXPECT_EQ(opened, 2) << "a folder that could not be made is tried again";
+}
