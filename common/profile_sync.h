@@ -17,7 +17,7 @@ public:
 
     // 1 when the wait acquired the mutex. 0 on a timeout, a failure, and when its last
     // holder ended while holding it (the calling thread owns it then all the same).
-    int Lock(unsigned long milliseconds);
+    [[nodiscard]] int Lock(unsigned long milliseconds);
 
 private:
     const platform::NamedMutex* mutex_;

@@ -193,7 +193,7 @@ ERROR_CODE setIndicator(std::string_view guid, uint32_t show) {
 ERROR_CODE reloadDriver(std::string_view guid) {
     if (!platform::isBracedGuid(guid)) return vdlan::kErrBadArgument;
     // A device that is disabled already is only started again.
-    setAdapterEnabled(guid, false);
+    static_cast<void>(setAdapterEnabled(guid, false));
     return setAdapterEnabled(guid, true) ? vdlan::kErrDeviceOpen : kSuccess;
 }
 

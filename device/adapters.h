@@ -20,33 +20,35 @@ enum ListType : uint32_t { kListKnown = 0, kListWireless = 1, kListWired = 2, kL
 
 // GetAdapterList over the present devices or all of them. count: the capacity on entry
 // (0: only count), the number counted or stored on return. Answers the enumeration's status.
-ERROR_CODE listAdapters(uint32_t type, platform::device::Scope scope, uint32_t& count, ADAPTER_ENTRY* entries);
+[[nodiscard]] ERROR_CODE listAdapters(uint32_t type, platform::device::Scope scope, uint32_t& count,
+                                      ADAPTER_ENTRY* entries);
 // The same, whole.
-ERROR_CODE listAdapters(uint32_t type, platform::device::Scope scope, std::vector<ADAPTER_ENTRY>& out);
+[[nodiscard]] ERROR_CODE listAdapters(uint32_t type, platform::device::Scope scope, std::vector<ADAPTER_ENTRY>& out);
 
 // Reads the adapter's connection into detail. false when the adapter has no key under the
 // network class, no connection key (media type 4 written) or no device key.
-bool readConnection(std::string_view guid, ADAPTER_DETAIL& detail);
+[[nodiscard]] bool readConnection(std::string_view guid, ADAPTER_DETAIL& detail);
 
 // Enables or disables the device whose network configuration id is guid: 0, or 1 when no
 // such device can be changed (not found, its class key not writable, or the change failed).
-uint32_t setAdapterEnabled(std::string_view guid, bool enable);
+[[nodiscard]] uint32_t setAdapterEnabled(std::string_view guid, bool enable);
 
 // The table's vendor type and flags of the adapter guid among the devices of scope;
 // vendorType 3 with flags untouched for one the table does not know; both untouched when no
 // such device is guid.
-ERROR_CODE vendorInfo(std::string_view guid, platform::device::Scope scope, uint32_t& vendorType, uint32_t& flags);
+[[nodiscard]] ERROR_CODE vendorInfo(std::string_view guid, platform::device::Scope scope, uint32_t& vendorType,
+                                    uint32_t& flags);
 
 // The adapter's driver file; none when a key on the way is missing.
 std::optional<std::filesystem::path> driverFileOf(std::string_view guid);
 
 // The version record of a file: 0, or 1 when it could not be read completely.
-uint32_t readVersion(const std::filesystem::path& file, VERSION_INFO& out);
+[[nodiscard]] uint32_t readVersion(const std::filesystem::path& file, VERSION_INFO& out);
 
 // ShowIcon of the adapter's connection.
-ERROR_CODE setIndicator(std::string_view guid, uint32_t show);
+[[nodiscard]] ERROR_CODE setIndicator(std::string_view guid, uint32_t show);
 
 // Disables and enables the adapter's device again.
-ERROR_CODE reloadDriver(std::string_view guid);
+[[nodiscard]] ERROR_CODE reloadDriver(std::string_view guid);
 
 }  // namespace vdlandev

@@ -186,7 +186,8 @@ VDLANDEV_API uint32_t EnableInAth() {
 VDLANDEV_API uint32_t GetVendorDevice(char16_t* vendorText, char16_t* versionText) {
     if (!versionText) return 0;
     std::vector<ADAPTER_ENTRY> list;
-    listAdapters(kListKnown, Scope::Present, list);
+    // A list that cannot be read is empty: the installed devices are searched below.
+    static_cast<void>(listAdapters(kListKnown, Scope::Present, list));
     uint32_t result = 0, vendor = 0;
     std::string version;
     for (const ADAPTER_ENTRY& e : list) {

@@ -219,7 +219,8 @@ ERROR_CODE WzcControl::findInterface() {
     wzc::KeyTable table{};
     uint32_t err = fn_.enumInterfaces(nullptr, &table);
     if (err) {
-        restartWzc(true, true, true);
+        // The second enumeration tells whether the restart helped.
+        static_cast<void>(restartWzc(true, true, true));
         table = {};
         err = fn_.enumInterfaces(nullptr, &table);
     }

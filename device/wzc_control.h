@@ -21,7 +21,8 @@ namespace vdlandev {
 uint32_t wzcInterfaceVersion();
 
 // The adapter's 802.1X settings from its EAPOL values, for records read from WZC.
-ERROR_CODE read8021x(const std::string& guid, std::span<BASICPROFILE_INFO> basics, std::span<EAP_INFO> eaps);
+[[nodiscard]] ERROR_CODE read8021x(const std::string& guid, std::span<BASICPROFILE_INFO> basics,
+                                   std::span<EAP_INFO> eaps);
 
 // One EAPOL value's connection data into a security record whose 802.1X settings are on.
 void readEapData(uint32_t eapType, uint32_t authentication, std::span<const uint8_t> value, EAP_INFO& eap);
@@ -32,10 +33,10 @@ public:
     explicit WzcControl(const WzcVersion& version) : version_(version) {}
 
     // guid may be null (no adapter). 0 or a status.
-    ERROR_CODE init(const char* guid);
+    [[nodiscard]] ERROR_CODE init(const char* guid);
     // The preferred list as record pairs (empty for an empty list).
-    ERROR_CODE readPreferred(std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& eaps);
-    ERROR_CODE status() const { return status_; }
+    [[nodiscard]] ERROR_CODE readPreferred(std::vector<BASICPROFILE_INFO>& basics, std::vector<EAP_INFO>& eaps);
+    [[nodiscard]] ERROR_CODE status() const { return status_; }
 
 private:
     struct Functions {
@@ -45,8 +46,8 @@ private:
         wzc::RefreshInterfaceFn refreshInterface = nullptr;
         wzc::DeleteIntfObjFn deleteIntfObj = nullptr;
     };
-    ERROR_CODE bind();
-    ERROR_CODE findInterface();
+    [[nodiscard]] ERROR_CODE bind();
+    [[nodiscard]] ERROR_CODE findInterface();
 
     const WzcVersion& version_;
     ERROR_CODE status_ = 0;
@@ -58,6 +59,6 @@ private:
 };
 
 // Stops and starts the WZC service, clearing its interface values between; 0 or a status.
-ERROR_CODE restartWzc(bool stop, bool clear, bool start);
+[[nodiscard]] ERROR_CODE restartWzc(bool stop, bool clear, bool start);
 
 }  // namespace vdlandev

@@ -28,8 +28,8 @@ const WzcVersion* wzcVersion(uint32_t version);
 // One configuration (the version's size) into a record pair, which the caller zeroed.
 // 0; kErrWzcUnsupported for a configuration of the wrong size; kErrCannotCarry for shared-key
 // authentication without encryption.
-ERROR_CODE convertConfiguration(const WzcVersion& v, std::span<const uint8_t> config, BASICPROFILE_INFO& basic,
-                                EAP_INFO& eap);
+[[nodiscard]] ERROR_CODE convertConfiguration(const WzcVersion& v, std::span<const uint8_t> config,
+                                              BASICPROFILE_INFO& basic, EAP_INFO& eap);
 
 // The preferred list block of a query answer into record pairs; the count and every
 // configuration are checked against the block's length.

@@ -48,17 +48,19 @@ uint32_t buildExtras(const char* adapter, uint32_t vendor, uint32_t mode) {
             extras->SetServiceModule(tableModule);
         } else {
             extras->SetBackend(tableModule);
-            extras->LoadServiceModule();
+            // Without its service library the object answers kErrNoAdapter where it needs one.
+            static_cast<void>(extras->LoadServiceModule());
         }
         bind = !wzc;
         break;
     case Vendor::Other:
         if (wzc) extras->SetServiceModule(tableModule);
-        else extras->LoadServiceModule();
+        else static_cast<void>(extras->LoadServiceModule());  // as for Atheros above
         break;
     }
     extras->Init(adapter, mode);
-    if (bind) extras->BindExtras(mode);
+    // An extras function that could not be bound answers kErrNoAdapter when called.
+    if (bind) static_cast<void>(extras->BindExtras(mode));
     s.extras = std::move(extras);
     return kSuccess;
 }
@@ -84,14 +86,16 @@ uint32_t initialize(const char* adapter, uint32_t vendor, uint32_t mode) {
     if (const uint32_t status = buildExtras(adapter, vendor, mode)) return status;
 
     uint32_t ccx[3] = {};
-    commonLibrary().GetCiscoCompatiExt(ccx);
+    // Not tested: options that cannot be read go out as zeros.
+    static_cast<void>(commonLibrary().GetCiscoCompatiExt(ccx));
     uint32_t result = s.backend->ChangeConfig(kConfigCcx, sizeof ccx, ccx);
 
     s.initialized = true;
     s.controlMode = mode;
     s.vendor = vendor;
     s.listLevel = uint32_t(GetIniInt("WLAN", "ListLevel", 0));
-    commonLibrary().GetAppliedProfile(&s.lastProfile);
+    // Not tested: without an applied profile the last activated one stays as it was.
+    static_cast<void>(commonLibrary().GetAppliedProfile(&s.lastProfile));
 
     if (result == kSuccess && again) {
         if (modeChanged && controlModeOf(mode) == ControlMode::Wzc) NotifyControlMode(0, vendor);
@@ -152,7 +156,8 @@ void NotifyControlMode(uint32_t controlMode, uint32_t vendor) {
     platform::copyToField(record.adapter, platform::toUtf16(platform::fieldText(s.adapter)));
     record.value1 = controlMode;
     record.value2 = vendor;
-    s.backend->ChangeConfig(kConfigControlMode, sizeof record, &record);
+    // A notice only: nothing here depends on whether the back-end took it.
+    static_cast<void>(s.backend->ChangeConfig(kConfigControlMode, sizeof record, &record));
 }
 
 uint32_t ReinitializeAdapter(const char* adapter, uint32_t vendor, uint32_t controlMode) {
@@ -224,7 +229,8 @@ VDLANNET_API uint32_t GetAdapterInfo(const char* adapter, ADAPTER_DETAIL* detail
         setCurrentAdapter(adapter);
         const AdapterDevice device(adapter);
         detail->present = device.failed() ? 0 : 1;
-        if (!device.failed()) device.GetMacAddress(detail->macAddress);
+        // A MAC address that cannot be read stays zero.
+        if (!device.failed()) static_cast<void>(device.GetMacAddress(detail->macAddress));
     } else if (state().demo) {
         describeDemoAdapter(*detail);
         result = kSuccess;
@@ -268,7 +274,8 @@ VDLANNET_API uint32_t ReloadAdapter(const char* adapter, uint32_t vendor) {
     if (!adapter) return kErrBadArgument;
     uint32_t result;
     if (vendorOf(vendor) == Vendor::Atheros) {
-        deviceLibrary().SetAdapterEnable(adapter, 0);
+        // Only enabling again decides the result.
+        static_cast<void>(deviceLibrary().SetAdapterEnable(adapter, 0));
         platform::clock().sleep(1000);
         result = deviceLibrary().SetAdapterEnable(adapter, 1);
     } else {

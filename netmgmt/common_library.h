@@ -14,20 +14,20 @@ public:
     virtual uint32_t IsAdministrator() = 0;
     // The 64-byte settings protection record; its second word asks that activation applies
     // the profile's IP settings.
-    virtual uint32_t GetProtectInfo(uint32_t (&record)[16]) = 0;
+    [[nodiscard]] virtual uint32_t GetProtectInfo(uint32_t (&record)[16]) = 0;
     // The three words of the Cisco options (12 bytes).
-    virtual uint32_t GetCiscoCompatiExt(uint32_t (&record)[3]) = 0;
-    virtual uint32_t GetAppliedProfile(BASICPROFILE_INFO* out) = 0;
+    [[nodiscard]] virtual uint32_t GetCiscoCompatiExt(uint32_t (&record)[3]) = 0;
+    [[nodiscard]] virtual uint32_t GetAppliedProfile(BASICPROFILE_INFO* out) = 0;
     virtual int32_t GetProfileNum(uint32_t saved, uint32_t kind) = 0;
-    virtual uint32_t GetProfileInfo(uint32_t saved, uint32_t kind, uint32_t id, uint32_t position,
-                                    BASICPROFILE_INFO* out) = 0;
-    virtual uint32_t GetProfileEapInfo(uint32_t saved, uint32_t id, EAP_INFO* out) = 0;
-    virtual uint32_t DeleteAppliedProfile() = 0;
+    [[nodiscard]] virtual uint32_t GetProfileInfo(uint32_t saved, uint32_t kind, uint32_t id, uint32_t position,
+                                                  BASICPROFILE_INFO* out) = 0;
+    [[nodiscard]] virtual uint32_t GetProfileEapInfo(uint32_t saved, uint32_t id, EAP_INFO* out) = 0;
+    [[nodiscard]] virtual uint32_t DeleteAppliedProfile() = 0;
     // 0: the system's functions are switched off.
     virtual uint32_t GetSwitchMode() = 0;
     // 2: single sign-on is on.
     virtual uint32_t GetSSOState() = 0;
-    virtual uint32_t GetControlMode(uint32_t* mode) = 0;
+    [[nodiscard]] virtual uint32_t GetControlMode(uint32_t* mode) = 0;
 };
 
 // The library in use: the common library, unless a test installed another.

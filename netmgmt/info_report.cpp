@@ -287,7 +287,8 @@ std::string environment(const char* name) {
 void writeApplication(CInfoLog& log) {
     log.Line("[Application]");
     FIXED_FILE_VERSION version{};
-    deviceLibrary().GetModuleVersion(nullptr, &version);
+    // Not read: a version that cannot be read prints as zeros.
+    static_cast<void>(deviceLibrary().GetModuleVersion(nullptr, &version));
     const uint32_t ms = version.fileVersionMs, ls = version.fileVersionLs;
     char text[32];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
@@ -335,8 +336,8 @@ void writeAdapter(CInfoLog& log) {
 void writeWireless(CInfoLog& log) {
     log.Line("[Wireless LAN]");
     LibraryState& s = state();
-    QueryLinkState(s.adapter, 1);
-    if (!s.link.valid) {
+    // A device that does not open leaves the cache as an earlier refresh left it.
+    if (QueryLinkState(s.adapter, 1) != kSuccess || !s.link.valid) {
         log.WriteItem("LINK Status", "Disconnect");
         return;
     }
@@ -388,7 +389,8 @@ void writeCounters(CInfoLog& log) {
         log.Write("%-19s: %llu", g.firstLabel, static_cast<unsigned long long>(first));
         if (!g.secondLabel) continue;
         length = width;
-        device.QueryOid(g.second, &second, &length);
+        // Not tested: a second counter that cannot be read is written as 0.
+        static_cast<void>(device.QueryOid(g.second, &second, &length));
         log.Write("%-19s: %llu", g.secondLabel, static_cast<unsigned long long>(second));
     }
 }

@@ -11,7 +11,7 @@ namespace vdlan {
 // an automatic private address. A status.
 using IpSettingsReader = std::function<uint32_t(const char* adapter, IP_INFO& out, bool& autoAddress)>;
 
-uint32_t readIpSettings(const char* adapter, IP_INFO& out, bool& autoAddress);
+[[nodiscard]] uint32_t readIpSettings(const char* adapter, IP_INFO& out, bool& autoAddress);
 // Replaces the reader; an empty one puts the library's own back.
 void setIpSettingsReader(IpSettingsReader reader);
 

@@ -130,7 +130,7 @@ uint32_t CheckLink(const char* adapter, uint32_t* adhocState) {
     if (!device.GetNetworkType(&type) || !device.IsAdhoc()) return 0;
     if (QueryLinkState(adapter, 0) == kErrNotLinked) return 0;
     BASICPROFILE_INFO applied{};
-    commonLibrary().GetAppliedProfile(&applied);
+    if (commonLibrary().GetAppliedProfile(&applied) != kSuccess) return 0;
     if (std::strcmp(s.link.ssid, std::string(platform::fieldText(applied.ssid)).c_str()) != 0) return 0;
     *adhocState = 1;
     return 1;
@@ -162,7 +162,8 @@ uint32_t QueryLinkState(const char* adapter, uint32_t check) {
     if (!queryConfiguration(device, config) || config.dsConfig == 0) return failed();
     link.channel = channelOf(config.dsConfig, link.networkType);
     uint32_t length = sizeof link.bssid;
-    device.QueryOid(kOid80211Bssid, link.bssid, &length);
+    // Not tested: the BSSID was cleared above, and a failed query leaves it so.
+    static_cast<void>(device.QueryOid(kOid80211Bssid, link.bssid, &length));
     std::memset(link.ssid, 0, sizeof link.ssid);
     if (!querySsid(device, link.ssid, link.adhoc != 0)) return failed();
     if (!device.QueryU32(kOid80211EncryptionStatus, link.encryption)) {
@@ -184,7 +185,8 @@ VDLANNET_API uint32_t StatusCheck(const char*, STATUS_RECORD* status, IP_INFO* i
     if (result == kSuccess && status->securityState != kSecurityNone && s.link.adhoc == 0 && status->connected &&
         s.backend && s.backend->Initialized()) {
         result = s.backend->GetStatus(status);
-        if (result == kErrVendorNoAdapter) ReinitializeAdapter(s.adapter, s.vendor, s.controlMode);
+        // The result stays kErrVendorNoAdapter; the rebuild logs its own failure.
+        if (result == kErrVendorNoAdapter) static_cast<void>(ReinitializeAdapter(s.adapter, s.vendor, s.controlMode));
         if (status->securityState == kSecurityInvalid) status->securityState = kSecurityUnknown;
     }
     netLog().Warn("2-3: Get Current Status. [0x%x]", result);

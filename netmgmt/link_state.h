@@ -14,6 +14,6 @@ uint32_t CheckLink(const char* adapter, uint32_t* state);
 
 // Refreshes the link cache. 0; kErrDeviceOpen; kErrNotLinked when the link is down (check
 // set) or a value could not be read, the cache then marked invalid.
-uint32_t QueryLinkState(const char* adapter, uint32_t check);
+[[nodiscard]] uint32_t QueryLinkState(const char* adapter, uint32_t check);
 
 }  // namespace vdlan

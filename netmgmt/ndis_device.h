@@ -17,24 +17,24 @@ public:
     CNdisDevice(const char* adapter, CLogFile& log);
 
     // The device is open and usable.
-    bool failed() const { return failure_ != 0; }
+    [[nodiscard]] bool failed() const { return failure_ != 0; }
     // The driver reports the wireless LAN medium (set once the medium checks got that far).
     bool wireless() const { return wireless_ != 0; }
     // The error of the last failed open, 0 when none.
-    platform::HostError openError() const { return openError_; }
+    [[nodiscard]] platform::HostError openError() const { return openError_; }
 
     // 0 with *length the bytes returned; 1 without a handle, a buffer or a length; else the
     // request's error (logged).
-    uint32_t QueryOid(uint32_t oid, void* buffer, uint32_t* length) const;
+    [[nodiscard]] uint32_t QueryOid(uint32_t oid, void* buffer, uint32_t* length) const;
     // 1 when the 6 bytes were filled.
-    uint32_t GetMacAddress(uint8_t* mac) const;
+    [[nodiscard]] uint32_t GetMacAddress(uint8_t* mac) const;
     uint32_t IsConnected() const;
     uint32_t IsAdhoc() const;
     // 1 with *type 1 (802.11b), 2 (802.11g) or 3 (802.11a); 0 otherwise, *type unchanged.
-    uint32_t GetNetworkType(uint32_t* type) const;
+    [[nodiscard]] uint32_t GetNetworkType(uint32_t* type) const;
 
     // One u32 answer; false when the query failed.
-    bool QueryU32(uint32_t oid, uint32_t& value) const;
+    [[nodiscard]] bool QueryU32(uint32_t oid, uint32_t& value) const;
 
 private:
     static constexpr int kOpenAttempts = 3;

@@ -137,7 +137,8 @@ VDLANNET_API uint32_t InactiveProfile(const void*) {
     if (!s.extras) return kSuccess;
     const uint32_t result = controlModeOf(s.controlMode) == ControlMode::Atheros ? s.extras->ActiveDefaultProfile()
                                                                                  : kSuccess;
-    commonLibrary().DeleteAppliedProfile();
+    // The store logs a deletion that fails; the result stays the back-end's.
+    static_cast<void>(commonLibrary().DeleteAppliedProfile());
     if (result != kSuccess) netLog().Error("!--- Failed to set inactive profile. [0x%x]", result);
     return result;
 }

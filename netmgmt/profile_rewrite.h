@@ -11,6 +11,6 @@ uint32_t checkProfile(uint32_t flags, uint32_t controlMode, uint32_t vendor);
 
 // Rewrites every usable shared and personal profile to the back-end: up to three tries,
 // 5 s apart after each failed one. The last try's status.
-uint32_t ReplaceAllProfiles();
+[[nodiscard]] uint32_t ReplaceAllProfiles();
 
 }  // namespace vdlan

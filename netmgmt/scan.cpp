@@ -383,7 +383,9 @@ VDLANNET_API uint32_t ScanNetwork(const char* adapter, uint32_t countOnly, uint3
     } else if (!entries.empty()) {
         std::memset(s.link.ssid, 0, sizeof s.link.ssid);
         s.link.adhoc = s.link.privacy = s.link.networkType = s.link.channel = s.link.encryption = 0;
-        QueryLinkState(s.adapter, 1);
+        // The cache's valid flag tells: a refresh that fails past the device's open (which the
+        // list read has just done) marks it invalid.
+        static_cast<void>(QueryLinkState(s.adapter, 1));
         std::vector<NETWORK_ENTRY> networks;
         networks.reserve(entries.size() + 1);
         for (const auto& entry : entries) {

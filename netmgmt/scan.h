@@ -51,6 +51,6 @@ std::optional<std::span<const uint8_t>> findTarget(const std::vector<std::span<c
 // Reads the driver's list for the adapter: 0 (an empty list after six waits is 0 too),
 // kErrOutOfMemory when the device does not open, kErrDeviceOpen for a failed query, or the
 // driver's error while the list stays larger than the largest buffer.
-uint32_t queryBssidList(const char* adapter, std::vector<uint8_t>& list);
+[[nodiscard]] uint32_t queryBssidList(const char* adapter, std::vector<uint8_t>& list);
 
 }  // namespace vdlan::scan

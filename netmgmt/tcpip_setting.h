@@ -13,12 +13,12 @@ public:
     // Opens the adapter's two interface keys, with all access when writing.
     CTcpipSetting(const char* adapter, bool write);
 
-    bool failed() const { return failure_ != 0; }
+    [[nodiscard]] bool failed() const { return failure_ != 0; }
     // The settings into ip (zeroed first); withDhcp also reads what DHCP gave. 0 or kErrRegOpen.
-    uint32_t Read(bool withDhcp, IP_INFO& ip);
+    [[nodiscard]] uint32_t Read(bool withDhcp, IP_INFO& ip);
     // The record's settings into the keys. 0, kErrRegOpen, or kErrRegWrite when the DHCP flag
     // or a fixed address, mask or gateway was not written.
-    uint32_t Write(const IP_INFO& ip);
+    [[nodiscard]] uint32_t Write(const IP_INFO& ip);
     // The last read found an automatic private address.
     bool AutoAddress() const { return autoAddress_ != 0; }
 
@@ -31,6 +31,6 @@ private:
 
 // Unbinds and rebinds TCP/IP from the adapter. 0 whenever the adapter's PnP instance id was
 // found (a held configuration lock only delays the new settings); kErrRegWrite otherwise.
-uint32_t RebindTcpip(const char* adapter);
+[[nodiscard]] uint32_t RebindTcpip(const char* adapter);
 
 }  // namespace vdlan

@@ -28,7 +28,7 @@ public:
     // Loads the back-end of the control mode, binds the entries and initialises it: its
     // VenInitialize's status; kErrLoadLibrary when the library does not load, kErrMissingFunction
     // when one of the twelve required entries is missing (the library then stays loaded).
-    uint32_t Load(const char* adapter, uint32_t vendor, uint32_t controlMode);
+    [[nodiscard]] uint32_t Load(const char* adapter, uint32_t vendor, uint32_t controlMode);
 
     // VenRelease when the back-end was initialised, then unloads the library.
     void Release();
@@ -38,14 +38,14 @@ public:
     bool Initialized() const { return initialized_; }
 
     // The forwarders: kErrNoAdapter when the entry is not callable, else its result unchanged.
-    uint32_t GetStatus(STATUS_RECORD* status) const;
-    uint32_t WriteProfile(uint32_t count, const BASICPROFILE_INFO* basics, const EAP_INFO* exts) const;
-    uint32_t ActiveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
-    uint32_t ReActiveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
-    uint32_t AddProfile(uint32_t position, const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
-    uint32_t RemoveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
-    uint32_t ChangeConfig(uint32_t command, uint32_t size, void* data) const;
-    uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries) const;
+    [[nodiscard]] uint32_t GetStatus(STATUS_RECORD* status) const;
+    [[nodiscard]] uint32_t WriteProfile(uint32_t count, const BASICPROFILE_INFO* basics, const EAP_INFO* exts) const;
+    [[nodiscard]] uint32_t ActiveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
+    [[nodiscard]] uint32_t ReActiveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
+    [[nodiscard]] uint32_t AddProfile(uint32_t position, const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
+    [[nodiscard]] uint32_t RemoveProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext) const;
+    [[nodiscard]] uint32_t ChangeConfig(uint32_t command, uint32_t size, void* data) const;
+    [[nodiscard]] uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries) const;
 
 private:
     template <class Fn>

@@ -165,10 +165,11 @@ uint32_t CServiceHelper::ReadLinkDetails(const AdapterDevice& device, CONNECTION
         d->rssi = device.QueryU32(kOid80211Rssi, value) ? int32_t(value) : -1;
     }
     if (d->adhoc == 0) d->adhoc = device.IsAdhoc();
-    if (d->mac[0] == 0) device.GetMacAddress(d->mac);
+    // An address or network type that cannot be read stays as the caller gave it.
+    if (d->mac[0] == 0) static_cast<void>(device.GetMacAddress(d->mac));
     uint32_t length = sizeof d->bssid;
     if (device.QueryOid(kOid80211Bssid, d->bssid, &length) != 0) d->bssid[0] = 0xFF;
-    device.GetNetworkType(&d->networkType);
+    static_cast<void>(device.GetNetworkType(&d->networkType));
     Configuration config{};
     length = sizeof config;
     if (device.QueryOid(kOid80211Configuration, &config, &length) == 0) d->frequency = config.dsConfig / 1000;
@@ -187,7 +188,7 @@ uint32_t CServiceHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
     d->txPower = int32_t(power);
     d->vendorFlag1 = d->vendorFlag2 = -1;
     std::memset(d->version, 0xFF, sizeof d->version);
-    GetAuthMode(device, d);
+    static_cast<void>(GetAuthMode(device, d));  // marks its field when it fails; the rates give the result
     readField(device, kOid80211EncryptionStatus, d->encryption);
     return result;
 }
@@ -388,7 +389,8 @@ uint32_t CAtherosHelper::GetSupportedModes(uint32_t* supported) {
 }
 
 uint32_t CAtherosHelper::GetRadioMode(uint32_t* supported, uint32_t* current) {
-    GetSupportedModes(supported);
+    // A failed look-up leaves only kModeChoice in the set, which decides the default below.
+    static_cast<void>(GetSupportedModes(supported));
     uint32_t select = *supported ? 31 : 30;
     if (const uint32_t error = ReadModeSelect(select)) return error;
     uint32_t mode = 0;
@@ -401,7 +403,8 @@ uint32_t CAtherosHelper::GetRadioMode(uint32_t* supported, uint32_t* current) {
 
 uint32_t CAtherosHelper::SetRadioMode(uint32_t mode, uint32_t) {
     uint32_t supported = 0;
-    GetSupportedModes(&supported);
+    // A failed look-up leaves no 802.11a in the set, which refuses the change.
+    static_cast<void>(GetSupportedModes(&supported));
     if (!(supported & kMode11a)) return kErrBadArgument;
     uint32_t select = 31;
     if (const uint32_t error = ReadModeSelect(select)) return error;
@@ -499,12 +502,14 @@ uint32_t CAtherosHelper::GetConnectionDetails(CONNECTION_DETAILS* d) {
     const AdapterDevice device(adapter_);
     if (device.failed()) return kErrDeviceOpen;
     if (const uint32_t status = ReadLinkDetails(device, d)) return status;
-    GetAuthMode(device, d);
-    GetEncryptionStatus(device, &d->encryption);
+    // Each of these marks its own fields when it fails; the vendor's detail function below
+    // gives the result.
+    static_cast<void>(GetAuthMode(device, d));
+    static_cast<void>(GetEncryptionStatus(device, &d->encryption));
     uint32_t quality = 0;
     d->quality = device.QueryU32(kOidAthQuality, quality) ? int32_t(quality) : -1;
-    GetRates(device, d);
-    GetTxPowerLevels(device, d);
+    static_cast<void>(GetRates(device, d));
+    static_cast<void>(GetTxPowerLevels(device, d));
     uint32_t power = uint32_t(d->txPower);
     readField(device, kOidAthTxPower, power);
     d->txPower = int32_t(power);

@@ -31,49 +31,49 @@ public:
     CServiceHelper(const CServiceHelper&) = delete;
     CServiceHelper& operator=(const CServiceHelper&) = delete;
 
-    virtual uint32_t BindExtras(uint32_t controlMode);
+    [[nodiscard]] virtual uint32_t BindExtras(uint32_t controlMode);
     virtual void Init(const char* adapter, uint32_t controlMode);
-    virtual uint32_t GetRadioMode(uint32_t* supported, uint32_t* current);
-    virtual uint32_t GetSupportedModes(uint32_t* supported);
-    virtual uint32_t GetRadioStatus(uint32_t* on);
-    virtual uint32_t SetRadioMode(uint32_t mode, uint32_t flag);
-    virtual uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag);
-    virtual uint32_t RadioChange(uint32_t on);
+    [[nodiscard]] virtual uint32_t GetRadioMode(uint32_t* supported, uint32_t* current);
+    [[nodiscard]] virtual uint32_t GetSupportedModes(uint32_t* supported);
+    [[nodiscard]] virtual uint32_t GetRadioStatus(uint32_t* on);
+    [[nodiscard]] virtual uint32_t SetRadioMode(uint32_t mode, uint32_t flag);
+    [[nodiscard]] virtual uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag);
+    [[nodiscard]] virtual uint32_t RadioChange(uint32_t on);
     // The vendor library: loads the class's own back-end file, or takes the table's.
-    virtual uint32_t LoadBackend();
+    [[nodiscard]] virtual uint32_t LoadBackend();
     virtual void SetBackend(const platform::Module* module);
-    virtual uint32_t Get5gSupport(uint32_t* answer);
+    [[nodiscard]] virtual uint32_t Get5gSupport(uint32_t* answer);
     // OID_802_11_ENCRYPTION_STATUS of an open device.
-    virtual uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out);
+    [[nodiscard]] virtual uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out);
     // The signal where the chip's library gives it (Intel); others read the RSSI OID.
-    virtual uint32_t GetSignal(int32_t* rssi);
+    [[nodiscard]] virtual uint32_t GetSignal(int32_t* rssi);
     // The connection for the status dialog. kErrDeviceOpen without a device, kErrNotLinked
     // without a link (only the fields read before that test are filled).
-    virtual uint32_t GetConnectionDetails(CONNECTION_DETAILS* details);
-    virtual uint32_t GetRates(const AdapterDevice& device, CONNECTION_DETAILS* details);
-    virtual uint32_t GetTxPowerLevels(const AdapterDevice& device, CONNECTION_DETAILS* details);
-    virtual uint32_t GetAuthMode(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    [[nodiscard]] virtual uint32_t GetConnectionDetails(CONNECTION_DETAILS* details);
+    [[nodiscard]] virtual uint32_t GetRates(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    [[nodiscard]] virtual uint32_t GetTxPowerLevels(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    [[nodiscard]] virtual uint32_t GetAuthMode(const AdapterDevice& device, CONNECTION_DETAILS* details);
 
     // A value of the adapter's driver key, found by its NetCfgInstanceId.
-    uint32_t GetAdapterParam(const char* name, uint32_t* size, void* buffer) const;
-    uint32_t SetAdapterParam(const char* name, uint32_t type, uint32_t size, const void* data) const;
+    [[nodiscard]] uint32_t GetAdapterParam(const char* name, uint32_t* size, void* buffer) const;
+    [[nodiscard]] uint32_t SetAdapterParam(const char* name, uint32_t type, uint32_t size, const void* data) const;
 
     // The Atheros back-end's profile extras; kErrNoAdapter where they are not bound.
-    virtual uint32_t ActiveDefaultProfile() { return kErrNoAdapter; }
-    virtual uint32_t GetActiveProfileName(char*) { return kErrNoAdapter; }
+    [[nodiscard]] virtual uint32_t ActiveDefaultProfile() { return kErrNoAdapter; }
+    [[nodiscard]] virtual uint32_t GetActiveProfileName(char*) { return kErrNoAdapter; }
 
     // The service library: loaded and owned, or the table's.
-    uint32_t LoadServiceModule();
+    [[nodiscard]] uint32_t LoadServiceModule();
     void SetServiceModule(const platform::Module* module) { service_ = module; }
     const platform::Module* ServiceModule() const { return service_; }
 
 protected:
     // The part of the details that every chip answers from the device alike.
-    uint32_t ReadLinkDetails(const AdapterDevice& device, CONNECTION_DETAILS* details);
+    [[nodiscard]] uint32_t ReadLinkDetails(const AdapterDevice& device, CONNECTION_DETAILS* details);
     // Sends a driver parameter through the service library: its status, kErrNoAdapter when
     // the entry cannot be bound.
-    uint32_t SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type, const void* value,
-                       uint32_t length);
+    [[nodiscard]] uint32_t SendParam(uint32_t word1, uint32_t word2, const char* name, uint32_t type, const void* value,
+                                     uint32_t length);
 
     char adapter_[40] = {};
     uint32_t controlMode_ = 0;
@@ -87,7 +87,7 @@ private:
 
 class CVendorHelper : public CServiceHelper {
 public:
-    uint32_t LoadBackend() override;
+    [[nodiscard]] uint32_t LoadBackend() override;
     void SetBackend(const platform::Module* module) override { vendor_ = module; }
 
 protected:
@@ -102,17 +102,17 @@ private:
 class CIntelHelper final : public CVendorHelper {
 public:
     CIntelHelper() : CVendorHelper("vdchip01.dll") {}
-    uint32_t BindExtras(uint32_t controlMode) override;
-    uint32_t GetRadioMode(uint32_t* supported, uint32_t* current) override;
-    uint32_t GetSupportedModes(uint32_t* supported) override;
-    uint32_t GetRadioStatus(uint32_t* on) override;
-    uint32_t SetRadioMode(uint32_t mode, uint32_t flag) override;
-    uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag) override;
-    uint32_t RadioChange(uint32_t on) override;
-    uint32_t Get5gSupport(uint32_t* answer) override;
-    uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out) override;
-    uint32_t GetSignal(int32_t* rssi) override;
-    uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
+    [[nodiscard]] uint32_t BindExtras(uint32_t controlMode) override;
+    [[nodiscard]] uint32_t GetRadioMode(uint32_t* supported, uint32_t* current) override;
+    [[nodiscard]] uint32_t GetSupportedModes(uint32_t* supported) override;
+    [[nodiscard]] uint32_t GetRadioStatus(uint32_t* on) override;
+    [[nodiscard]] uint32_t SetRadioMode(uint32_t mode, uint32_t flag) override;
+    [[nodiscard]] uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag) override;
+    [[nodiscard]] uint32_t RadioChange(uint32_t on) override;
+    [[nodiscard]] uint32_t Get5gSupport(uint32_t* answer) override;
+    [[nodiscard]] uint32_t GetEncryptionStatus(const AdapterDevice& device, uint32_t* out) override;
+    [[nodiscard]] uint32_t GetSignal(int32_t* rssi) override;
+    [[nodiscard]] uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
 
 private:
     struct Entries {
@@ -139,23 +139,23 @@ private:
 class CAtherosHelper final : public CVendorHelper {
 public:
     CAtherosHelper() : CVendorHelper("vdchip02.dll") {}
-    uint32_t BindExtras(uint32_t controlMode) override;
-    uint32_t GetRadioMode(uint32_t* supported, uint32_t* current) override;
-    uint32_t GetSupportedModes(uint32_t* supported) override;
-    uint32_t GetRadioStatus(uint32_t* on) override;
-    uint32_t SetRadioMode(uint32_t mode, uint32_t flag) override;
-    uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag) override;
-    uint32_t RadioChange(uint32_t on) override;
-    uint32_t Get5gSupport(uint32_t* answer) override;
-    uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
-    uint32_t GetRates(const AdapterDevice& device, CONNECTION_DETAILS* details) override;
-    uint32_t GetTxPowerLevels(const AdapterDevice& device, CONNECTION_DETAILS* details) override;
-    uint32_t ActiveDefaultProfile() override;
-    uint32_t GetActiveProfileName(char* name) override;
+    [[nodiscard]] uint32_t BindExtras(uint32_t controlMode) override;
+    [[nodiscard]] uint32_t GetRadioMode(uint32_t* supported, uint32_t* current) override;
+    [[nodiscard]] uint32_t GetSupportedModes(uint32_t* supported) override;
+    [[nodiscard]] uint32_t GetRadioStatus(uint32_t* on) override;
+    [[nodiscard]] uint32_t SetRadioMode(uint32_t mode, uint32_t flag) override;
+    [[nodiscard]] uint32_t GetRadioHwStatus(uint32_t* on, uint32_t flag) override;
+    [[nodiscard]] uint32_t RadioChange(uint32_t on) override;
+    [[nodiscard]] uint32_t Get5gSupport(uint32_t* answer) override;
+    [[nodiscard]] uint32_t GetConnectionDetails(CONNECTION_DETAILS* details) override;
+    [[nodiscard]] uint32_t GetRates(const AdapterDevice& device, CONNECTION_DETAILS* details) override;
+    [[nodiscard]] uint32_t GetTxPowerLevels(const AdapterDevice& device, CONNECTION_DETAILS* details) override;
+    [[nodiscard]] uint32_t ActiveDefaultProfile() override;
+    [[nodiscard]] uint32_t GetActiveProfileName(char* name) override;
 
 private:
     // wModeSelect of the driver key: its error, value the fallback when it cannot be read.
-    uint32_t ReadModeSelect(uint32_t& value) const;
+    [[nodiscard]] uint32_t ReadModeSelect(uint32_t& value) const;
     decltype(&AtherosGetDetailInfo) getDetailInfo_ = nullptr;
     decltype(&AtherosGetActiveProfileName) getActiveProfileName_ = nullptr;
     decltype(&AtherosActiveDefaultProfile) activeDefaultProfile_ = nullptr;
@@ -165,7 +165,7 @@ private:
 using OidQuery = std::function<uint32_t(uint32_t oid, void* buffer, uint32_t* length)>;
 // The service object's rates: the supported rates when the count is 0 on entry (their
 // query's error at once), then the link speed (-1 and its query's error when it fails).
-uint32_t ReadServiceRates(const OidQuery& query, CONNECTION_DETAILS* details);
+[[nodiscard]] uint32_t ReadServiceRates(const OidQuery& query, CONNECTION_DETAILS* details);
 
 // The object for a vendor number.
 std::unique_ptr<CServiceHelper> makeVendorExtras(uint32_t vendor);

@@ -184,7 +184,8 @@ uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear,
             platform::clock().sleep(500);
         }
     }
-    if (clear) CWzcSetting(adapter, true).ClearWzcInterfaceValues();
+    // Values that cannot be cleared stay; the service is started all the same.
+    if (clear) static_cast<void>(CWzcSetting(adapter, true).ClearWzcInterfaceValues());
     if (!start) return kSuccess;
     const platform::HostError error = service.start();
     platform::clock().sleep(15000);
@@ -216,7 +217,8 @@ VDLANNET_API uint32_t IsWzcMode(const char* adapter) {
     if (state().demo) return 1;
     uint32_t flag = 1;
     const CWzcSetting setting(adapter, false);
-    if (setting.Error() == 0 && setting.opened()) setting.IsWzcControlled(false, &flag);
+    // A read cannot fail: an unreadable value counts as controlled.
+    if (setting.Error() == 0 && setting.opened()) static_cast<void>(setting.IsWzcControlled(false, &flag));
     netLog().Warn("3-1: WZC mode? [%d]", flag);
     if (flag == 0) netLog().Error("!--- WZC service is NOT control adapter.");
     return flag;

@@ -17,12 +17,12 @@ public:
     CWzcSetting& operator=(const CWzcSetting&) = delete;
 
     // 0, or kErrWzcLayout for an interface layout this system does not support.
-    uint32_t Error() const { return error_; }
+    [[nodiscard]] uint32_t Error() const { return error_; }
     bool opened() const { return key_.valid(); }
     // Reads bit 15 of ControlFlags into *flag (unreadable: set), or writes it from *flag.
-    uint32_t IsWzcControlled(bool write, uint32_t* flag) const;
+    [[nodiscard]] uint32_t IsWzcControlled(bool write, uint32_t* flag) const;
     // Deletes every value but ControlFlags of the adapter's key and of the Interfaces key.
-    uint32_t ClearWzcInterfaceValues();
+    [[nodiscard]] uint32_t ClearWzcInterfaceValues();
 
 private:
     uint32_t error_ = 0;
@@ -30,12 +30,12 @@ private:
 };
 
 // 0 running; kErrWzcNotRunning; kErrServiceManager when the service cannot be asked.
-uint32_t IsWzcServiceRunning();
+[[nodiscard]] uint32_t IsWzcServiceRunning();
 // Stops (when running and asked), clears the interface values, starts. 0; kErrServiceStart
 // when the service is not reachable with all access or does not start.
-uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear, uint32_t* running);
+[[nodiscard]] uint32_t StartWzcService(const char* adapter, bool start, bool stop, bool clear, uint32_t* running);
 
 // Puts the maker's logon extension in front of the logon chain, or takes it out. true done.
-bool RegisterGina(bool on, uint32_t controlMode);
+[[nodiscard]] bool RegisterGina(bool on, uint32_t controlMode);
 
 }  // namespace vdlan

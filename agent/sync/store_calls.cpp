@@ -10,7 +10,7 @@ CLibraryStoreCalls::~CLibraryStoreCalls() = default;
 
 void CLibraryStoreCalls::LockProfiles(uint32_t milliseconds) {
     lock_ = std::make_unique<CProfileSync>();
-    lock_->Lock(milliseconds);
+    static_cast<void>(lock_->Lock(milliseconds));  // not tested: the work goes on after a timeout
 }
 void CLibraryStoreCalls::UnlockProfiles() { lock_.reset(); }
 uint32_t CLibraryStoreCalls::IsAdministrator() { return ::IsAdministrator(); }

@@ -31,23 +31,23 @@ public:
     virtual ~CFncAtheros();
 
     // Writes the driver defaults and loads the API.
-    uint32_t Initialize();
+    [[nodiscard]] uint32_t Initialize();
     // Releases the adapter and the API object.
     void Release();
 
-    uint32_t GetStatus(STATUS_RECORD* status);
-    uint32_t WriteProfile(uint32_t count, const BASICPROFILE_INFO* basics, const EAP_INFO* exts);
-    uint32_t ActiveProfile(const BASICPROFILE_INFO* basic);
-    uint32_t AddProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
-    uint32_t RemoveProfile(const BASICPROFILE_INFO* basic);
-    uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
-    uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries);
+    [[nodiscard]] uint32_t GetStatus(STATUS_RECORD* status);
+    [[nodiscard]] uint32_t WriteProfile(uint32_t count, const BASICPROFILE_INFO* basics, const EAP_INFO* exts);
+    [[nodiscard]] uint32_t ActiveProfile(const BASICPROFILE_INFO* basic);
+    [[nodiscard]] uint32_t AddProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
+    [[nodiscard]] uint32_t RemoveProfile(const BASICPROFILE_INFO* basic);
+    [[nodiscard]] uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
+    [[nodiscard]] uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries);
 
-    uint32_t GetDetailInfo(CONNECTION_DETAILS* details);
+    [[nodiscard]] uint32_t GetDetailInfo(CONNECTION_DETAILS* details);
     // Copies at most size - 1 characters and the NUL.
-    uint32_t GetActiveProfileName(std::span<char> name);
-    uint32_t ActiveDefaultProfile();
-    uint32_t SetOid(uint32_t oid, void* data, uint32_t length);
+    [[nodiscard]] uint32_t GetActiveProfileName(std::span<char> name);
+    [[nodiscard]] uint32_t ActiveDefaultProfile();
+    [[nodiscard]] uint32_t SetOid(uint32_t oid, void* data, uint32_t length);
 
     const CcxOptions& ccx() const { return ccx_; }
 
@@ -61,9 +61,9 @@ private:
     };
     class Text;
 
-    uint32_t LoadApi(const char* reportText, bool reload);
+    [[nodiscard]] uint32_t LoadApi(const char* reportText, bool reload);
     bool Ready() const { return api_ && text_ && store_ && control_ && link_; }
-    uint32_t LastError();
+    [[nodiscard]] uint32_t LastError();
     // Logs a failure of the client library with its last error.
     void Report(const char* operation, const char* profile = nullptr);
 
@@ -72,11 +72,11 @@ private:
     // True when the record is the current profile and the first profile could not be made
     // active in its place.
     bool StopAtCurrent(const BASICPROFILE_INFO& basic);
-    uint32_t MakeFirstActive();
-    uint32_t ActivateByName(const std::string& name);
-    uint32_t Create(const BASICPROFILE_INFO& basic, const EAP_INFO& ext, const char* reportText);
-    uint32_t Fill(wcapi::IWcProfile& profile, const BASICPROFILE_INFO& basic, const EAP_INFO& ext);
-    uint32_t DeleteAllButFirst();
+    [[nodiscard]] uint32_t MakeFirstActive();
+    [[nodiscard]] uint32_t ActivateByName(const std::string& name);
+    [[nodiscard]] uint32_t Create(const BASICPROFILE_INFO& basic, const EAP_INFO& ext, const char* reportText);
+    [[nodiscard]] uint32_t Fill(wcapi::IWcProfile& profile, const BASICPROFILE_INFO& basic, const EAP_INFO& ext);
+    [[nodiscard]] uint32_t DeleteAllButFirst();
 
     ClientLibrary& library_;
     CLogFile& log_;

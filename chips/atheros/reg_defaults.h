@@ -13,16 +13,16 @@ class CAtherosRegDefaults {
 public:
     explicit CAtherosRegDefaults(CLogFile& log) : log_(log) {}
     // 1 when the last matching adapter was written completely, else 0.
-    uint32_t Apply();
+    [[nodiscard]] uint32_t Apply();
 
 private:
     using Key = platform::registry::Key;
-    bool WriteConfigurations(const Key& driver);
-    bool WriteDwordRows(const Key& driver);
-    bool WriteTextRows(const Key& driver);
-    bool WriteDriverValues(const Key& driver);
+    [[nodiscard]] bool WriteConfigurations(const Key& driver);
+    [[nodiscard]] bool WriteDwordRows(const Key& driver);
+    [[nodiscard]] bool WriteTextRows(const Key& driver);
+    [[nodiscard]] bool WriteDriverValues(const Key& driver);
     // Logs a failed write; false when it failed.
-    bool Set(const Key& key, const char* name, uint32_t type, const void* data, uint32_t size);
+    [[nodiscard]] bool Set(const Key& key, const char* name, uint32_t type, const void* data, uint32_t size);
 
     CLogFile& log_;
 };

@@ -28,50 +28,50 @@ public:
     CFncIntel(Libraries& libraries, CLogFile& log) : libraries_(libraries), log_(log) {}
 
     // Finds the adapter once and switches the library's automatic profiles on.
-    uint32_t Initialize(const char* adapter);
+    [[nodiscard]] uint32_t Initialize(const char* adapter);
     // 0 when found or not found; kErrMissingFunction when the library could not be asked.
-    uint32_t FuncInitialize(const char* adapter);
+    [[nodiscard]] uint32_t FuncInitialize(const char* adapter);
     bool initialized() const { return initialized_ != 0; }
     uint32_t handle() const { return handle_; }
 
-    uint32_t GetStatus(STATUS_RECORD* status);
-    uint32_t WriteProfile(uint32_t count, const BASICPROFILE_INFO* basics, const EAP_INFO* exts);
-    uint32_t ActiveProfile(const BASICPROFILE_INFO* basic);
-    uint32_t AddProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
-    uint32_t RemoveProfile(const BASICPROFILE_INFO* basic);
-    uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
-    uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries);
+    [[nodiscard]] uint32_t GetStatus(STATUS_RECORD* status);
+    [[nodiscard]] uint32_t WriteProfile(uint32_t count, const BASICPROFILE_INFO* basics, const EAP_INFO* exts);
+    [[nodiscard]] uint32_t ActiveProfile(const BASICPROFILE_INFO* basic);
+    [[nodiscard]] uint32_t AddProfile(const BASICPROFILE_INFO* basic, const EAP_INFO* ext);
+    [[nodiscard]] uint32_t RemoveProfile(const BASICPROFILE_INFO* basic);
+    [[nodiscard]] uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
+    [[nodiscard]] uint32_t GetPacList(uint32_t* count, PAC_ENTRY* entries);
 
-    uint32_t GetRadioStatus(uint32_t* on);
-    uint32_t GetRadioHwStatus(uint32_t* value);
-    uint32_t ChangeRf(uint32_t on);
-    uint32_t GetDetailInfo(CONNECTION_DETAILS* details);
-    uint32_t GetRadioBand(uint32_t* mode);
-    uint32_t SetRadioBand(uint32_t mode);
-    uint32_t GetAssociate(uint32_t* value);
-    uint32_t Get5gSupport(uint32_t* mode);
-    uint32_t GetSignalParam(int32_t* value);
+    [[nodiscard]] uint32_t GetRadioStatus(uint32_t* on);
+    [[nodiscard]] uint32_t GetRadioHwStatus(uint32_t* value);
+    [[nodiscard]] uint32_t ChangeRf(uint32_t on);
+    [[nodiscard]] uint32_t GetDetailInfo(CONNECTION_DETAILS* details);
+    [[nodiscard]] uint32_t GetRadioBand(uint32_t* mode);
+    [[nodiscard]] uint32_t SetRadioBand(uint32_t mode);
+    [[nodiscard]] uint32_t GetAssociate(uint32_t* value);
+    [[nodiscard]] uint32_t Get5gSupport(uint32_t* mode);
+    [[nodiscard]] uint32_t GetSignalParam(int32_t* value);
 
     // Enters the profile's SSID in the exclude list; one already there is success.
-    VDCHIP01_API uint32_t AddExcludeList(const BASICPROFILE_INFO* basic);
+    [[nodiscard]] VDCHIP01_API uint32_t AddExcludeList(const BASICPROFILE_INFO* basic);
 
     const CcxOptions& ccx() const { return ccx_; }
 
 private:
     const AdapterFunctions& adapter() { return libraries_.adapter(); }
-    uint32_t FindAdapter(const char* adapter);
+    [[nodiscard]] uint32_t FindAdapter(const char* adapter);
     // Authentication, encryption and security state into details.
-    uint32_t ConnectionState(CONNECTION_DETAILS& details);
-    uint32_t Apply(const BASICPROFILE_INFO& basic);
-    bool PrepareAdapter();
-    uint32_t DeleteAll();
+    [[nodiscard]] uint32_t ConnectionState(CONNECTION_DETAILS& details);
+    [[nodiscard]] uint32_t Apply(const BASICPROFILE_INFO& basic);
+    [[nodiscard]] bool PrepareAdapter();
+    [[nodiscard]] uint32_t DeleteAll();
     void ClearExcludeList();
-    uint32_t SaveRecords(std::span<const BASICPROFILE_INFO> basics, std::span<const EAP_INFO> exts);
+    [[nodiscard]] uint32_t SaveRecords(std::span<const BASICPROFILE_INFO> basics, std::span<const EAP_INFO> exts);
     // SetDefaults, the exclude list for a manual profile, the conversion and Save.
-    uint32_t SaveOne(intel::CProfileMgr& manager, intel::INTEL_WLAN_PROFILE& profile, const BASICPROFILE_INFO& basic,
-                     const EAP_INFO& ext);
+    [[nodiscard]] uint32_t SaveOne(intel::CProfileMgr& manager, intel::INTEL_WLAN_PROFILE& profile,
+                                   const BASICPROFILE_INFO& basic, const EAP_INFO& ext);
     // The SSID of the profile in use; false when not associated.
-    bool CurrentSsid(std::string& ssid);
+    [[nodiscard]] bool CurrentSsid(std::string& ssid);
     // Opens a manager: its status in status, null on failure (reported as "Open").
     Manager OpenManager(uint32_t& status, bool report = true);
     void Report(const char* operation, uint32_t status);

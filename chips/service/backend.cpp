@@ -124,7 +124,8 @@ uint32_t Backend::OpenPipe(platform::ipc::Pipe& pipe) {
         if (openStatus == platform::kErrorSuccess)
             openStatus = platform::ipc::Pipe::connect(ctl::kControlPipe, 0, pipe, account);
         if (openStatus == platform::kErrorSuccess) break;
-        EnsureService();
+        // The next attempt (or the open's error) tells whether the service came up.
+        static_cast<void>(EnsureService());
     }
     return vdlan::hostStatus(openStatus);
 }

@@ -31,13 +31,13 @@ namespace ctl = vdlan::ctl;
 class ServiceManager {
 public:
     virtual ~ServiceManager();
-    virtual platform::HostError openManager(bool allAccess) = 0;
-    virtual platform::HostError openService(std::string_view name, bool allAccess) = 0;
-    virtual platform::HostError queryState(uint32_t& state) = 0;  // of the open service
-    virtual platform::HostError start() = 0;                      // the open service, without arguments
-    virtual void close() = 0;                                     // both handles
+    [[nodiscard]] virtual platform::HostError openManager(bool allAccess) = 0;
+    [[nodiscard]] virtual platform::HostError openService(std::string_view name, bool allAccess) = 0;
+    [[nodiscard]] virtual platform::HostError queryState(uint32_t& state) = 0;  // of the open service
+    [[nodiscard]] virtual platform::HostError start() = 0;                      // the open service, without arguments
+    virtual void close() = 0;                                                   // both handles
     // The uid that the named service runs as; an error when it does not run.
-    virtual platform::HostError account(std::string_view name, uid_t& uid) = 0;
+    [[nodiscard]] virtual platform::HostError account(std::string_view name, uid_t& uid) = 0;
 };
 
 // What the back-end calls outside itself; tests replace it.
@@ -49,9 +49,9 @@ public:
     virtual void closeAgent() = 0;
     // Runs body holding the profile lock (taken with a wait of 10000 ms, its result not tested).
     virtual void withProfileLock(const std::function<void()>& body) = 0;
-    virtual uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) = 0;
+    [[nodiscard]] virtual uint32_t convertUserProfiles(uint32_t mode, uint32_t vendor) = 0;
     // Starts the tray agent of the program folder; a failure is logged, not returned.
-    virtual platform::HostError startAgent() = 0;
+    [[nodiscard]] virtual platform::HostError startAgent() = 0;
 };
 
 // The environment of the loaded library: the platform's service manager, vdlancmn and the
@@ -62,15 +62,15 @@ class Backend {
 public:
     explicit Backend(Environment& environment);
 
-    uint32_t Initialize(const char* adapter, uint32_t vendor, uint32_t mode);
-    uint32_t Release();
-    uint32_t GetStatus(STATUS_RECORD* status);
+    [[nodiscard]] uint32_t Initialize(const char* adapter, uint32_t vendor, uint32_t mode);
+    [[nodiscard]] uint32_t Release();
+    [[nodiscard]] uint32_t GetStatus(STATUS_RECORD* status);
     // Commands 4 to 8 with count profiles and the body's value word.
-    uint32_t ProfileRequest(uint32_t command, uint32_t count, uint32_t value, const BASICPROFILE_INFO* basics,
-                            const EAP_INFO* exts);
-    uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
-    uint32_t EnableAdapter(const SVC_ADAPTER_ENABLE* record);
-    uint32_t ParamAdapter(const SVC_ADAPTER_PARAM* record);
+    [[nodiscard]] uint32_t ProfileRequest(uint32_t command, uint32_t count, uint32_t value,
+                                          const BASICPROFILE_INFO* basics, const EAP_INFO* exts);
+    [[nodiscard]] uint32_t ChangeConfig(uint32_t type, uint32_t size, const void* data);
+    [[nodiscard]] uint32_t EnableAdapter(const SVC_ADAPTER_ENABLE* record);
+    [[nodiscard]] uint32_t ParamAdapter(const SVC_ADAPTER_PARAM* record);
 
     bool initialized() const { return initialized_ != 0; }
     uint32_t session() const { return session_; }
@@ -78,19 +78,20 @@ public:
 
     // Ensuring the service: 0 running or started, 0xD0090003 manager or status not
     // reachable, 0xD0090001 not there or not startable.
-    uint32_t EnsureService();
+    [[nodiscard]] uint32_t EnsureService();
 
 private:
-    uint32_t InitSession(bool force);
-    uint32_t CheckReady();
+    [[nodiscard]] uint32_t InitSession(bool force);
+    [[nodiscard]] uint32_t CheckReady();
     // The control pipe, opened as the service's own account; the error of the last attempt.
-    uint32_t OpenPipe(platform::ipc::Pipe& pipe);
+    [[nodiscard]] uint32_t OpenPipe(platform::ipc::Pipe& pipe);
     // One request on an open pipe; the result of the reply, or the failure.
-    uint32_t Exchange(platform::ipc::Pipe& pipe, uint32_t command, uint32_t session, std::span<const uint8_t> body,
-                      ctl::CTLPIPE_REPLY& reply);
+    [[nodiscard]] uint32_t Exchange(platform::ipc::Pipe& pipe, uint32_t command, uint32_t session,
+                                    std::span<const uint8_t> body, ctl::CTLPIPE_REPLY& reply);
     // One request on its own connection; the result of the reply, or the failure.
-    uint32_t Request(uint32_t command, uint32_t session, std::span<const uint8_t> body, ctl::CTLPIPE_REPLY& reply);
-    uint32_t DataRequest(uint32_t command, const void* data, uint32_t length);
+    [[nodiscard]] uint32_t Request(uint32_t command, uint32_t session, std::span<const uint8_t> body,
+                                   ctl::CTLPIPE_REPLY& reply);
+    [[nodiscard]] uint32_t DataRequest(uint32_t command, const void* data, uint32_t length);
 
     Environment& env_;
     CLogFile log_;

@@ -143,6 +143,17 @@ TEST_F(InfoReport, EachReportStartsTheFileAfresh) {
     EXPECT_NE(text.find("[Wireless LAN]\nLINK Status        : Disconnect\n\n[Send/Receive]"), std::string::npos);
 }
 
+TEST_F(InfoReport, AnAdapterThatNoLongerOpensShowsNoLink) {
+    ASSERT_EQ(InitializeAdapter(kAdapter, 3, 1), 0u);
+    joinOpen("Harbour");
+    EXPECT_EQ(OutputInfoLog(), 0u);
+    ASSERT_NE(report().find("LINK Status        : Connected\n"), std::string::npos);
+    // The link cache still holds the link of the first report.
+    changeAdapterState([](sim::Adapter&, sim::AdapterState& s) { s.enabled = false; });
+    EXPECT_EQ(OutputInfoLog(), 0u);
+    EXPECT_NE(report().find("[Wireless LAN]\nLINK Status        : Disconnect\n\n[Send/Receive]"), std::string::npos);
+}
+
 TEST_F(InfoReport, WideCountersAndTheIntelPower) {
     writeMachine(R"({"ssid": "Harbour", "bssid": "02:00:00:00:00:01", "channel": 6, "type": "g", "signal": -55})",
                  R"(, "counterWidth": 8)");

@@ -95,7 +95,7 @@ TEST_F(Wzc, OnlyAnAdapterIdNamesAnInterfaceKey) {
          {std::string(kAdapter) + "\\Nested", std::string("Elsewhere\\Deeper"), std::string(""), std::string("{x}")}) {
         CWzcSetting setting(name.c_str(), true);
         EXPECT_FALSE(setting.opened()) << name;
-        setting.ClearWzcInterfaceValues();
+        EXPECT_EQ(setting.ClearWzcInterfaceValues(), 0u) << name;
     }
     uint32_t kept = 0;
     EXPECT_EQ(other.readDword("Kept", kept), platform::kErrorSuccess);
