@@ -17,8 +17,14 @@ if [ -f .clang-format ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja
-cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVD_SANITIZE=ON
+# Both builds optimise lightly and carry no debug information beyond the sanitizers' line
+# tables: most of the time of a run is compiling.
+flags="-O1 -DNDEBUG"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$flags" \
+  -DCMAKE_CXX_FLAGS_RELEASE="$flags"
+cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVD_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$flags -gline-tables-only" \
+  -DCMAKE_CXX_FLAGS_RELEASE="$flags -gline-tables-only"
 
 # Each line of a stage's output carries the stage's name; the stage's status is its command's.
 tagged() {

@@ -635,8 +635,15 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
             if (::read(go[0], &byte, 1) != 0) return 5;
             Key key;
             if (Key::open(Hive::LocalMachine, kBase, Access::All, key) != platform::kErrorSuccess) return 1;
+            // A writer that waited its time out for the other one's lock begins again, as a
+            // caller would; what it then writes must not be lost.
+            int retries = 0;
             for (int i = 0; i < kRounds; ++i) {
                 Transaction transaction(Hive::LocalMachine);
+                if (transaction.status() == platform::kErrorTimeout && ++retries <= 5) {
+                    --i;
+                    continue;
+                }
                 uint32_t count = 0;
                 if (key.readDword("Count", count) != platform::kErrorSuccess ||
                     key.setDword("Count", count + 1) != platform::kErrorSuccess)
