@@ -35,7 +35,6 @@
 #include "app/main/worker_threads.h"
 #include "common/log_file.h"
 #include "netmgmt/vdlannet.h"
-#include "platform/process/process.h"
 #include "platform/text/text.h"
 
 namespace vdmain {
@@ -463,10 +462,7 @@ void CMainFrame::showAbout() {
 }
 
 void CMainFrame::showHelp() {
-    std::filesystem::path temporary;
-    if (!help_ && platform::temporaryFolder(temporary) == platform::kErrorSuccess)
-        help_ = std::make_unique<vdkit::HelpSystem>(vdkit::HelpSystem::programFolderPath(),
-                                                    QString::fromStdString((temporary / "help").string()));
+    if (!help_) help_ = vdkit::ContextHelpService::openProgramHelp();
     if (!help_ || !help_->isReady() || !help_->showContents())
         parts_.presenter.ShowText(parts_.presenter.strings().text(kHelpFailed), mb::kOk | mb::kIconExclamation);
 }
